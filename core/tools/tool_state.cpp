@@ -20,6 +20,7 @@
 #include "core/base/object_record.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_objects.h"
+#include "core/objects/object_property_texts.h"
 #include "core/model/picking.h"
 #include "core/tools/construction_tools.h"
 #include "core/base/tool_ids.h"
@@ -1107,6 +1108,11 @@ static int commit_redefinition(ToolState *state) {
     if (new_object && new_object != old_object &&
         merge_objects(new_object, old_object, nullptr, merge_deletion_handler, state)) {
         if (old_object->comment && !new_object->comment) new_object->comment = duplicate_text(old_object->comment);
+        // Named properties (a token's class) are the user's, like the comment.
+        char *properties = nullptr;
+        if (has_property_list(old_object) && get_property_list_text(old_object, &properties) == 1 && properties)
+            set_property_list_text(properties, new_object);
+        release_block(properties);
         if (is_model3_object(old_object) && is_model3_object(new_object)) copy_model3_payload(new_object, old_object);
         if (state->callbacks.replaced) state->callbacks.replaced(new_object, old_object, state->callbacks.figure);
         if (old_object->kind >= KIND_POINT_VERTEX_OF_LINE && old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR)

@@ -15,6 +15,7 @@
 #include "core/base/tool_settings.h"
 #include "core/document/view_text.h"
 #include "core/objects/containers.h"
+#include "core/objects/object_property_texts.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/text_zones.h"
 #include <algorithm>
@@ -800,6 +801,63 @@ TEST_F(ActivityToolsTest, RedefinitionKeepsWhatALocusNeeds) {
     use(1);
     EXPECT_EQ(on_segment, locus->parents[1]);
     EXPECT_EQ(1, is_object_defined(locus));
+}
+
+// What the user wrote on the point, its comment and its named properties
+// (a token's class among them), goes with it to the point it becomes.
+TEST_F(ActivityToolsTest, RedefinitionCarriesTheCommentAndProperties) {
+    const struct Case {
+        const char *name;
+        Point2D onto;  // (20, 20) is empty; (10, 0) an existing point; (0, -10) on a segment
+    } cases[] = {{"a new free point", {20, 20}}, {"an existing point", {10, 0}}, {"a point on a segment", {0, -10}}};
+    point(10, 0);
+    keep(create_segment(list, point(-10, -10), point(10, -10)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *token = point(0, 0);
+        ASSERT_EQ(1, set_property_list_text("class=\"red\",mass=\"2\"", token));
+        token->comment = duplicate_text("the red one");
+        FigureObject *segment = keep(create_segment(list, token, point(0, 5)));
+        use_set(REDEFINITION_TOOL);
+        click(0, 0);
+        click(c.onto.x, c.onto.y);
+        use(1);
+        FigureObject *now = segment->parents[0];
+        ASSERT_NE(token, now);
+        char *text = nullptr;
+        ASSERT_EQ(1, get_property_list_text(now, &text));
+        EXPECT_STREQ("class=\"red\",mass=\"2\"", text);
+        release_block(text);
+        EXPECT_STREQ("the red one", now->comment);
+        // The next case starts from a point of its own.
+        ASSERT_EQ(1, set_property_list_text("", now));
+        release_block(now->comment);
+        now->comment = nullptr;
+        remove(segment);
+    }
+}
+
+// A point chosen as a macro's input and then redefined leaves the saved
+// list, so that nothing there names the point that went; the output built on
+// it stays.
+TEST_F(ActivityToolsTest, RedefinedMacroInputsAndOutputsLeaveTheSavedLists) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    FigureObject *mid = keep(create_midpoint(list, a, b));
+    point(8, 8);
+    use_set(MACRO_INPUTS_TOOL);
+    click(0, 0);
+    click(4, 0);
+    use_set(MACRO_OUTPUTS_TOOL);
+    click(2, 0);
+    ASSERT_EQ(2, tool()->macro_inputs.count);
+    ASSERT_EQ(1, tool()->macro_outputs.count);
+    use_set(REDEFINITION_TOOL);
+    click(0, 0);
+    click(8, 8);
+    use(1);
+    for (int i = 0; i < tool()->macro_inputs.count; ++i) EXPECT_NE(a, tool()->macro_inputs.objects[i]);
+    EXPECT_EQ(mid, tool()->macro_outputs.objects[0]);
+    EXPECT_EQ(1, tool()->macro_inputs.count);
 }
 
 TEST_F(ActivityToolsTest, RedefinitionRefusedIntoAContainerMember) {

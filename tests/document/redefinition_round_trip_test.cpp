@@ -1,0 +1,429 @@
+// A point redefined with the tool, then undone, redone, saved and opened
+// again: each time the point stands where the redefinition put it, what was
+// built on it hangs on the new point, and it follows when its new carrier
+// moves.
+
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/pointer_records.h"
+#include "core/base/tool_ids.h"
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/geometry/point_objects.h"
+#include "core/graph/object_queries.h"
+#include "core/model/figure.h"
+#include "core/model/builders.h"
+#include "core/model/object_accessors.h"
+#include "core/model/picking.h"
+#include "core/objects/object_property_texts.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/graph_soundness.h"
+#include "tests/support/rich_figure.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace worked_documents;
+
+void click_at(CoreDocument *document, double x, double y, int modifiers = 0) {
+    double px = 0, py = 0;
+    figure_coord_to_pixel(document->figure, &px, 'x', x);
+    figure_coord_to_pixel(document->figure, &py, 'y', y);
+    document_pointer_move(document, 0, 0, (int)lround(px), (int)lround(py));
+    document_pointer_press(document, 1, modifiers, (int)lround(px), (int)lround(py));
+    document_pointer_release(document, 1, modifiers, (int)lround(px), (int)lround(py));
+}
+
+
+bool point_at(FigureObject *point, Point2D *out) {
+    const Point2D *at = point && is_object_defined(point) ? get_point_coords(point) : nullptr;
+    if (!at) return false;
+    *out = *at;
+    return true;
+}
+
+void drag(CoreDocument *document, Point2D from, Point2D to) {
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    double px = 0, py = 0, qx = 0, qy = 0;
+    figure_coord_to_pixel(document->figure, &px, 'x', from.x);
+    figure_coord_to_pixel(document->figure, &py, 'y', from.y);
+    figure_coord_to_pixel(document->figure, &qx, 'x', to.x);
+    figure_coord_to_pixel(document->figure, &qy, 'y', to.y);
+    document_pointer_move(document, 0, 0, (int)lround(px), (int)lround(py));
+    document_pointer_press(document, 1, 0, (int)lround(px), (int)lround(py));
+    document_pointer_move(document, 1, 0, (int)lround((px + qx) / 2), (int)lround((py + qy) / 2));
+    document_pointer_move(document, 1, 0, (int)lround(qx), (int)lround(qy));
+    document_pointer_release(document, 1, 0, (int)lround(qx), (int)lround(qy));
+}
+
+// Each figure ends with a segment from the point redefined to a far free
+// point: the first end of the last segment is the redefined point.
+FigureObject *redefined_point(CoreDocument *document) {
+    FigureObject *segment = nullptr;
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_LINE_SEGMENT_BY_TWO_POINTS && o->parent_count == 2) segment = o;
+    return segment ? segment->parents[0] : nullptr;
+}
+
+TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopening) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        const char *figure;  // object 1 is the point redefined; the last one a segment from it
+        Point2D from, onto;  // the two clicks of the tool
+        int kind;            // the redefined point's kind afterwards
+        Point2D expected;    // where it stands afterwards
+        Point2D grab, drop;  // a drag afterwards
+        Point2D expected_after_drag;
+        int modifiers;
+    } cases[] = {
+        {"free point onto a circle",
+         "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {7, 0}, KIND_POINT_ON, {7, 0}, {10, 0}, {10, 5}, {7, 10}},  // half a turn from (13, 0)
+        {"free point onto a segment",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}},
+        {"free point onto a polygon's side",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
+         "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
+         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}},
+        {"free point onto a crossing",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_line2pts(4,2,3);"
+         "create_freepoint(5,2,8);create_freepoint(6,2,12);create_line2pts(7,5,6);create_freepoint(8,0,-8);"
+         "create_segment(9,1,8);",
+         {0, 0}, {2, 4}, KIND_POINT_ON, {2, 4}, {-6, 4}, {-6, 6}, {2, 4 + 2.0 / 3}},
+        {"point on a segment freed",
+         "create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);create_pointon(1,4,0,4,0.5);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 4}, {3, -2}, KIND_POINT_FREE, {3, -2}, {-6, 4}, {-6, 6}, {3, -2}},
+        {"free point into a triangle, with Ctrl",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
+         "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
+         {0, 0}, {0, 6}, KIND_POINT_IN, {0, 6}, {0, 10}, {0, 16}, {0, 8}, POINTER_MODIFIER_CTRL},
+        {"a square's vertex set free",
+         "create_freepoint(2,0,0);create_freepoint(3,2,0);create_regular_polygon(4,2,3,4,1);"
+         "create_vertex_polygon(1,4,1);create_freepoint(5,5,5);create_segment(6,1,5);",
+         {0, 2}, {5, -5}, KIND_POINT_FREE, {5, -5}, {2, 0}, {3, 0}, {5, -5}},
+        {"a square's vertex onto a segment",
+         "create_freepoint(2,0,0);create_freepoint(3,2,0);create_regular_polygon(4,2,3,4,1);"
+         "create_vertex_polygon(1,4,1);create_freepoint(7,4,-6);create_freepoint(8,4,6);create_segment(9,7,8);"
+         "create_freepoint(5,5,5);create_segment(6,1,5);",
+         {0, 2}, {4, 0}, KIND_POINT_ON, {4, 0}, {4, -6}, {6, -6}, {5, 0}},
+        {"free point onto a locus",
+         "create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);create_pointon(5,4,13,0,0);"
+         "create_freepoint(6,10,6);create_pt_mid2pts(7,5,6);create_locus(8,7,5);create_freepoint(1,0,0);"
+         "create_freepoint(9,0,-8);create_segment(10,1,9);",
+         {0, 0}, {8.5, 3}, KIND_POINT_ON, {8.5, 3}, {10, 6}, {10, 8}, {8.5, 4}},
+        {"free point into a disc, with Ctrl",
+         "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,14,0);create_circle2pts(4,2,3);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {8, 0}, KIND_POINT_IN, {8, 0}, {14, 0}, {18, 0}, {6, 0}, POINTER_MODIFIER_CTRL},
+        // A region point in a polygon that is not convex has no place.
+        {"free point into a dart, with Ctrl: a free point where dropped",
+         "create_freepoint(2,0,0);create_freepoint(3,4,0);create_freepoint(4,4,4);create_freepoint(5,2,1);"
+         "create_freepoint(6,0,4);create_polygon(7,2,3,4,5,6);create_freepoint(1,-6,-6);create_freepoint(8,0,-8);"
+         "create_segment(9,1,8);",
+         {-6, -6}, {3.5, 2.5}, KIND_POINT_FREE, {3.5, 2.5}, {0, 4}, {0, 5}, {3.5, 2.5}, POINTER_MODIFIER_CTRL},
+        {"free point onto a line through it: refused, a free point where dropped",
+         "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {3, 3}, KIND_POINT_FREE, {3, 3}, {6, 6}, {6, 8}, {3, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.figure + "</de_figure>";
+        CoreDocument *document = flat_document_of(text.c_str());
+        ASSERT_NE(nullptr, document);
+        std::string before, after, undone, redone;
+        ASSERT_TRUE(saved_document(document, &before));
+        Point2D original = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &original));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, c.from.x, c.from.y, c.modifiers);
+        click_at(document, c.onto.x, c.onto.y, c.modifiers);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        FigureObject *point = redefined_point(document);
+        ASSERT_NE(nullptr, point);
+        EXPECT_EQ(c.kind, point->kind);
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(point, &at));
+        EXPECT_NEAR(c.expected.x, at.x, 0.05);
+        EXPECT_NEAR(c.expected.y, at.y, 0.05);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+
+        // Opened again, the point stands exactly where it stood.
+        CoreDocument *again = create_document();
+        int reason = 0;
+        ASSERT_EQ(1, load_document_xml_reason(again, (int)after.size(), after.data(), &reason));
+        Point2D reopened = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(again), &reopened));
+        EXPECT_NEAR(at.x, reopened.x, 1e-9);
+        EXPECT_NEAR(at.y, reopened.y, 1e-9);
+        free_document(again);
+
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_TRUE(saved_document(document, &undone));
+        EXPECT_TRUE(same_but_rounding(before, undone));
+        Point2D undone_at = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &undone_at));
+        EXPECT_EQ(original.x, undone_at.x);
+        EXPECT_EQ(original.y, undone_at.y);
+        ASSERT_EQ(1, redo_document(document));
+        ASSERT_TRUE(saved_document(document, &redone));
+        EXPECT_TRUE(same_but_rounding(after, redone));
+        Point2D redone_at = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &redone_at));
+        EXPECT_NEAR(at.x, redone_at.x, 1e-9);
+        EXPECT_NEAR(at.y, redone_at.y, 1e-9);
+
+        // Its new carrier dragged, it follows.
+        drag(document, c.grab, c.drop);
+        Point2D dragged = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &dragged));
+        EXPECT_NEAR(c.expected_after_drag.x, dragged.x, 0.05);
+        EXPECT_NEAR(c.expected_after_drag.y, dragged.y, 0.05);
+        // The drag undone, it is back exactly.
+        if (can_undo(document) && (dragged.x != redone_at.x || dragged.y != redone_at.y)) {
+            ASSERT_EQ(1, undo_document(document));
+            Point2D back = {0, 0};
+            ASSERT_TRUE(point_at(redefined_point(document), &back));
+            EXPECT_NEAR(redone_at.x, back.x, 1e-9);
+            EXPECT_NEAR(redone_at.y, back.y, 1e-9);
+        }
+        free_document(document);
+    }
+}
+
+// Every point of a figure that holds most kinds of object (a measure
+// and its label, a macro instance, a group, an intersection) redefined onto
+// every kind of target: the graph stays sound, the document opens again as
+// saved, and undo and redo give back the texts before and after.
+TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
+    EnglishApplication application;
+    // The free points, then the intersection, the two midpoints and the
+    // macro's output.
+    const Point2D points[] = {{0, 0},   {4, 0},     {1, 3}, {-2, -1}, {-3, 2},
+                              {5, 2},   {3.16227766, 0}, {2.5, 1.5}, {3, 2.5}, {-0.5, 1}};
+    const struct Target {
+        const char *name;
+        Point2D at;
+        int modifiers;
+    } targets[] = {
+        {"on the segment", {2, 0}, 0},
+        {"on the circle", {0, -3.16227766}, 0},
+        {"on the line", {-0.5, 1}, 0},
+        {"an existing free point", {5, 2}, 0},
+        {"the midpoint", {2.5, 1.5}, 0},
+        {"the intersection", {3.16227766, 0}, 0},
+        {"empty space", {6, -4}, 0},
+        {"inside the triangle", {2, 1}, POINTER_MODIFIER_CTRL},
+    };
+    int redefined = 0;
+    for (const Point2D &from : points) {
+        for (const Target &target : targets) {
+            SCOPED_TRACE(std::to_string(from.x) + "," + std::to_string(from.y) + " " + target.name);
+            CoreDocument *document = flat_document_of(RICH_FIGURE_START RICH_FIGURE_STATEMENTS RICH_FIGURE_END);
+            ASSERT_NE(nullptr, document);
+            std::string before, after, undone, redone;
+            ASSERT_TRUE(saved_document(document, &before));
+            ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+            click_at(document, from.x, from.y, target.modifiers);
+            click_at(document, target.at.x, target.at.y, target.modifiers);
+            ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+            EXPECT_EQ("", graph_fault(document->figure->objects));
+            ASSERT_TRUE(saved_document(document, &after));
+            EXPECT_TRUE(reopens_alike(document));
+            if (after != before) {
+                ++redefined;
+                ASSERT_EQ(1, undo_document(document));
+                ASSERT_TRUE(saved_document(document, &undone));
+                EXPECT_TRUE(same_but_rounding(before, undone));
+                ASSERT_EQ(1, redo_document(document));
+                ASSERT_TRUE(saved_document(document, &redone));
+                EXPECT_TRUE(same_but_rounding(after, redone));
+            }
+            free_document(document);
+        }
+    }
+    // Only a point dropped on itself, or refused where it stands, changes nothing.
+    EXPECT_GE(redefined, 70);
+}
+
+// A point on an object or in a region keeps its place on its carrier while
+// the carrier passes through a shape where it has none (a segment of no
+// length, a circle of no radius, a flat triangle): dragged out of it, the
+// point stands where its parameter puts it, and so after a save and a
+// reopening.
+TEST(RedefinitionRoundTrip, APointKeepsItsPlaceWhenItsCarrierDegeneratesAndComesBack) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        const char *figure;  // object 9 is the point on or in
+        Point2D grab, squash, restore;
+        Point2D expected;
+    } cases[] = {
+        {"on a segment squashed to a point",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_segment(3,1,2);create_pointon(9,3,1,0,0.25);",
+         {4, 0}, {0, 0}, {0, 4}, {0, 1}},
+        {"on a circle of no radius",
+         "create_freepoint(1,0,0);create_freepoint(2,2,0);create_circle2pts(3,1,2);"
+         "create_pointon(9,3,0,2,1.5707963267948966);",
+         {2, 0}, {0, 0}, {0, -3}, {3, 0}},
+        {"in a triangle laid flat",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(4,0,4);create_polygon(3,1,2,4);"
+         "create_pointin(9,3,1,1,0.25,0.25);",
+         {4, 0}, {0, 2}, {4, 0}, {5.0 / 3, 2.0 / 3}},
+        {"in a square pushed in to a dart",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(4,4,4);create_freepoint(5,0,4);"
+         "create_polygon(3,1,2,4,5);create_pointin(9,3,0,0,0.25,0.5);",
+         {4, 4}, {1, 1}, {4, 4}, {2.5, 0.5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.figure + "</de_figure>";
+        CoreDocument *document = flat_document_of(text.c_str());
+        ASSERT_NE(nullptr, document);
+        FigureObject *point = document->figure->objects->last;
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(point, &at));
+        drag(document, c.grab, c.squash);
+        std::string squashed;
+        ASSERT_TRUE(saved_document(document, &squashed));
+        EXPECT_TRUE(reopens_alike(document));
+        drag(document, c.squash, c.restore);
+        ASSERT_TRUE(point_at(point, &at)) << squashed;
+        EXPECT_NEAR(c.expected.x, at.x, 0.03);  // the drag ends on a whole pixel
+        EXPECT_NEAR(c.expected.y, at.y, 0.03);
+        // Saved while squashed and opened again, it comes back alike.
+        CoreDocument *again = create_document();
+        int reason = 0;
+        ASSERT_EQ(1, load_document_xml_reason(again, (int)squashed.size(), squashed.data(), &reason));
+        see_figure_flat(again->figure);
+        evaluate_all_objects(again->figure->objects, nullptr);
+        drag(again, c.squash, c.restore);
+        ASSERT_TRUE(point_at(again->figure->objects->last, &at));
+        EXPECT_NEAR(c.expected.x, at.x, 0.03);  // the drag ends on a whole pixel
+        EXPECT_NEAR(c.expected.y, at.y, 0.03);
+        free_document(again);
+        free_document(document);
+    }
+}
+
+// A point with its label, its coordinate, a distance and a point built on
+// it, redefined onto a circle: all of them follow it, the label is laid out
+// from its new place, and the step undoes, redoes and reopens alike.
+TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
+    EnglishApplication application;
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,10,0);"
+        "create_freepoint(3,13,0);create_circle2pts(4,2,3);create_nb_xcoord(5,1);create_nb_distance(6,1,2);"
+        "create_pt_mid2pts(7,1,2);create_freepoint(8,0,-8);create_segment(9,1,8);</de_figure>");
+    ASSERT_NE(nullptr, document);
+    FigureObject *point = document->figure->objects->first;
+    ASSERT_NE(nullptr, create_glued_text(document->figure->objects, &point, 1));
+    ASSERT_EQ(1, set_property_list_text("class=\"red\"", point));
+    evaluate_all_objects(document->figure->objects, nullptr);
+    reset_document_undo(document);
+    std::string before, after, undone, redone;
+    ASSERT_TRUE(saved_document(document, &before));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    click_at(document, 0, 0);
+    click_at(document, 7, 0);
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+    FigureObject *now = redefined_point(document);
+    ASSERT_NE(nullptr, now);
+    ASSERT_EQ(KIND_POINT_ON, now->kind);
+    int dependants = 0;
+    for (int i = 0; i < now->dependant_count; ++i) dependants += now->dependants[i]->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS;
+    EXPECT_EQ(4, dependants) << "the label, the coordinate, the distance and the midpoint";
+    Point2D at = {0, 0};
+    ASSERT_TRUE(point_at(now, &at));
+    for (int i = 0; i < now->dependant_count; ++i) {
+        FigureObject *d = now->dependants[i];
+        double value = 0;
+        if (query_number_value(d, &value) != 1) continue;
+        // The x coordinate, then the distance to (10, 0).
+        EXPECT_TRUE(fabs(value - at.x) < 0.05 || fabs(value - (10 - at.x)) < 0.05) << value;
+    }
+    ASSERT_TRUE(saved_document(document, &after));
+    EXPECT_NE(std::string::npos, after.find("class=\\\"red\\\"")) << "the point's class is saved with the point it became";
+    EXPECT_TRUE(reopens_alike(document));
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_TRUE(saved_document(document, &undone));
+    EXPECT_TRUE(same_but_rounding(before, undone));
+    ASSERT_EQ(1, redo_document(document));
+    ASSERT_TRUE(saved_document(document, &redone));
+    EXPECT_TRUE(same_but_rounding(after, redone));
+    free_document(document);
+}
+
+// One point redefined again and again (onto a circle, a segment, into a
+// triangle, free): every step undoes to the figure before it and redoes to
+// the one after, down the whole history and back up.
+TEST(RedefinitionRoundTrip, SuccessiveRedefinitionsUndoAndRedoInTurn) {
+    EnglishApplication application;
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,10,0);"
+        "create_freepoint(3,13,0);create_circle2pts(4,2,3);create_freepoint(5,-6,4);create_freepoint(6,6,4);"
+        "create_segment(7,5,6);create_freepoint(8,-10,-10);create_freepoint(9,-4,-10);create_freepoint(10,-7,-4);"
+        "create_polygon(11,8,9,10);create_freepoint(12,0,-8);create_segment(13,1,12);"
+        "create_pt_mid2pts(14,1,12);</de_figure>");
+    ASSERT_NE(nullptr, document);
+    const struct Step {
+        Point2D from, onto;
+        int modifiers;
+    } steps[] = {
+        {{0, 0}, {7, 0}, 0},
+        {{7, 0}, {0, 4}, 0},
+        {{0, 4}, {-7, -8}, POINTER_MODIFIER_CTRL},
+        {{-7, -8}, {3, -3}, 0},
+        {{3, -3}, {0, 4}, 0},
+    };
+    std::vector<std::string> texts(1);
+    ASSERT_TRUE(saved_document(document, &texts[0]));
+    for (const Step &step : steps) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, step.from.x, step.from.y, step.modifiers);
+        click_at(document, step.onto.x, step.onto.y, step.modifiers);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        texts.emplace_back();
+        ASSERT_TRUE(saved_document(document, &texts.back()));
+        EXPECT_NE(texts[texts.size() - 2], texts.back()) << "step " << texts.size() - 1 << " did nothing";
+        EXPECT_TRUE(reopens_alike(document));
+    }
+    for (size_t i = texts.size() - 1; i > 0; --i) {
+        SCOPED_TRACE("undo to " + std::to_string(i - 1));
+        ASSERT_EQ(1, undo_document(document));
+        std::string text;
+        ASSERT_TRUE(saved_document(document, &text));
+        EXPECT_TRUE(same_but_rounding(texts[i - 1], text));
+    }
+    for (size_t i = 1; i < texts.size(); ++i) {
+        SCOPED_TRACE("redo to " + std::to_string(i));
+        ASSERT_EQ(1, redo_document(document));
+        std::string text;
+        ASSERT_TRUE(saved_document(document, &text));
+        EXPECT_TRUE(same_but_rounding(texts[i], text));
+    }
+    free_document(document);
+}
+
+}  // namespace
