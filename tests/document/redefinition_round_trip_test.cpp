@@ -239,7 +239,7 @@ TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
             SCOPED_TRACE(std::to_string(from.x) + "," + std::to_string(from.y) + " " + target.name);
             CoreDocument *document = flat_document_of(RICH_FIGURE_START RICH_FIGURE_STATEMENTS RICH_FIGURE_END);
             ASSERT_NE(nullptr, document);
-            std::string before, after, undone, redone;
+            std::string before, after;
             ASSERT_TRUE(saved_document(document, &before));
             ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
             click_at(document, from.x, from.y, target.modifiers);
@@ -250,12 +250,7 @@ TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
             EXPECT_TRUE(reopens_alike(document));
             if (after != before) {
                 ++redefined;
-                ASSERT_EQ(1, undo_document(document));
-                ASSERT_TRUE(saved_document(document, &undone));
-                EXPECT_TRUE(same_but_rounding(before, undone));
-                ASSERT_EQ(1, redo_document(document));
-                ASSERT_TRUE(saved_document(document, &redone));
-                EXPECT_TRUE(same_but_rounding(after, redone));
+                EXPECT_EQ("", undo_redo_fault(document, before, after));
             }
             free_document(document);
         }
@@ -340,7 +335,7 @@ TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
     ASSERT_EQ(1, set_property_list_text("class=\"red\"", point));
     evaluate_all_objects(document->figure->objects, nullptr);
     reset_document_undo(document);
-    std::string before, after, undone, redone;
+    std::string before, after;
     ASSERT_TRUE(saved_document(document, &before));
     ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
     click_at(document, 0, 0);
@@ -365,12 +360,7 @@ TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
     ASSERT_TRUE(saved_document(document, &after));
     EXPECT_NE(std::string::npos, after.find("class=\\\"red\\\"")) << "the point's class is saved with the point it became";
     EXPECT_TRUE(reopens_alike(document));
-    ASSERT_EQ(1, undo_document(document));
-    ASSERT_TRUE(saved_document(document, &undone));
-    EXPECT_TRUE(same_but_rounding(before, undone));
-    ASSERT_EQ(1, redo_document(document));
-    ASSERT_TRUE(saved_document(document, &redone));
-    EXPECT_TRUE(same_but_rounding(after, redone));
+    EXPECT_EQ("", undo_redo_fault(document, before, after));
     free_document(document);
 }
 

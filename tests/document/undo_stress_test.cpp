@@ -953,7 +953,7 @@ TEST(UndoStressCases, ARedefinitionThatWouldGiveAnObjectOneParentTwiceIsRefused)
         CoreDocument *document = flat_document_of(text.c_str());
         ASSERT_NE(nullptr, document);
         const int count = document->figure->objects->count;
-        std::string before, after, undone, redone;
+        std::string before, after;
         int moves = 0;
         for (const auto &move : c.moves) {
             if (move[0].x == move[1].x && move[0].y == move[1].y) continue;
@@ -970,12 +970,7 @@ TEST(UndoStressCases, ARedefinitionThatWouldGiveAnObjectOneParentTwiceIsRefused)
         EXPECT_EQ(count - (moves - 1), document->figure->objects->count);
         ASSERT_TRUE(saved_document(document, &after));
         EXPECT_TRUE(reopens_alike(document));
-        ASSERT_EQ(1, undo_document(document));
-        ASSERT_TRUE(saved_document(document, &undone));
-        EXPECT_TRUE(same_but_rounding(before, undone));
-        ASSERT_EQ(1, redo_document(document));
-        ASSERT_TRUE(saved_document(document, &redone));
-        EXPECT_TRUE(same_but_rounding(after, redone));
+        EXPECT_EQ("", undo_redo_fault(document, before, after));
         free_document(document);
     }
 }

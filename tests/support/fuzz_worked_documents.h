@@ -123,6 +123,17 @@ inline bool saved_document(CoreDocument *document, std::string *out) {
     return true;
 }
 
+// One undo gives the document's text `before` again and one redo `after`,
+// but for the rounding of numbers: "" or what went wrong.
+inline std::string undo_redo_fault(CoreDocument *document, const std::string &before, const std::string &after) {
+    std::string undone, redone;
+    if (undo_document(document) != 1 || !saved_document(document, &undone)) return "the undo failed";
+    if (!same_but_rounding(before, undone)) return "the undo did not give the text before";
+    if (redo_document(document) != 1 || !saved_document(document, &redone)) return "the redo failed";
+    if (!same_but_rounding(after, redone)) return "the redo did not give the text after";
+    return "";
+}
+
 // The document saved, loaded into another and saved again gives one text.
 inline bool reopens_alike(CoreDocument *document) {
     std::string first, second;
