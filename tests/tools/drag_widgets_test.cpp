@@ -132,6 +132,18 @@ protected:
         figure->text_editor = nullptr;
         ToolFigureTest::TearDown();
     }
+    // The centre of the calculator's key of that code, as it is laid out now;
+    // a failure and no place without one.
+    static Point2D key_centre(FigureObject *calculator, int code) {
+        evaluate_object(calculator);
+        const CalculatorKey *keys = nullptr;
+        int count = 0;
+        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+        ADD_FAILURE() << "no key " << code;
+        return Point2D{NAN, NAN};
+    }
     // A slider of -5 to 5 at value 0, free of ticks, 5 cm long at (0, 10):
     // its thumb sits at (2.5, 9.83).
     FigureObject *make_slider() {
@@ -581,16 +593,7 @@ TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
     click(0, 0);
     FigureObject *calculator = figure->calculator_object;
     ASSERT_NE(nullptr, calculator);
-    auto centre_of = [&](int code) {
-        evaluate_object(calculator);
-        const CalculatorKey *keys = nullptr;
-        int count = 0;
-        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
-        for (int i = 0; i < count; ++i)
-            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
-        ADD_FAILURE() << "no key " << code;
-        return Point2D{NAN, NAN};
-    };
+    auto centre_of = [&](int code) { return key_centre(calculator, code); };
     // C, then 12 x 3
     for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 1, CALCULATOR_KEY_DIGIT_0 + 2, (int)CALCULATOR_KEY_MULTIPLY,
                      CALCULATOR_KEY_DIGIT_0 + 3}) {
@@ -622,16 +625,7 @@ TEST_F(WidgetDragTest, ACalculatorResultLetGoOverTheCalculatorIsTakenBack) {
     click(0, 0);
     FigureObject *calculator = figure->calculator_object;
     ASSERT_NE(nullptr, calculator);
-    auto centre_of = [&](int code) {
-        evaluate_object(calculator);
-        const CalculatorKey *keys = nullptr;
-        int count = 0;
-        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
-        for (int i = 0; i < count; ++i)
-            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
-        ADD_FAILURE() << "no key " << code;
-        return Point2D{NAN, NAN};
-    };
+    auto centre_of = [&](int code) { return key_centre(calculator, code); };
     for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 4, (int)CALCULATOR_KEY_MULTIPLY,
                      CALCULATOR_KEY_DIGIT_0 + 5}) {
         Point2D key = centre_of(code);
@@ -793,17 +787,7 @@ TEST_F(WidgetDragTest, TheCalculatorsDisplayModeButtonTurnsTheFiguresMode) {
     click(0, 0);
     FigureObject *calculator = figure->calculator_object;
     ASSERT_NE(nullptr, calculator);
-    auto mode_button = [&] {
-        evaluate_object(calculator);
-        const CalculatorKey *keys = nullptr;
-        int count = 0;
-        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
-        for (int i = 0; i < count; ++i)
-            if (keys[i].code == CALCULATOR_KEY_DISPLAY_MODE)
-                return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
-        ADD_FAILURE() << "no display-mode button";
-        return Point2D{NAN, NAN};
-    };
+    auto mode_button = [&] { return key_centre(calculator, CALCULATOR_KEY_DISPLAY_MODE); };
     int modes[2] = {0, 0};
     ASSERT_EQ(1, get_figure_calc_modes(modes, figure));
     ASSERT_EQ(1, modes[1]) << "values shown at first";
