@@ -242,6 +242,27 @@ Construction build(ObjectList *list, const Placement &place) {
     watch("ellipse x circle", create_intersection_point_at_index(list, ellipse, k2, 0), 0, 0, 1);
     watch("ellipse x hyperbola", create_intersection_point_at_index(list, ellipse, hyperbola, 0), 0, 0, 1);
     watch("hyperbola x line", create_intersection_point_at_index(list, hyperbola, cd, 0), 0, 0, 1);
+    // Parallels built other ways than by the parallel tool: an image of a
+    // line by a translation and by a half turn never meets it.
+    FigureObject *moved = create_line_vector_translation(list, cd, vector);
+    FigureObject *half_turn = create_line_central_symmetry(list, cd, f);
+    watch("line x its translate", create_intersection_point_at_index(list, cd, moved, 0));
+    watch("line x its half turn", create_intersection_point_at_index(list, cd, half_turn, 0));
+    watch("translate x half turn", create_intersection_point_at_index(list, moved, half_turn, 0));
+    watch("parallel x translated parallel",
+          create_intersection_point_at_index(list, par, create_line_vector_translation(list, ab, vector), 0));
+    // Three points on one line by construction have no circle through them.
+    FigureObject *middle = create_midpoint(list, a, d);
+    watch("circle through collinear points", create_circle_by_three_points(list, a, d, middle));
+    watch("arc through collinear points", create_arc_by_three_points(list, a, middle, d));
+    watch("straight angle bisector", create_angle_bisector(list, a, middle, d));
+    watch("straight angle mark", create_angle_mark(list, a, middle, d));
+    FigureObject *on_ab = create_point_on_object(list, ab);
+    Point2D on_target = place.at(2.5, 0.3);
+    EXPECT_EQ(1, place_point_on_object(on_ab, &on_target));
+    invalidate_dependants(on_ab);
+    watch("circle through points of a line", create_circle_by_three_points(list, a, on_ab, b));
+    watch("collinear triangle", create_polygon(list, std::vector<FigureObject *>{a, on_ab, b}.data(), 3));
     // Vectors, sectors, ends and vertices.
     FigureObject *other = create_vector_by_two_points(list, e, f);
     watch("vector sum", create_vector_sum(list, b, vector, other));
@@ -323,7 +344,7 @@ std::string write_text(Figure *figure) {
 // Figures far off and large. Shrunk ones are left out: there the absolute
 // tolerances of the geometry (1e-8 for a length or a cross product) are the
 // size of the figure by design.
-const Placement kPlacements[] = {{1e3, 1}, {-1e6, 1}, {1e9, 1}, {0, 1e3}, {1e6, 1e3}, {-1e4, 1e4}};
+const Placement kPlacements[] = {{1e3 + 0.1, 1}, {-1e6 - 0.3, 1}, {1e9 + 0.7, 1}, {0, 1e3}, {1e6 + 0.1, 1e3}, {-1e4, 1e4}};
 
 }  // namespace
 

@@ -115,3 +115,83 @@ TEST_F(FarToolsTest, GridSnapsFarFromTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+class FarDragTest : public FarToolsTest {
+public:
+    void SetUp() override {
+        ToolFigureTest::SetUp();
+        figure->width = figure->height = 1000;
+        figure->grid_step = 1.0;
+    }
+    // Press at a, move through the steps, release; the places beside the origin.
+    void drag(Point2D a, std::vector<Point2D> steps, int modifiers = 0) {
+        move(a.x, a.y, modifiers);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(a.x), py(a.y), 1, modifiers));
+        for (const Point2D &s : steps) move(s.x, s.y, modifiers);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+};
+
+}  // namespace
+
+// Drags by each part, turning and resizing drags, with and without Shift, on
+// a figure far from the origin: every point ends where it ends beside it.
+TEST_F(FarDragTest, DragsEndAsBesideTheOrigin) {
+    const double offsets[] = {0, 1e3, -1e5, 1e6, 1e7};
+    std::vector<Point2D> beside_origin;
+    TearDown();
+    for (double at : offsets) {
+        SCOPED_TRACE(testing::Message() << "offset " << at);
+        SetUp();
+        use(TOOL_POINTER);
+        place(at);
+        std::vector<FigureObject *> watched;
+        // A segment translated by its body.
+        FigureObject *a = far_point(0, 10), *b = far_point(4, 10);
+        keep(create_segment(list, a, b));
+        drag({2, 10}, {{2.5, 11}, {3, 12.3}});
+        // A segment's end on a line slides along it.
+        FigureObject *line = keep(create_line_by_two_points(list, far_point(0, -10), far_point(10, -9)));
+        FigureObject *on = keep(create_point_on_object(list, line));
+        Point2D target = {offset + 2, offset - 9.8};
+        ASSERT_EQ(1, change_point_position(on, &target));
+        FigureObject *free_end = far_point(2, -6);
+        keep(create_segment(list, on, free_end));
+        drag({2, -8}, {{3, -7}, {4.2, -6}});
+        // A polygon by its interior.
+        FigureObject *q[3] = {far_point(-20, -20), far_point(-16, -20), far_point(-20, -16)};
+        keep(create_polygon(list, q, 3));
+        drag({-19, -19}, {{-18, -18}, {-17.3, -18.1}});
+        // A circle's radius, free and on the grid with Shift.
+        FigureObject *centre = far_point(20, 20);
+        FigureObject *circle = keep(create_circle_by_center_and_radius(list, centre));
+        ASSERT_EQ(1, change_circle_radius(circle, 2.0));
+        drag({22, 20}, {{23.3, 20.2}});
+        FigureObject *rim = keep(create_point_on_object(list, circle));
+        ASSERT_EQ(1, change_circle_radius(circle, 2.0));
+        drag({22, 20}, {{23.3, 20}}, POINTER_MODIFIER_SHIFT);
+        // A regular polygon by a vertex, and by its first point with Shift.
+        FigureObject *c0 = far_point(-20, 0), *p0 = far_point(-18, 0);
+        FigureObject *square = keep(create_regular_polygon(list, c0, p0, 4, 1));
+        FigureObject *v1 = keep(create_polygon_vertex(list, square, 1));
+        Point2D start = near(where(v1));
+        drag(start, {{-20, -3}});
+        drag(near(where(p0)), {{-17, 0.4}}, POINTER_MODIFIER_SHIFT);
+        watched = {a, b, on, free_end, q[0], q[1], q[2], rim, v1, p0};
+        std::vector<Point2D> ends;
+        for (FigureObject *p : watched) ends.push_back(near(where(p)));
+        if (at == 0) {
+            beside_origin = ends;
+        } else {
+            for (size_t i = 0; i < ends.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(beside_origin[i].x, ends[i].x, 1e-9 + 1e-14 * fabs(at));
+                EXPECT_NEAR(beside_origin[i].y, ends[i].y, 1e-9 + 1e-14 * fabs(at));
+            }
+        }
+        TearDown();
+    }
+    SetUp();
+}
