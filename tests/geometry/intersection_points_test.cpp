@@ -900,3 +900,43 @@ TEST_F(IntersectionPointsTest, PointsOfAPairNeverShareAnIndex) {
     EXPECT_EQ(first, clicked);
     expect_own_indices(c, corner_on_circle, {first});
 }
+
+// A parallel, a perpendicular of a perpendicular or a translate of a long line
+// far from the origin gets its direction through points rounded where they
+// lie: the rounding must not make it meet the line it is parallel to, while
+// lines that truly cross far out still meet where they cross.
+TEST_F(IntersectionPointsTest, ParallelsOfFarLongLinesNeverMeetThem) {
+    struct Place {
+        double offset, size;
+    } places[] = {{0, 1}, {1e3 + 0.1, 1}, {1e9 + 0.7, 1}, {1e6 + 0.1, 1e3}, {-1e4 - 0.3, 1e4}, {1e5 + 0.3, 2e3}};
+    for (const Place &place : places)
+        for (int turn = 0; turn < 8; ++turn) {
+            SCOPED_TRACE(testing::Message() << "offset " << place.offset << " size " << place.size << " turn " << turn);
+            const double a = 0.3 + turn * 0.77;
+            auto far = [&](double x, double y) {
+                return point(place.offset + place.size * x, place.offset + place.size * y);
+            };
+            FigureObject *p = far(0.13, 0.21), *c = far(1.37, 2.9);
+            FigureObject *q = far(0.13 + 4 * cos(a), 0.21 + 4 * sin(a));
+            FigureObject *ab = create_line_by_two_points(list, p, q);
+            FigureObject *parallel = create_parallel_line(list, ab, c);
+            FigureObject *across = create_perpendicular_line(list, ab, c);
+            FigureObject *back = create_perpendicular_line(list, across, p);
+            FigureObject *moved = create_line_vector_translation(list, ab, create_vector_by_two_points(list, p, c));
+            const char *names[] = {"parallel", "perpendicular of a perpendicular", "translate"};
+            FigureObject *images[] = {parallel, back, moved};
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(names[i]);
+                FigureObject *crossing = create_intersection_point_at_index(list, ab, images[i], 0);
+                ASSERT_NE(nullptr, crossing);
+                EXPECT_EQ(0, is_object_defined(crossing));
+            }
+            // The perpendicular itself still meets the line at the foot of C.
+            FigureObject *foot = create_intersection_point_at_index(list, ab, across, 0);
+            ASSERT_EQ(1, is_object_defined(foot));
+            double t = (1.37 - 0.13) * cos(a) + (2.9 - 0.21) * sin(a);
+            Point2D at_foot = at(foot);
+            EXPECT_NEAR(0.13 + t * cos(a), (at_foot.x - place.offset) / place.size, 1e-6);
+            EXPECT_NEAR(0.21 + t * sin(a), (at_foot.y - place.offset) / place.size, 1e-6);
+        }
+}
