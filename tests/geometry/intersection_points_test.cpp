@@ -940,3 +940,35 @@ TEST_F(IntersectionPointsTest, ParallelsOfFarLongLinesNeverMeetThem) {
             EXPECT_NEAR(0.21 + t * sin(a), (at_foot.y - place.offset) / place.size, 1e-6);
         }
 }
+
+// Circles touching at a point of both by construction (the midpoint of their
+// centres), and the tangent at that point to the first: the point they touch
+// at is their only crossing however the radii round, on small and large
+// figures alike, so no second point is offered beside it.
+TEST_F(IntersectionPointsTest, TouchingAtASharedPointLeavesNoStrayCrossing) {
+    const double sizes[] = {1, 1e3, 1e4};
+    const double offsets[] = {0, 1e3 + 0.1};
+    for (double size : sizes)
+        for (double offset : offsets)
+            for (int seed = 1; seed <= 60; ++seed) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " seed " << seed);
+                auto far = [&](double x, double y) { return point(offset + size * x, offset + size * y); };
+                FigureObject *a = far(0.4 * sin(seed * 12.99), 0.4 * sin(seed * 39.35));
+                FigureObject *f = far(2 + 0.4 * sin(seed * 78.23), -1 + 0.4 * sin(seed * 11.14));
+                FigureObject *m = create_midpoint(list, a, f);
+                FigureObject *first = create_circle_by_center_and_point(list, a, m);
+                FigureObject *second = create_circle_by_center_and_point(list, f, m);
+                FigureObject *tangent = create_perpendicular_line(list, create_line_by_two_points(list, a, m), m);
+                FigureObject *pairs[][2] = {{first, second}, {tangent, first}, {tangent, second}};
+                for (auto &pair : pairs) {
+                    // A crossing asked for anywhere is the shared point or none.
+                    FigureObject *crossing = create_intersection_point(list, pair[0], pair[1], nullptr);
+                    EXPECT_TRUE(crossing == nullptr || crossing == m || !is_object_defined(crossing));
+                    for (int index = 0; index < 2; ++index) {
+                        FigureObject *crossing = create_intersection_point_at_index(list, pair[0], pair[1], index);
+                        ASSERT_NE(nullptr, crossing);
+                        EXPECT_EQ(0, is_object_defined(crossing)) << "index " << index;
+                    }
+                }
+            }
+}
