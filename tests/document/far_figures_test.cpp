@@ -212,8 +212,8 @@ Construction build(ObjectList *list, const Placement &place) {
     watch("polygon dilated", create_polygon_dilation(list, polygon, f, ratio));
     watch("sector", create_circle_sector_by_two_points(list, k3, d, e));
     watch("mark", create_angle_mark(list, b, a, pc));
-    watch("ellipse", create_ellipse_by_foci(list, a, b, pc));
-    watch("hyperbola", create_hyperbola_by_foci(list, a, b, d));
+    FigureObject *ellipse = watch("ellipse", create_ellipse_by_foci(list, a, b, pc));
+    FigureObject *hyperbola = watch("hyperbola", create_hyperbola_by_foci(list, a, b, d));
     watch("parabola", create_parabola_by_focus_and_vertex(list, pc, e));
     FigureObject *conic = watch("conic", create_conic_by_five_points(list, a, b, pc, d, e));
     watch("conic x AB", create_intersection_point_at_index(list, conic, ab, 0), 0, 0, 1);
@@ -237,8 +237,6 @@ Construction build(ObjectList *list, const Placement &place) {
     watch("tangent x other circle", create_intersection_point_at_index(list, tangent, kf, 0));
     watch("polygon x circle", create_intersection_point_at_index(list, polygon, k2, 0));
     // Conics met by circles and by one another.
-    FigureObject *ellipse = create_ellipse_by_foci(list, a, b, pc);
-    FigureObject *hyperbola = create_hyperbola_by_foci(list, a, b, d);
     watch("ellipse x circle", create_intersection_point_at_index(list, ellipse, k2, 0), 0, 0, 1);
     watch("ellipse x hyperbola", create_intersection_point_at_index(list, ellipse, hyperbola, 0), 0, 0, 1);
     watch("hyperbola x line", create_intersection_point_at_index(list, hyperbola, cd, 0), 0, 0, 1);
@@ -304,7 +302,15 @@ Construction build(ObjectList *list, const Placement &place) {
     FigureObject *traced = create_midpoint(list, driver, e);
     // Sampled in figure units, so a large one is a few thousandths of its size
     // nearer or further than the same locus beside the origin.
-    watch("locus", create_locus(list, traced, driver), 0, 5e-3);
+    FigureObject *locus = watch("locus", create_locus(list, traced, driver), 0, 5e-3);
+    watch("locus rotated", create_locus_rotation(list, locus, f, angle), 0, 5e-3);
+    watch("locus dilated", create_locus_dilation(list, locus, f, ratio), 0, 5e-3);
+    // Images of conics.
+    watch("ellipse rotated", create_conic_rotation(list, ellipse, d, angle));
+    watch("hyperbola reflected", create_conic_axial_symmetry(list, hyperbola, cd));
+    watch("conic dilated", create_conic_dilation(list, conic, e, ratio));
+    watch("conic turned", create_conic_central_symmetry(list, conic, f));
+    watch("conic translated", create_conic_vector_translation(list, conic, vector));
     evaluate_all_objects(list, nullptr);
     return c;
 }
