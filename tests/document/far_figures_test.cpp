@@ -31,6 +31,7 @@
 #include <float.h>
 #include <math.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,20 +182,22 @@ Construction build(ObjectList *list, const Placement &place) {
     FigureObject *perp = watch("perpendicular", create_perpendicular_line(list, ab, pc));
     FigureObject *par = watch("parallel", create_parallel_line(list, ab, pc));
     watch("parallel x AB", create_intersection_point_at_index(list, par, ab, 0));
-    watch("perpendicular x CD", create_intersection_point_at_index(list, perp, cd, 0));
-    watch("bisector", create_perpendicular_bisector(list, a, d));
+    watch("perpendicular x ray", create_intersection_point_at_index(list, perp, ray, 0));
+    FigureObject *bisector = watch("bisector", create_perpendicular_bisector(list, a, d));
     watch("angle bisector", create_angle_bisector(list, pc, a, b));
     watch("midpoint", create_midpoint(list, pc, e));
     FigureObject *k3 = watch("circle ABC", create_circle_by_three_points(list, a, b, pc));
     FigureObject *arc = watch("arc BDC", create_arc_by_three_points(list, b, d, pc));
     watch("arc end", create_arc_endpoint(list, arc, 1));
-    watch("arc x CD", create_intersection_point_at_index(list, arc, ab, 0));
+    FigureObject *through_arc = create_line_by_two_points(list, a, create_midpoint(list, pc, d));
+    watch("arc x line", create_intersection_point_at_index(list, arc, through_arc, 1));
     watch("compass", create_compass_circle_by_segment(list, seg, e));
     FigureObject *quad[] = {a, b, d, pc};
     FigureObject *polygon = watch("polygon", create_polygon(list, quad, 4));
     watch("regular", create_regular_polygon(list, e, f, 5, 1));
     watch("star", create_regular_polygon(list, e, f, 5, 2));
-    watch("polygon x CD", create_intersection_point_at_index(list, polygon, cd, 0));
+    FigureObject *ef = create_line_by_two_points(list, e, f);
+    watch("polygon x EF", create_intersection_point_at_index(list, polygon, ef, 0));
     FigureObject *vector = watch("vector", create_vector_by_two_points(list, a, d));
     FigureObject *angle = make_test_number(list, 30, UNIT_CLASS_DEGREE, NUMBER_DEFINED);
     FigureObject *ratio = make_test_number(list, -1.5, UNIT_CLASS_LENGTH_TIME, NUMBER_DEFINED);
@@ -216,7 +219,7 @@ Construction build(ObjectList *list, const Placement &place) {
     FigureObject *hyperbola = watch("hyperbola", create_hyperbola_by_foci(list, a, b, d));
     watch("parabola", create_parabola_by_focus_and_vertex(list, pc, e));
     FigureObject *conic = watch("conic", create_conic_by_five_points(list, a, b, pc, d, e));
-    watch("conic x AB", create_intersection_point_at_index(list, conic, ab, 0), 0, 0, 1);
+    watch("conic x bisector", create_intersection_point_at_index(list, conic, bisector, 0), 0, 0, 1);
     watch("distance", create_distance_number(list, pc, e), 1);
     watch("length", create_length_number(list, seg), 1);
     watch("perimeter", create_length_number(list, k1), 1);
@@ -305,6 +308,13 @@ Construction build(ObjectList *list, const Placement &place) {
     FigureObject *locus = watch("locus", create_locus(list, traced, driver), 0, 5e-3);
     watch("locus rotated", create_locus_rotation(list, locus, f, angle), 0, 5e-3);
     watch("locus dilated", create_locus_dilation(list, locus, f, ratio), 0, 5e-3);
+    watch("locus x line", create_intersection_point_at_index(list, locus, ef, 0), 0, 5e-3);
+    watch("locus x circle", create_intersection_point_at_index(list, locus, k3, 0), 0, 5e-3);
+    FigureObject *on_locus = create_point_on_object(list, locus);
+    Point2D locus_target = place.at(0.2, 1.1);
+    EXPECT_EQ(1, place_point_on_object(on_locus, &locus_target));
+    invalidate_dependants(on_locus);
+    watch("point on locus", on_locus, 0, 5e-3);
     // Images of conics.
     watch("ellipse rotated", create_conic_rotation(list, ellipse, d, angle));
     watch("hyperbola reflected", create_conic_axial_symmetry(list, hyperbola, cd));
@@ -359,6 +369,16 @@ TEST(FarFigures, EveryFamilyMovesAndScalesWithTheFigure) {
     OwnedFigure near;
     Construction near_c = build(near.list(), home);
     const auto near_readings = read_all(near_c, home);
+    // Beside the origin every object is defined but the crossings that cannot
+    // be: of parallels, of objects touching at a point they share by
+    // construction, and the circles through points of one line.
+    const std::set<std::string> undefined = {
+        "parallel x AB", "touching circles", "tangent x circle", "tangent x other circle", "line x its translate",
+        "line x its half turn", "translate x half turn", "parallel x translated parallel",
+        "circle through collinear points", "arc through collinear points", "circle through points of a line"};
+    for (size_t i = 0; i < near_c.watched.size(); ++i)
+        EXPECT_EQ(undefined.count(near_c.watched[i].name) ? 0 : 1, is_object_defined(near_c.watched[i].object))
+            << near_c.watched[i].name;
     for (const Placement &place : kPlacements) {
         SCOPED_TRACE(testing::Message() << "offset " << place.offset << " scale " << place.scale);
         OwnedFigure far;
