@@ -972,3 +972,33 @@ TEST_F(IntersectionPointsTest, TouchingAtASharedPointLeavesNoStrayCrossing) {
                 }
             }
 }
+
+// The tangent at a parabola's vertex meets it only at the vertex, however far
+// off and however large the figure; a parallel just inside still crosses it
+// twice.
+TEST_F(IntersectionPointsTest, TangentAtAParabolasVertexMeetsItOnlyThere) {
+    const double sizes[] = {1, 1e3, 1e4};
+    const double offsets[] = {0, 1e3 + 0.1, 1e5 + 0.3};
+    for (double size : sizes)
+        for (double offset : offsets)
+            for (int seed = 1; seed <= 40; ++seed) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " seed " << seed);
+                auto far = [&](double x, double y) { return point(offset + size * x, offset + size * y); };
+                FigureObject *focus = far(0.4 * sin(seed * 12.99), 0.4 * sin(seed * 39.35));
+                FigureObject *vertex = far(2 + 0.4 * sin(seed * 78.23), -1 + 0.4 * sin(seed * 11.14));
+                FigureObject *parabola = create_parabola_by_focus_and_vertex(list, focus, vertex);
+                FigureObject *axis = create_line_by_two_points(list, focus, vertex);
+                FigureObject *tangent = create_perpendicular_line(list, axis, vertex);
+                FigureObject *inside = create_point_dilation(list, vertex, focus, create_free_number(list, 0.999));
+                FigureObject *secant = create_perpendicular_line(list, axis, inside);
+                for (int index = 0; index < 2; ++index) {
+                    SCOPED_TRACE(index);
+                    FigureObject *crossing = create_intersection_point_at_index(list, parabola, tangent, index);
+                    ASSERT_NE(nullptr, crossing);
+                    EXPECT_EQ(0, is_object_defined(crossing)) << "a stray crossing beside the vertex";
+                    FigureObject *through = create_intersection_point_at_index(list, parabola, secant, index);
+                    ASSERT_NE(nullptr, through);
+                    EXPECT_EQ(1, is_object_defined(through));
+                }
+            }
+}
