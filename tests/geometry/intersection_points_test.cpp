@@ -947,7 +947,7 @@ TEST_F(IntersectionPointsTest, ParallelsOfFarLongLinesNeverMeetThem) {
 // figures alike, so no second point is offered beside it.
 TEST_F(IntersectionPointsTest, TouchingAtASharedPointLeavesNoStrayCrossing) {
     const double sizes[] = {1, 1e3, 1e4};
-    const double offsets[] = {0, 1e3 + 0.1};
+    const double offsets[] = {0, 1e3 + 0.1, 1e5 + 0.3, 1e6 + 0.7};
     for (double size : sizes)
         for (double offset : offsets)
             for (int seed = 1; seed <= 60; ++seed) {
