@@ -67,13 +67,29 @@ static int negligible(double value, const double *coefficients, int count) {
 
 // A line touching the conic: the discriminant of its quadratic (q[0]·s² +
 // q[1]·s + q[2]) is zero but rounding can leave it slightly negative, which
-// lost the touching point (a tangent at a vertex of an ellipse met nothing).
-// Such a negligible negative discriminant counts as the double root, once.
-static int touches_by_rounding(const double *q) {
+// lost the touching point (a tangent at a vertex of an ellipse met nothing),
+// or slightly positive, which split it in two crossings a little apart. Away
+// from the origin q[1] and q[2] are small sums of large terms and carry their
+// rounding (noise): a parabola's tangent at its vertex ten metres off gave a
+// second crossing beside the vertex. A discriminant within either size
+// counts as the double root, once.
+static int touches_by_rounding(const double *q, double noise) {
     if (q[0] == 0) return 0;
     double half = 0.25 * q[1] * q[1], product = q[0] * q[2];
     double discriminant = half - product;
-    return discriminant < 0 && -discriminant <= NEGLIGIBLE_COEFFICIENT * fmax(half, fabs(product));
+    return fabs(discriminant) <= fmax(NEGLIGIBLE_COEFFICIENT * fmax(half, fabs(product)), noise);
+}
+
+// The rounding the discriminant of line_quadratic's coefficients can carry:
+// that of q[2] and q[1], each a sum of terms far larger than itself at a point
+// far from the origin, times the coefficient it is multiplied by.
+static double discriminant_rounding(const ConicRecord *k, double x0, double y0, double dx, double dy,
+                                    const double *q) {
+    double value_terms = fabs(k->a * x0 * x0) + 2 * fabs(k->h * x0 * y0) + fabs(k->b * y0 * y0) +
+                         2 * fabs(k->g * x0) + 2 * fabs(k->f * y0) + fabs(k->c);
+    double slope_terms = 2 * ((fabs(k->a * x0) + fabs(k->h * y0) + fabs(k->g)) * fabs(dx) +
+                              (fabs(k->h * x0) + fabs(k->b * y0) + fabs(k->f)) * fabs(dy));
+    return 16 * DBL_EPSILON * (fabs(q[0]) * value_terms + 0.5 * fabs(q[1]) * slope_terms);
 }
 
 // Polishing of the crossings of two conics. The quartic along the second
@@ -173,7 +189,7 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     double q[3], roots[2];
     line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
     int count;
-    if (touches_by_rounding(q)) {
+    if (touches_by_rounding(q, discriminant_rounding(conic, a->x, a->y, b->x - a->x, b->y - a->y, q))) {
         roots[0] = -q[1] / (2 * q[0]);
         count = 1;
     } else {

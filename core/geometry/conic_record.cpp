@@ -738,10 +738,15 @@ int parabola_from_focus_and_vertex(const Point2D *focus, const Point2D *vertex,
     Point2D u = pv_sub(*focus, *vertex);
     if (pv_equal(*focus, *vertex) || normalize_vector(&u) != 1) return -3;
     Point2D v = pv_sub(pv_scale(*vertex, 2), *focus);
+    // The chords 2 and 4 units past the focus, moved out with a parabola
+    // wider than a metre: beside a parabola a hundred metres wide they lie so
+    // close together that the five points no longer tell it from an ellipse
+    // or a hyperbola, and the parabola came out undefined.
+    double reach = fmax(1.0, pv_distance(*focus, *vertex) / 100);
     Point2D points[5];
     points[0] = *vertex;
     for (int k = 0; k < 2; ++k) {
-        Point2D e = pv_add(*focus, pv_scale(u, k == 0 ? 2.0 : 4.0));
+        Point2D e = pv_add(*focus, pv_scale(u, (k == 0 ? 2.0 : 4.0) * reach));
         Point2D e2 = pv_add(e, pv_make(u.y, -u.x));
         double radius = pv_distance(e, v), angle1, angle2, s1, s2;
         if (intersect_line_circle(&e, &e2, LINE_TYPE_LINE, focus, radius, &points[1 + 2 * k],

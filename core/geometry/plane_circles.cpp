@@ -135,10 +135,13 @@ int intersect_circles(const Point2D *c1, double r1, const Point2D *c2, double r2
     double d = pv_length(between);
     if (d - GEOMETRY_EPSILON > r1 + r2 || d <= GEOMETRY_EPSILON) return 0;
     double c = ((r1 + r2) * (r1 - r2) - d * d) / (2 * d * r2);
-    // Touching circles whose radii or distance round the other way: the same
-    // rounding shortfall as for a tangent line is the touching point.
-    if (c < -1 && c >= -1 - TOUCH_TOLERANCE) c = -1;
-    if (c > 1 && c <= 1 + TOUCH_TOLERANCE) c = 1;
+    // Touching circles whose radii or distance round either way: the same
+    // rounding as for a tangent line is the touching point. Rounded inwards
+    // they split into two crossings some 1e-8 of a radius apart, which on a
+    // large figure lie too far apart for the point they touch at to absorb
+    // both, and the second showed as a stray point beside it.
+    if (c < -1 + TOUCH_TOLERANCE && c >= -1 - TOUCH_TOLERANCE) c = -1;
+    if (c > 1 - TOUCH_TOLERANCE && c <= 1 + TOUCH_TOLERANCE) c = 1;
     if (c < -1 || c > 1) return 0;
     double direction = acos_clamped(between.x / d);
     if (c1->y > c2->y) direction = TWO_PI - direction;
@@ -196,8 +199,9 @@ int intersect_line_circle(const Point2D *p, const Point2D *q, LineType type, con
     // A tangent line misses the circle by rounding alone when the radius or
     // the cross product rounds the other way (a tangent through grid points
     // met its circle about one time in four): a shortfall of that size is the
-    // touching point. A line missing by more than rounding still misses.
-    if (disc < 0 && -disc <= TOUCH_TOLERANCE * r * r * f) disc = 0;
+    // touching point, and so is an excess of that size, which split the
+    // touching point in two. A line missing by more than rounding still misses.
+    if (fabs(disc) <= TOUCH_TOLERANCE * r * r * f) disc = 0;
     if (disc < 0) return 0;
     double g = pv_dot(d, w);
     double roots[2];

@@ -1,6 +1,7 @@
 // Vectors, distances and straight lines of the plane kernel.
 #include "core/geometry/plane_kernel.h"
 
+#include <float.h>
 #include <math.h>
 
 #include "core/base/plane_vectors.h"
@@ -123,6 +124,19 @@ int project_point_on_line(const Point2D *p, const Point2D *q, LineType type, con
     return 1;
 }
 
+// How far the cross product of two directions may be off by the rounding of
+// the points they are the differences of: each point is rounded where it
+// lies, so far from the origin and with long lines the cross product of two
+// parallels (a parallel drawn through a far point, a translated line) is well
+// above 1e-8, and they would meet billions of units away. Beside the origin
+// the bound is far below 1e-8 and changes nothing.
+static double direction_rounding(const Point2D *p, const Point2D *q, Point2D d1, const Point2D *r,
+                                 const Point2D *s, Point2D d2) {
+    double reach1 = fabs(p->x) + fabs(p->y) + fabs(q->x) + fabs(q->y);
+    double reach2 = fabs(r->x) + fabs(r->y) + fabs(s->x) + fabs(s->y);
+    return 4 * DBL_EPSILON * (pv_length(d1) * reach2 + pv_length(d2) * reach1);
+}
+
 int intersect_lines(const Point2D *p, const Point2D *q, LineType type1, const Point2D *r,
                     const Point2D *s, LineType type2, Point2D *point, double *t, double *u) {
     if (point) point->x = point->y = 0;
@@ -139,7 +153,7 @@ int intersect_lines(const Point2D *p, const Point2D *q, LineType type1, const Po
     Point2D d2 = pv_sub(*s, *r);
     Point2D w = pv_sub(*r, *p);
     double h = pv_cross(d2, d1);
-    if (fabs(h) <= GEOMETRY_EPSILON) return 0;
+    if (fabs(h) <= GEOMETRY_EPSILON || fabs(h) <= direction_rounding(p, q, d1, r, s, d2)) return 0;
     double first = pv_cross(d2, w) / h;
     snap_line_parameter(type1, &first);
     if (!parameter_in_range(type1, first)) return 0;

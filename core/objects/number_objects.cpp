@@ -234,10 +234,23 @@ static int measure_distance(FigureObject *a, FigureObject *b, double *out) {
     return 0;
 }
 
+// Far from the origin the products of the coordinates swamp their
+// differences (a square a metre wide a hundred kilometres away measured 0),
+// so an outline lying more than four times its size away is summed about its
+// first vertex; nearer outlines keep the sum about the origin.
 static double shoelace_area(const Point2D *v, int n) {
+    Point2D low = v[0], high = v[0];
+    for (int i = 1; i < n; ++i) {
+        low.x = fmin(low.x, v[i].x), low.y = fmin(low.y, v[i].y);
+        high.x = fmax(high.x, v[i].x), high.y = fmax(high.y, v[i].y);
+    }
+    double size = fmax(high.x - low.x, high.y - low.y);
+    Point2D origin = {0, 0};
+    if (fmax(fabs(v[0].x), fabs(v[0].y)) > 4 * size) origin = v[0];
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        const Point2D &a = v[i], &b = v[(i + 1) % n];
+        Point2D a = {v[i].x - origin.x, v[i].y - origin.y};
+        Point2D b = {v[(i + 1) % n].x - origin.x, v[(i + 1) % n].y - origin.y};
         sum += a.x * b.y - b.x * a.y;
     }
     return fabs(sum) / 2;

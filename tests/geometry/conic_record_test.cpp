@@ -421,6 +421,33 @@ TEST(ConicRecord, FocalConstructionsFarFromTheOrigin) {
     }
 }
 
+// A parabola a hundred metres and more from focus to vertex, its axis in any
+// direction, beside the origin or far from it: still a parabola, and every
+// point of it as far from the focus as from the directrix.
+TEST(ConicRecord, WideParabolasByFocusAndVertex) {
+    const double widths[] = {1, 150, 1e4, 3e4, 1e5, 1e6};
+    const double offsets[] = {0, 1e3, -1e4};
+    for (double p : widths)
+        for (double offset : offsets)
+            for (int k = 0; k < 16; ++k) {
+                SCOPED_TRACE(testing::Message() << "width " << p << " offset " << offset << " turn " << k);
+                double a = k * 0.3927;
+                Point2D vertex = {offset + 0.3 * p, offset - 0.1 * p};
+                Point2D axis = {cos(a), sin(a)};
+                Point2D focus = {vertex.x + p * axis.x, vertex.y + p * axis.y};
+                ConicRecord parabola = {};
+                ASSERT_EQ(1, parabola_from_focus_and_vertex(&focus, &vertex, &parabola));
+                EXPECT_EQ(CONIC_PARABOLA, parabola.type);
+                for (double t = -2; t <= 2; t += 0.25) {
+                    Point2D x;
+                    if (conic_point_at_parameter(&parabola, &x, t) != 1) continue;
+                    double to_focus = hypot(x.x - focus.x, x.y - focus.y);
+                    double to_directrix = (x.x - vertex.x) * axis.x + (x.y - vertex.y) * axis.y + p;
+                    EXPECT_NEAR(to_focus, to_directrix, 1e-9 * (p + to_focus + fabs(offset)));
+                }
+            }
+}
+
 // Three of the five points on one line make a line pair, however the other
 // two lie; rounding of the decimal coordinates must not make it a hyperbola.
 TEST(ConicRecord, ThreeCollinearPointsGiveALinePair) {

@@ -900,3 +900,105 @@ TEST_F(IntersectionPointsTest, PointsOfAPairNeverShareAnIndex) {
     EXPECT_EQ(first, clicked);
     expect_own_indices(c, corner_on_circle, {first});
 }
+
+// A parallel, a perpendicular of a perpendicular or a translate of a long line
+// far from the origin gets its direction through points rounded where they
+// lie: the rounding must not make it meet the line it is parallel to, while
+// lines that truly cross far out still meet where they cross.
+TEST_F(IntersectionPointsTest, ParallelsOfFarLongLinesNeverMeetThem) {
+    struct Place {
+        double offset, size;
+    } places[] = {{0, 1}, {1e3 + 0.1, 1}, {1e9 + 0.7, 1}, {1e6 + 0.1, 1e3}, {-1e4 - 0.3, 1e4}, {1e5 + 0.3, 2e3}};
+    for (const Place &place : places)
+        for (int turn = 0; turn < 8; ++turn) {
+            SCOPED_TRACE(testing::Message() << "offset " << place.offset << " size " << place.size << " turn " << turn);
+            const double a = 0.3 + turn * 0.77;
+            auto far = [&](double x, double y) {
+                return point(place.offset + place.size * x, place.offset + place.size * y);
+            };
+            FigureObject *p = far(0.13, 0.21), *c = far(1.37, 2.9);
+            FigureObject *q = far(0.13 + 4 * cos(a), 0.21 + 4 * sin(a));
+            FigureObject *ab = create_line_by_two_points(list, p, q);
+            FigureObject *parallel = create_parallel_line(list, ab, c);
+            FigureObject *across = create_perpendicular_line(list, ab, c);
+            FigureObject *back = create_perpendicular_line(list, across, p);
+            FigureObject *moved = create_line_vector_translation(list, ab, create_vector_by_two_points(list, p, c));
+            const char *names[] = {"parallel", "perpendicular of a perpendicular", "translate"};
+            FigureObject *images[] = {parallel, back, moved};
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(names[i]);
+                FigureObject *crossing = create_intersection_point_at_index(list, ab, images[i], 0);
+                ASSERT_NE(nullptr, crossing);
+                EXPECT_EQ(0, is_object_defined(crossing));
+            }
+            // The perpendicular itself still meets the line at the foot of C.
+            FigureObject *foot = create_intersection_point_at_index(list, ab, across, 0);
+            ASSERT_EQ(1, is_object_defined(foot));
+            double t = (1.37 - 0.13) * cos(a) + (2.9 - 0.21) * sin(a);
+            Point2D at_foot = at(foot);
+            EXPECT_NEAR(0.13 + t * cos(a), (at_foot.x - place.offset) / place.size, 1e-6);
+            EXPECT_NEAR(0.21 + t * sin(a), (at_foot.y - place.offset) / place.size, 1e-6);
+        }
+}
+
+// Circles touching at a point of both by construction (the midpoint of their
+// centres), and the tangent at that point to the first: the point they touch
+// at is their only crossing however the radii round, on small and large
+// figures alike, so no second point is offered beside it.
+TEST_F(IntersectionPointsTest, TouchingAtASharedPointLeavesNoStrayCrossing) {
+    const double sizes[] = {1, 1e3, 1e4};
+    const double offsets[] = {0, 1e3 + 0.1, 1e5 + 0.3, 1e6 + 0.7};
+    for (double size : sizes)
+        for (double offset : offsets)
+            for (int seed = 1; seed <= 60; ++seed) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " seed " << seed);
+                auto far = [&](double x, double y) { return point(offset + size * x, offset + size * y); };
+                FigureObject *a = far(0.4 * sin(seed * 12.99), 0.4 * sin(seed * 39.35));
+                FigureObject *f = far(2 + 0.4 * sin(seed * 78.23), -1 + 0.4 * sin(seed * 11.14));
+                FigureObject *m = create_midpoint(list, a, f);
+                FigureObject *first = create_circle_by_center_and_point(list, a, m);
+                FigureObject *second = create_circle_by_center_and_point(list, f, m);
+                FigureObject *tangent = create_perpendicular_line(list, create_line_by_two_points(list, a, m), m);
+                FigureObject *pairs[][2] = {{first, second}, {tangent, first}, {tangent, second}};
+                for (auto &pair : pairs) {
+                    // A crossing asked for anywhere is the shared point or none.
+                    FigureObject *crossing = create_intersection_point(list, pair[0], pair[1], nullptr);
+                    EXPECT_TRUE(crossing == nullptr || crossing == m || !is_object_defined(crossing));
+                    for (int index = 0; index < 2; ++index) {
+                        FigureObject *crossing = create_intersection_point_at_index(list, pair[0], pair[1], index);
+                        ASSERT_NE(nullptr, crossing);
+                        EXPECT_EQ(0, is_object_defined(crossing)) << "index " << index;
+                    }
+                }
+            }
+}
+
+// The tangent at a parabola's vertex meets it only at the vertex, however far
+// off and however large the figure; a parallel just inside still crosses it
+// twice.
+TEST_F(IntersectionPointsTest, TangentAtAParabolasVertexMeetsItOnlyThere) {
+    const double sizes[] = {1, 1e3, 1e4};
+    const double offsets[] = {0, 1e3 + 0.1, 1e5 + 0.3};
+    for (double size : sizes)
+        for (double offset : offsets)
+            for (int seed = 1; seed <= 40; ++seed) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " seed " << seed);
+                auto far = [&](double x, double y) { return point(offset + size * x, offset + size * y); };
+                FigureObject *focus = far(0.4 * sin(seed * 12.99), 0.4 * sin(seed * 39.35));
+                FigureObject *vertex = far(2 + 0.4 * sin(seed * 78.23), -1 + 0.4 * sin(seed * 11.14));
+                FigureObject *parabola = create_parabola_by_focus_and_vertex(list, focus, vertex);
+                FigureObject *axis = create_line_by_two_points(list, focus, vertex);
+                FigureObject *tangent = create_perpendicular_line(list, axis, vertex);
+                FigureObject *inside = create_point_dilation(list, vertex, focus, create_free_number(list, 0.999));
+                FigureObject *secant = create_perpendicular_line(list, axis, inside);
+                for (int index = 0; index < 2; ++index) {
+                    SCOPED_TRACE(index);
+                    FigureObject *crossing = create_intersection_point_at_index(list, parabola, tangent, index);
+                    ASSERT_NE(nullptr, crossing);
+                    EXPECT_EQ(0, is_object_defined(crossing)) << "a stray crossing beside the vertex";
+                    FigureObject *through = create_intersection_point_at_index(list, parabola, secant, index);
+                    ASSERT_NE(nullptr, through);
+                    EXPECT_EQ(1, is_object_defined(through));
+                }
+            }
+}

@@ -126,6 +126,18 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
         {"vertex on an edge, loops turning the same way",
          [&] { return area(polygon({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}})); }, 1, 8, 2},
         {"outline folded onto one line", [&] { return area(polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}})); }, 1, 0, 2},
+        // The same outlines a hundred kilometres away, where the products of
+        // the coordinates swamp the area (7.5078 instead of 7.5).
+        {"far quadrilateral area",
+         [&] {
+             const double o = 1e7 + 0.3;
+             return area(polygon({{o, o}, {o + 4, o}, {o + 3, o + 2}, {o + 1, o + 3}}));
+         }, 1, 7.5, 2},
+        {"far crossed quadrilateral fills two triangles",
+         [&] {
+             const double x = -1e7 - 0.3, y = 1e7 + 0.3;
+             return area(polygon({{x, y}, {x + 2, y + 2}, {x + 2, y}, {x, y + 2}}));
+         }, 1, 2, 2},
         {"square with its last vertex dragged onto its first edge",
          [&] { return area(polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}})); }, 1, 3, 2},
         // The drawn pentagram fills its five points; the centre, wound twice, is
