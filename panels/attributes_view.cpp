@@ -592,6 +592,8 @@ void AttributesView::onPenColorChanged(QColor color) {
     AttributeValue value = {};
     value.id = ATTRIBUTE_PEN_COLOR;
     color.getRgbF(&value.color[0], &value.color[1], &value.color[2], &value.color[3]);
+    // Over differing colours an opacity alone is each object's own colour's.
+    value.ints[COLOR_KEEP_RGB] = penPalette->keepsMixedRgb() ? 1 : 0;
     send(value);
 }
 
@@ -599,6 +601,7 @@ void AttributesView::onFillColorChanged(QColor color) {
     AttributeValue value = {};
     value.id = ATTRIBUTE_FILL_COLOR;
     color.getRgbF(&value.color[0], &value.color[1], &value.color[2], &value.color[3]);
+    value.ints[COLOR_KEEP_RGB] = fillPalette->keepsMixedRgb() ? 1 : 0;
     // A partly checked box (some objects filled, some not) fills the others
     // too, or they would not show the colour just picked.
     const bool fills = filledCheckBox->checkState() != Qt::Checked;

@@ -212,6 +212,7 @@ void Palette::finishGesture() {
 
 void Palette::setColor(QColor newColor) {
     updating = true;
+    mixedRgb = false;
     color = newColor;
     slider->setValue(newColor.alpha());
     label->defaultColor = newColor;
@@ -229,11 +230,13 @@ void Palette::setMixedColor(int alpha) {
     button->setPalette(mixed);
     slider->setValue(alpha);
     color.setAlpha(qBound(0, alpha, ALPHA_MAX));
+    mixedRgb = true;
     updating = false;
 }
 
 void Palette::onRgbChanged(QRgb rgb) {
     if (updating) return;
+    mixedRgb = false;
     const int alpha = color.alpha();
     color = QColor(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha);
     Q_EMIT colorChanged(color);

@@ -85,6 +85,9 @@ public:
     void setColor(QColor color);
     void setMixedColor(int alpha);
     QColor currentColor() const { return color; }
+    // True from setMixedColor until a colour is given or picked: a change
+    // then is one of opacity alone, the red, green and blue being nobody's.
+    bool keepsMixedRgb() const { return mixedRgb; }
 
     // The holder the close timer closes; none: no close timer at all.
     QWidget *popup = nullptr;
@@ -124,5 +127,6 @@ private:
     int closeTimer = 0;
     bool updating = false;
     bool gestureOpen = false;
+    bool mixedRgb = false;
     PaletteButton *button = nullptr;
 };

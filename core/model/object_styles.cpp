@@ -20,6 +20,7 @@
 #include "core/objects/text_payloads.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 // ---------------------------------------------------------------------------
 // Colours and the two style forms.
@@ -557,6 +558,10 @@ int set_object_style(Figure *figure, const StyleAttributes *style, FigureObject 
     if (!figure || !style || !object) return 0;
     StoredStyle stored;
     if (!read_object_stored_style(object, &stored)) return 0;
+    // A group hands its fill on only when its fill changes: a new pen size
+    // or pen colour for the group would otherwise wipe the members' own fills.
+    const int fill_changed = stored.filled != style->filled ||
+                             memcmp(stored.fill_color, style->fill_color, sizeof stored.fill_color) != 0;
     pack_object_style(style, &stored);
     if (!write_object_stored_style(&stored, object)) return 0;
 
@@ -569,7 +574,7 @@ int set_object_style(Figure *figure, const StyleAttributes *style, FigureObject 
         }
     }
 
-    if (object->kind == KIND_GROUP) {
+    if (object->kind == KIND_GROUP && fill_changed) {
         int group_mask = get_kind_style_mask(object);
         if (group_mask & (STYLE_FILLED | STYLE_FILL_COLOR)) {
             FigureObject **members = nullptr;

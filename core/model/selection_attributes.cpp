@@ -322,6 +322,8 @@ int store_attribute_in_properties(const AttributeValue *value, ObjectProperties 
     case ATTRIBUTE_POINT_SHAPE: p->style.point_shape = value->int_value; return 1;
     case ATTRIBUTE_PEN_SIZE: p->style.pen_size = value->int_value; return 1;
     case ATTRIBUTE_PEN_COLOR: {
+        if (value->ints[COLOR_KEEP_RGB])
+            for (int i = 0; i < 3; ++i) color[i] = clamp_unit(p->style.pen_color[i]);
         // The markup first: a text whose characters keep their colour has
         // not taken the attribute, and its record stays as it was.
         if (text_class && p->text) {
@@ -334,6 +336,8 @@ int store_attribute_in_properties(const AttributeValue *value, ObjectProperties 
     }
     case ATTRIBUTE_FILLED: p->style.filled = value->int_value ? 1 : 0; return 1;
     case ATTRIBUTE_FILL_COLOR:
+        if (value->ints[COLOR_KEEP_RGB])
+            for (int i = 0; i < 3; ++i) color[i] = clamp_unit(p->style.fill_color[i]);
         for (int i = 0; i < 4; ++i) p->style.fill_color[i] = color[i];
         return 1;
     case ATTRIBUTE_TIMER_RUNNING: p->timer_frozen = value->int_value ? 0 : 1; return 1;
@@ -552,6 +556,12 @@ static int rewrite_markup_runs(RichText *rt, const MarkupAttribute *row, const A
     case ATTRIBUTE_PEN_COLOR: {
         int rgba[4];
         for (int i = 0; i < 4; ++i) rgba[i] = (int)(clamp_unit(value->color[i]) * 255);
+        if (value->ints[COLOR_KEEP_RGB] && find_rich_text_run(rt, key)) {
+            // Only the opacity: every colour run keeps its colour.
+            for (TextRun *run = rt->runs; run; run = run->next)
+                if (strcmp(run->key, key) == 0 && !change_color_run_alpha(run, rgba[3])) return 0;
+            return 1;
+        }
         remove_runs_by_key(&rt->runs, key);
         return add_rich_text_fore_color_run(rt, 0, chars, rgba) ? 1 : 0;
     }

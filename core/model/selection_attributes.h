@@ -68,6 +68,12 @@ struct AttributeValue {
 // on every selected slider. Zero, as a cleared record has, applies both.
 enum { SLIDER_RANGE_KEEP_MINIMUM = 0, SLIDER_RANGE_KEEP_MAXIMUM = 1 };
 
+// A pen or fill colour request whose ints[COLOR_KEEP_RGB] is not 0 gives
+// only its opacity: each object keeps its own red, green and blue (and a
+// text each of its colour runs), so that objects of differing colours can be
+// made more or less transparent together without taking one colour.
+enum { COLOR_KEEP_RGB = 0 };
+
 struct SelectionAttributes {
     Figure *figure;
     AttributeValue slots[ATTRIBUTE_SLOT_COUNT];

@@ -208,6 +208,14 @@ int read_color_run(const TextRun *run, int rgba[4]) {
     return 1;
 }
 
+int change_color_run_alpha(TextRun *run, int alpha) {
+    int rgba[4];
+    if (!read_color_run(run, rgba)) return 0;
+    const int32_t held = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+    memcpy(run->value + 4 * sizeof(int32_t), &held, sizeof held);
+    return 1;
+}
+
 int read_object_ref_run(const TextRun *run, int *flag, int *link_slot) {
     if (flag) *flag = 0;
     if (link_slot) *link_slot = 0;

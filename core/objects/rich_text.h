@@ -188,6 +188,8 @@ int read_font_run(const TextRun *run, double *size, const char **face);
 int read_color_run(const TextRun *run, int rgba[4]);
 int read_object_ref_run(const TextRun *run, int *flag, int *link_slot);
 int read_value_run(const TextRun *run, NumberDisplay *display);
+// The alpha (0..255, held there) of a colour run; 0 when the run is not one.
+int change_color_run_alpha(TextRun *run, int alpha);
 
 // Opening order: start ascending, Font before the other keys, shorter key
 // names first, then names by byte value, then the longer run first (so that

@@ -394,6 +394,9 @@ struct Run {
                 }
                 value.ints[0] = 1 + random.below(4);
                 value.ints[1] = 1 + random.below(4);
+                // A colour is a whole one or, half the time, an opacity alone.
+                if (id == ATTRIBUTE_PEN_COLOR || id == ATTRIBUTE_FILL_COLOR)
+                    value.ints[COLOR_KEEP_RGB] = value.ints[1] % 2;
                 value.real = 0.5 + random.below(8);
                 for (int i = 0; i < 3; ++i) value.color[i] = random.below(5) / 4.0;
                 value.color[3] = 1;

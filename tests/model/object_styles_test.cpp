@@ -5,6 +5,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/graph/object_graph.h"
+#include "core/geometry/groups.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -441,6 +442,55 @@ TEST_F(ObjectStylesTest, GroupFillReachesMembersByEachAttributeOnItsOwn) {
     EXPECT_EQ(1, style_of(polygon).filled);
     EXPECT_DOUBLE_EQ(0.6, style_of(polygon).fill_color[0]);
     EXPECT_DOUBLE_EQ(0.6, style_of(sphere).fill_color[0]);
+}
+
+// Restyling a group hands its fill to the members only when the fill is what
+// changes: a thicker or recoloured outline leaves each member its own fill.
+TEST_F(ObjectStylesTest, AGroupPassesItsFillOnlyWhenTheFillChanges) {
+    const double kBlue[4] = {0, 0, 1, 0.5};
+    const double kGrey[4] = {0.3, 0.3, 0.3, 1};
+    struct Case {
+        const char *what;
+        void (*change)(StyleAttributes *);
+        bool members_take_colour, members_take_filled;
+    } cases[] = {
+        {"pen size", [](StyleAttributes *s) { s->pen_size = 3; }, false, false},
+        {"pen colour", [](StyleAttributes *s) { s->pen_color[0] = 0.7; }, false, false},
+        {"point shape", [](StyleAttributes *s) { s->point_shape = 5; }, false, false},
+        {"nothing", [](StyleAttributes *) {}, false, false},
+        {"fill colour", [](StyleAttributes *s) { s->fill_color[2] = 0.9; }, true, true},
+        {"filled", [](StyleAttributes *s) { s->filled = 1; }, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_figure(figure);
+        FigureObject *a = make(KIND_POINT_FREE), *b = make(KIND_POINT_FREE), *p = make(KIND_POINT_FREE);
+        FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS, {a, b, p});
+        FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {a, b});
+        for (FigureObject *member : {polygon, circle}) {
+            StyleAttributes own = style_of(member);
+            own.display_flags = 0;
+            own.filled = 1;
+            copy_rgba(member == polygon ? kBlue : kGrey, own.fill_color);
+            ASSERT_EQ(1, set_object_style(figure, &own, member));
+        }
+        FigureObject *group = make(KIND_GROUP);
+        ASSERT_EQ(1, add_group_member(group, polygon));
+        ASSERT_EQ(1, add_group_member(group, circle));
+        ASSERT_EQ(1, apply_default_style(group, figure));
+        StyleAttributes group_style = style_of(group);
+        group_style.display_flags = 0;
+        ASSERT_EQ(0, group_style.filled);
+        c.change(&group_style);
+        ASSERT_EQ(1, set_object_style(figure, &group_style, group));
+
+        for (FigureObject *member : {polygon, circle}) {
+            const StyleAttributes now = style_of(member);
+            expect_rgba(c.members_take_colour ? group_style.fill_color : member == polygon ? kBlue : kGrey,
+                        now.fill_color, member == polygon ? "polygon" : "circle");
+            EXPECT_EQ(c.members_take_filled ? group_style.filled : 1, now.filled);
+        }
+    }
 }
 
 TEST_F(ObjectStylesTest, AStyleThatCannotBeStoredIsRefused) {

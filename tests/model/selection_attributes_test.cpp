@@ -640,6 +640,42 @@ TEST_F(SelectionAttributesTest, TextsShowAndTakeTheirMarkupAttributes) {
     EXPECT_EQ(slot(ATTRIBUTE_BOLD).state, SINGLE);
 }
 
+// An opacity alone: each object keeps its own colour, a text each of its
+// colour runs, and a text without any its pen colour, in which it is drawn.
+TEST_F(SelectionAttributesTest, AnOpacityAloneKeepsEveryObjectsColour) {
+    FigureObject *red = segment(RED);
+    FigureObject *blue = circle(BLUE);
+    FigureObject *runs = text("<FC color=\"255 0 0 255\">a</FC><FC color=\"0 0 255 128\">b</FC>");
+    FigureObject *plain = text("<FONT face=\"Arial\" size=\"18\">c</FONT>");
+    paint(plain, {0, 0.6, 0, 1});
+    AttributeValue opacity = attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, {0.3, 0.3, 0.3, 0.4});
+    opacity.ints[COLOR_KEEP_RGB] = 1;
+    ASSERT_EQ(apply_selection_attribute(table, &opacity), 1);
+    const struct { FigureObject *object; Rgba expected; } kept[] = {
+        {red, {1, 0, 0, 0.4}}, {blue, {0, 0, 1, 0.4}}, {plain, {0, 0.6, 0, 0.4}}};
+    for (const auto &k : kept) {
+        const Rgba now = pen(k.object);
+        EXPECT_DOUBLE_EQ(k.expected.r, now.r);
+        EXPECT_DOUBLE_EQ(k.expected.g, now.g);
+        EXPECT_DOUBLE_EQ(k.expected.b, now.b);
+        EXPECT_DOUBLE_EQ(k.expected.a, now.a);
+    }
+    EXPECT_STREQ("<FC color=\"255 0 0 102\">a</FC><FC color=\"0 0 255 102\">b</FC>", get_text_data(runs)->markup);
+    EXPECT_STREQ("<FONT face=\"Arial\" size=\"18\"><FC color=\"0 153 0 102\">c</FC></FONT>",
+                 get_text_data(plain)->markup);
+
+    // The fill as well (the segment takes none).
+    StyleAttributes before;
+    ASSERT_TRUE(get_object_style(blue, figure, &before));
+    AttributeValue fill = attribute(ATTRIBUTE_FILL_COLOR, 0, nullptr, {1, 1, 1, 0.25});
+    fill.ints[COLOR_KEEP_RGB] = 1;
+    EXPECT_EQ(apply_selection_attribute(table, &fill), 0);
+    StyleAttributes after;
+    ASSERT_TRUE(get_object_style(blue, figure, &after));
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(before.fill_color[i], after.fill_color[i]) << i;
+    EXPECT_DOUBLE_EQ(0.25, after.fill_color[3]);
+}
+
 // A text without a colour run is drawn in its pen colour (a text made while
 // the text tool's pen colour was red): that is the colour it shows.
 TEST_F(SelectionAttributesTest, ATextWithoutAColourRunShowsItsPenColour) {

@@ -757,6 +757,50 @@ TEST(AttributesView, TextsAndMixedColours) {
     EXPECT_EQ(1, p.undoSteps());
 }
 
+// Over differing colours the opacity slider alone makes every object more
+// or less transparent in its own colour: the red, green and blue the picker
+// last held (another selection's) go to nobody. A cell picked afterwards
+// still gives all of them its colour.
+TEST(AttributesView, AnOpacityOverDifferingColoursKeepsEachColour) {
+    for (int pen : {1, 0}) {
+        SCOPED_TRACE(pen ? "pen" : "fill");
+        const int id = pen ? ATTRIBUTE_PEN_COLOR : ATTRIBUTE_FILL_COLOR;
+        Panel p;
+        FigureObject *green = p.circle(0), *blue = p.circle(4), *red = p.circle(8);
+        p.give({green}, colourValue(id, 0, 0.6, 0, 1));
+        p.give({blue}, colourValue(id, 0, 0, 1, 1));
+        p.give({red, green, blue}, intValue(ATTRIBUTE_FILLED, 1));
+        p.give({red}, colourValue(id, 1, 0, 0, 1));
+        p.select({red});   // the picker now holds red
+        p.select({green, blue});
+        reset_document_undo(p.core());
+        Palette *picker = pen ? p.view->penPicker() : p.view->fillPicker();
+        QSlider *alpha = picker->alphaSlider();
+        Q_EMIT alpha->sliderPressed();
+        alpha->setValue(102);
+        Q_EMIT alpha->sliderReleased();
+        const struct { FigureObject *object; double r, g, b; } kept[] = {{green, 0, 0.6, 0}, {blue, 0, 0, 1}};
+        for (const auto &k : kept) {
+            const AttributeValue c = p.read({k.object}, id);
+            EXPECT_DOUBLE_EQ(k.r, c.color[0]);
+            EXPECT_DOUBLE_EQ(k.g, c.color[1]);
+            EXPECT_DOUBLE_EQ(k.b, c.color[2]);
+            EXPECT_NEAR(102 / 255.0, c.color[3], 1e-9);
+        }
+        EXPECT_EQ(1, p.undoSteps());
+
+        p.select({green, blue});
+        QTest::mousePress(picker->cellsLabel(), Qt::LeftButton, Qt::NoModifier, picker->cellsLabel()->cellCentre(17));
+        QTest::mouseRelease(picker->cellsLabel(), Qt::LeftButton, Qt::NoModifier, picker->cellsLabel()->cellCentre(17));
+        for (FigureObject *o : {green, blue}) {
+            const AttributeValue c = p.read({o}, id);
+            EXPECT_DOUBLE_EQ(1.0, c.color[0]);
+            EXPECT_DOUBLE_EQ(1.0, c.color[1]);
+            EXPECT_DOUBLE_EQ(0.0, c.color[2]);
+        }
+    }
+}
+
 TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
     Panel p;
     FigureObject *moving = p.movingPoint(3), *backwards = p.movingPoint(6);
