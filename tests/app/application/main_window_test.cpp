@@ -274,6 +274,20 @@ TEST(MainWindow, ZoomAndFrameRateLabels) {
     EXPECT_EQ(other.fpsLabel()->text(), QStringLiteral("FPS: 15 (31)"));
 }
 
+// A small page fitted to a large view reaches four digits of zoom: the fixed
+// label still shows the whole text, the percent sign included.
+TEST(MainWindow, ZoomLabelShowsTheLargestZoomWhole) {
+    MainWindow window(CREATOR, QString());
+    QLabel *label = window.zoomLabel();
+    for (double zoom : {GraphicView::minimumZoom(), 9.99, 10.0, 15.16, GraphicView::maximumZoom()}) {
+        window.pageView()->setZoom(zoom);
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(label->text().endsWith(QLatin1Char('%')));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    }
+    EXPECT_EQ(label->text(), QStringLiteral("2050%"));
+}
+
 TEST(MainWindow, CreatorWindowIsNeverShorterThanTheMinimum) {
     MainWindow window(CREATOR, QString());
     ASSERT_TRUE(window.document()->setPageSize(1, 1));
