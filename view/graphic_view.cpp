@@ -238,7 +238,16 @@ void GraphicView::resizeGL(int width, int height) {
     }
     const double byHeight = double(availableHeight) / h;
     const double byWidth = double(availableWidth) / w;
-    setZoom(byHeight < byWidth ? byHeight : byWidth);
+    const double fit = byHeight < byWidth ? byHeight : byWidth;
+    if (offscreenSize.isValid() && std::isfinite(fit) && fit > 0) {
+        // A picture of the page (print, package preview) holds the whole
+        // page: the zoom bounds keep the window usable, and here would cut
+        // off a large page's borders or leave a tiny page in the middle.
+        zoomFactor = fit;
+        Q_EMIT zoomChanged();
+    } else {
+        setZoom(fit);
+    }
     placeOpenTextEditor();
 }
 
