@@ -281,8 +281,12 @@ void MainWindow::createBottomBar() {
         backToCurrentPage->hide();
         connect(backToCurrentPage, &QPushButton::clicked, doc, &Document::editBackground);
         bar->addWidget(new QLabel(bar));
-        zoom = new QLabel(QStringLiteral("888%"), bar);
-        zoom->setFixedSize(zoom->sizeHint());
+        // Fixed, so that the bar does not shift as the zoom changes, and wide
+        // enough for the widest zoom the view can reach (four digits).
+        zoom = new QLabel(QString::number(qRound(PageView::maximumZoom() * 100)) + QLatin1Char('%'), bar);
+        const QSize widest = zoom->sizeHint();
+        zoom->setText(QStringLiteral("888%"));
+        zoom->setFixedSize(widest.expandedTo(zoom->sizeHint()));
         bar->addPermanentWidget(zoom);
         connect(view, &PageView::zoomChanged, this, &MainWindow::onZoomChanged);
 

@@ -238,7 +238,16 @@ void GraphicView::resizeGL(int width, int height) {
     }
     const double byHeight = double(availableHeight) / h;
     const double byWidth = double(availableWidth) / w;
-    setZoom(byHeight < byWidth ? byHeight : byWidth);
+    const double fit = byHeight < byWidth ? byHeight : byWidth;
+    if (offscreenSize.isValid() && std::isfinite(fit) && fit > 0) {
+        // A picture of the page (print, package preview) holds the whole
+        // page: the zoom bounds keep the window usable, and here would cut
+        // off a large page's borders or leave a tiny page in the middle.
+        zoomFactor = fit;
+        Q_EMIT zoomChanged();
+    } else {
+        setZoom(fit);
+    }
     placeOpenTextEditor();
 }
 
@@ -347,7 +356,11 @@ void GraphicView::paintGL() {
     Q_EMIT fpsComputed(between != 0 ? int(1000 / between) : -1, drawing != 0 ? int(1000 / drawing) : -1);
 }
 
-void GraphicView::updatePageSize() { resizeGL(QWidget::width(), QWidget::height()); }
+void GraphicView::updatePageSize() {
+    // The size hint is the page's: the layouts that hold the view ask again.
+    updateGeometry();
+    resizeGL(QWidget::width(), QWidget::height());
+}
 
 void GraphicView::updateView() { update(); }
 
@@ -356,6 +369,8 @@ void GraphicView::onDocumentLoaded() {
     if (cameraTimer) stopCameraAnimation();
     set_core_view_document(coreView, document->coreDocument());
     set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
+    // Another document may have another page size, and so another size hint.
+    updateGeometry();
     update();
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -244,6 +245,44 @@ TEST(GraphicViewFrame, OffScreenRenderingLeaksNoTexturesAndRestoresTheView) {
         EXPECT_EQ(QColor(Qt::white), QColor(image.pixel(200, 150)));
     }
     EXPECT_EQ(viewTexturesBefore, GraphicView::liveTextureCount());
+}
+
+// The off-screen picture shows the whole page, however far it has to shrink
+// or grow to fit: the window's zoom bounds are for the window only. A large
+// page in the package preview, or a page printed on small paper, lost its
+// borders; a tiny page filled only the middle of its picture.
+TEST(GraphicViewFrame, OffScreenPictureFitsTheWholePageBeyondTheWindowZoomBounds) {
+    struct Case {
+        const char *name;
+        double wcm, hcm;
+        int width, height;
+    } cases[] = {
+        {"large page, preview size", 50, 50, 794, 560},
+        {"wide page", 50, 5, 794, 560},
+        {"tiny page, print size", 1, 1, 2000, 2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        ASSERT_TRUE(f.document->setPageSize(c.wcm, c.hcm));
+        f.view->updateGL();
+        const double zoom = f.view->zoom();
+        const QImage picture = f.view->renderToPixmap(c.width, c.height).toImage();
+        ASSERT_EQ(QSize(c.width, c.height), picture.size());
+        EXPECT_EQ(zoom, f.view->zoom());
+        // The page, scaled to fit, is centred: the sheet at the centre, and
+        // beside the page along the other axis, what lies outside it.
+        const double scale = std::min(c.width / (c.wcm * 37.8), c.height / (c.hcm * 37.8));
+        const double pw = c.wcm * 37.8 * scale, ph = c.hcm * 37.8 * scale;
+        EXPECT_EQ(QColor(Qt::white), pixelAt(picture, c.width / 2.0, c.height / 2.0));
+        // A tenth of the page in from its corner, past its border line.
+        const double insideX = (c.width - pw) / 2 + pw / 10, insideY = (c.height - ph) / 2 + ph / 10;
+        EXPECT_EQ(QColor(Qt::white), pixelAt(picture, insideX, insideY)) << "near the page's corner";
+        if (pw < c.width - 8)
+            EXPECT_NE(QColor(Qt::white), pixelAt(picture, (c.width - pw) / 4, c.height / 2.0)) << "beside the page";
+        if (ph < c.height - 8)
+            EXPECT_NE(QColor(Qt::white), pixelAt(picture, c.width / 2.0, (c.height - ph) / 4)) << "above the page";
+    }
 }
 
 // The off-screen picture (printing, the package preview) shows the page as

@@ -38,6 +38,8 @@
 #include "panels/action_dialog.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
+#include "core/document/document_xml_writer.h"
+#include "core/base/core_arrays.h"
 #include "core/document/document_input.h"
 #include "core/document/document_scripts.h"
 #include "core/document/pages.h"
@@ -272,6 +274,20 @@ TEST(MainWindow, ZoomAndFrameRateLabels) {
     for (int i = 1; i <= 25; ++i) other.updateFps(i, 2 * i);
     // The last 20 samples: 6..25 and 12..50.
     EXPECT_EQ(other.fpsLabel()->text(), QStringLiteral("FPS: 15 (31)"));
+}
+
+// A small page fitted to a large view reaches four digits of zoom: the fixed
+// label still shows the whole text, the percent sign included.
+TEST(MainWindow, ZoomLabelShowsTheLargestZoomWhole) {
+    MainWindow window(CREATOR, QString());
+    QLabel *label = window.zoomLabel();
+    for (double zoom : {GraphicView::minimumZoom(), 9.99, 10.0, 15.16, GraphicView::maximumZoom()}) {
+        window.pageView()->setZoom(zoom);
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(label->text().endsWith(QLatin1Char('%')));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    }
+    EXPECT_EQ(label->text(), QStringLiteral("2050%"));
 }
 
 TEST(MainWindow, CreatorWindowIsNeverShorterThanTheMinimum) {
@@ -1126,4 +1142,38 @@ TEST(MainWindow, PageKeysInAFieldStayInTheField) {
     mark_document_saved(core);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The player's page view takes the size of the page it shows, in a window
+// that has room for it: after a load or a page size change the layout was
+// left with the earlier page's size hint, so an A4 landscape page opened in
+// a player window (view in the player) was drawn small in the middle of a
+// window sized for it.
+TEST(MainWindow, PlayerViewFollowsTheSizeOfANewPage) {
+    for (bool load : {false, true}) {
+        SCOPED_TRACE(load ? "document loaded" : "page size set");
+        MainWindow window(PLAYER, QString());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (load) {
+            Document source(CREATOR, nullptr);
+            ASSERT_TRUE(source.setPageSize(29.7, 21));
+            int length = 0;
+            char *text = nullptr;
+            ASSERT_EQ(1, save_document_xml(source.coreDocument(), &length, &text, 1, 0, 1));
+            const bool loaded = window.document()->finishLoading(length, text, false);
+            core_free(text);
+            ASSERT_TRUE(loaded);
+        } else {
+            ASSERT_TRUE(window.document()->setPageSize(29.7, 21));
+        }
+        QWidget *view = window.pageView();
+        const QSize hint = view->sizeHint();
+        ASSERT_GT(hint.width(), 1100);
+        window.resize(hint.width() + 60, hint.height() + 160);
+        QTest::qWait(50);
+        ASSERT_GE(view->parentWidget()->width(), hint.width());
+        ASSERT_GE(view->parentWidget()->height(), hint.height());
+        EXPECT_EQ(hint, view->size());
+    }
 }
