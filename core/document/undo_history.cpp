@@ -240,6 +240,9 @@ int open_text_edit_undo_point(CoreDocument *document, int mode) {
     UndoHistory *history = history_of(document);
     if (!history) return 0;
     drop_pending(history);
+    // A refused token still gliding back is put at rest first: taken part of
+    // the way back, the step's undo and redo would leave it stranded there.
+    finish_returning_tokens(document);
     UndoContext context = {document, 0};
     history->pending = capture_undo_step(history, mode, &context);
     history->point_open = history->pending != nullptr;

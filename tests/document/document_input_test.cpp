@@ -745,6 +745,42 @@ TEST_F(DocumentInputTest, ARefusedTokenLeavesNoStepBehind) {
     }
 }
 
+// The next step begun while a refused token still glides back (a drag of
+// another point, a key) is taken with the token where it comes to rest:
+// undoing that step left the token stranded part of the way back, where it
+// never stood.
+TEST_F(DocumentInputTest, AStepBegunDuringARefusedTokensGlideUndoesToItsRest) {
+    for (int by_key : {0, 1}) {
+        SCOPED_TRACE(by_key ? "a key" : "a drag");
+        ASSERT_TRUE(start_again());
+        RefusedDropScene scene(document);
+        ASSERT_TRUE(scene.ready());
+        scene.drop_refused();
+        double time = 1000;
+        for (int i = 0; i < 3; ++i) advance_document_clock(document, time += 50);
+        ASSERT_GT(scene.where(scene.token_id).x, -9.0) << "the glide is under way";
+        if (by_key) {
+            document_key_press(document, FIGURE_KEY_ESCAPE);
+            document_key_release(document, FIGURE_KEY_ESCAPE);
+        } else {
+            scene.drag({10, -10}, {12, -10});
+            ASSERT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+        }
+        EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "at rest once the next step began";
+        // Each undo and each redo leaves it at rest.
+        for (int i = 0; i < 5 && undo_document(document) == 1; ++i) {
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "undo " << i + 1;
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6) << "undo " << i + 1;
+        }
+        EXPECT_NEAR(10, scene.where(scene.other_id).x, 1e-9);
+        for (int i = 0; i < 5 && redo_document(document) == 1; ++i) {
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "redo " << i + 1;
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6) << "redo " << i + 1;
+        }
+        EXPECT_NEAR(by_key ? 10 : 12, scene.where(scene.other_id).x, 1e-9);
+    }
+}
+
 // A question and its result, the document's score, copied elsewhere: the
 // original keeps the score (a copy or a duplicated page must not take it from
 // the question the pupil answers), unless the original went with a cut.
