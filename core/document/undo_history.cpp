@@ -240,6 +240,10 @@ int open_text_edit_undo_point(CoreDocument *document, int mode) {
     UndoHistory *history = history_of(document);
     if (!history) return 0;
     drop_pending(history);
+    // With a refused token still gliding back, the drop's step undoes nothing
+    // any more (snapshots take the token at rest): it goes, as it would at
+    // the glide's end.
+    if (count_active_glides(document->figure) > 0) drop_idle_undo_step(document);
     UndoContext context = {document, 0};
     history->pending = capture_undo_step(history, mode, &context);
     history->point_open = history->pending != nullptr;
@@ -412,7 +416,14 @@ void reset_document_undo(CoreDocument *document) {
 static int capture_figure(UndoSnapshot *out, CoreDocument *document, int mode) {
     // Timer values and user-change counters are left out: undo never rewinds them.
     const FigureWriteOptions options = {1, 0, 0, 0, 0, mode == 1 ? 1 : 0};
-    if (!write_figure_buffer(document->figure, &options, &out->size, &out->data)) return 0;
+    // A refused token gliding back is taken where it comes to rest: part of
+    // the way back, undo or redo would leave it stranded where it never stood.
+    Point2D *gliding = nullptr;
+    place_gliding_objects_at_rest(document->figure, &gliding);
+    const int written = write_figure_buffer(document->figure, &options, &out->size, &out->data);
+    put_back_gliding_objects(document->figure, gliding);
+    release_block(gliding);
+    if (!written) return 0;
     // The timers' values at the capture, kept aside for a timer that the
     // figure no longer has when the step comes back.
     write_timer_state(document->figure, &out->aside_timers);

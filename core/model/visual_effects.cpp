@@ -83,21 +83,29 @@ static int place_glide_object(const AnimationObjectServices *services, FigureObj
            services->change_text_position(object, &position) == 1;
 }
 
+static int is_active_glide(const VisualEffect *effect) {
+    return effect->active && effect->type == EFFECT_GLIDE && effect->object;
+}
+
+// Where a glide ends: its target, relative to its reference when it has one.
+static Point2D glide_target(const AnimationObjectServices *services, const VisualEffect *effect) {
+    Point2D target = {effect->target_x, effect->target_y};
+    Point2D offset = {0, 0};
+    if (effect->reference && (services->query_point_position(effect->reference, &offset) == 1 ||
+                              services->query_text_position(effect->reference, &offset) == 1 ||
+                              services->query_container_position(effect->reference, &offset) == 1)) {
+        target.x += offset.x;
+        target.y += offset.y;
+    }
+    return target;
+}
+
 // One step of a glide; 1 when it ends.
 static int step_glide(VisualEffect *effect, double now) {
     const AnimationObjectServices *services = get_animation_object_services();
     double step = (now - effect->time) * effect->speed * 0.001;
     effect->time = now;
-    Point2D target = {effect->target_x, effect->target_y};
-    if (effect->reference) {
-        Point2D offset = {0, 0};
-        if (services->query_point_position(effect->reference, &offset) == 1 ||
-            services->query_text_position(effect->reference, &offset) == 1 ||
-            services->query_container_position(effect->reference, &offset) == 1) {
-            target.x += offset.x;
-            target.y += offset.y;
-        }
-    }
+    const Point2D target = glide_target(services, effect);
     Point2D current = {0, 0};
     double distance = 0.0;
     int reads = read_glide_position(services, effect->object, &current);
@@ -235,6 +243,31 @@ int finish_glides(Figure *figure) {
     }
     if (finished) compact_visual_effects(figure);
     return finished;
+}
+
+int place_gliding_objects_at_rest(Figure *figure, Point2D **out_saved) {
+    if (out_saved) *out_saved = nullptr;
+    if (!figure || !out_saved || count_active_glides(figure) == 0) return 0;
+    Point2D *saved = static_cast<Point2D *>(alloc_zeroed_block(sizeof(Point2D) * (size_t)figure->effect_count));
+    if (!saved) return 0;
+    const AnimationObjectServices *services = get_animation_object_services();
+    for (int i = 0; i < figure->effect_count; ++i) {
+        const VisualEffect *effect = &figure->effects[i];
+        saved[i] = Point2D{NAN, NAN};
+        if (!is_active_glide(effect) || !read_glide_position(services, effect->object, &saved[i])) continue;
+        place_glide_object(services, effect->object, glide_target(services, effect));
+    }
+    *out_saved = saved;
+    return 1;
+}
+
+void put_back_gliding_objects(Figure *figure, const Point2D *saved) {
+    if (!figure || !saved) return;
+    const AnimationObjectServices *services = get_animation_object_services();
+    for (int i = 0; i < figure->effect_count; ++i) {
+        const VisualEffect *effect = &figure->effects[i];
+        if (is_active_glide(effect) && !isnan(saved[i].x)) place_glide_object(services, effect->object, saved[i]);
+    }
 }
 
 int clear_visual_effects(Figure *figure) {

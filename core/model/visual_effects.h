@@ -4,6 +4,8 @@
 // from the objects' runtime state (fade and effect display fields).
 #pragma once
 
+#include "core/base/geometry_types.h"
+
 struct Figure;
 struct FigureObject;
 
@@ -50,6 +52,15 @@ int count_active_glides(Figure *figure);
 // Puts every object that is gliding on its target at once and stops the
 // glides; 1 when there was one.
 int finish_glides(Figure *figure);
+// Puts every object that is gliding where its glide ends, the glides left
+// running, so that a snapshot of the figure finds it at rest. *out_saved
+// (release_block) gets where each glide's object was, for
+// put_back_gliding_objects. 1 when some glide is under way, 0 (and no array)
+// otherwise or when memory runs out.
+int place_gliding_objects_at_rest(Figure *figure, Point2D **out_saved);
+// Puts the objects of the glides back where place_gliding_objects_at_rest
+// found them; the glides must not have changed in between.
+void put_back_gliding_objects(Figure *figure, const Point2D *saved);
 // Stops every entry and frees the array.
 int clear_visual_effects(Figure *figure);
 // Drops the inactive entries, keeping the order of the others; the objects of

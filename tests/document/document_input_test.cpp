@@ -745,6 +745,51 @@ TEST_F(DocumentInputTest, ARefusedTokenLeavesNoStepBehind) {
     }
 }
 
+// The next step begun while a refused token still glides back (a drag of
+// another point, a key, the token itself taken up on its way) takes the
+// token where it comes to rest: undoing or redoing that step left the token
+// stranded part of the way back, where it never stood. The glide itself goes
+// on, and a token taken up leaves it.
+TEST_F(DocumentInputTest, AStepBegunDuringARefusedTokensGlideUndoesToItsRest) {
+    enum Next { OTHER_DRAGGED, KEY, TOKEN_TAKEN_UP };
+    for (Next next : {OTHER_DRAGGED, KEY, TOKEN_TAKEN_UP}) {
+        SCOPED_TRACE(next == OTHER_DRAGGED ? "another point dragged" : next == KEY ? "a key" : "the token taken up");
+        ASSERT_TRUE(start_again());
+        RefusedDropScene scene(document);
+        ASSERT_TRUE(scene.ready());
+        scene.drop_refused();
+        double time = 1000;
+        for (int i = 0; i < 3; ++i) advance_document_clock(document, time += 50);
+        const Point2D halfway = scene.where(scene.token_id);
+        ASSERT_GT(halfway.x, -9.0) << "the glide is under way";
+        if (next == OTHER_DRAGGED) {
+            scene.drag({10, -10}, {12, -10});
+            ASSERT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+            EXPECT_NEAR(halfway.x, scene.where(scene.token_id).x, 1e-9) << "the glide goes on";
+        } else if (next == KEY) {
+            document_key_press(document, FIGURE_KEY_ESCAPE);
+            document_key_release(document, FIGURE_KEY_ESCAPE);
+            EXPECT_NEAR(halfway.x, scene.where(scene.token_id).x, 1e-9) << "the glide goes on";
+        } else {
+            scene.drag(halfway, {-6, 2});
+            ASSERT_NEAR(-6, scene.where(scene.token_id).x, 1e-9) << "taken up where it was";
+            ASSERT_NEAR(2, scene.where(scene.token_id).y, 1e-9);
+        }
+        // Each undo and each redo leaves it at rest.
+        const Point2D rest = next == TOKEN_TAKEN_UP ? Point2D{-6, 2} : Point2D{-10, -10};
+        for (int i = 0; i < 5 && undo_document(document) == 1; ++i) {
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "undo " << i + 1;
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6) << "undo " << i + 1;
+        }
+        EXPECT_NEAR(10, scene.where(scene.other_id).x, 1e-9);
+        for (int i = 0; i < 5 && redo_document(document) == 1; ++i) {}
+        EXPECT_NEAR(rest.x, scene.where(scene.token_id).x, 1e-6) << "redone";
+        EXPECT_NEAR(rest.y, scene.where(scene.token_id).y, 1e-6) << "redone";
+        EXPECT_NEAR(next == OTHER_DRAGGED ? 12 : 10, scene.where(scene.other_id).x, 1e-9);
+        EXPECT_EQ(0, can_redo(document));
+    }
+}
+
 // A question and its result, the document's score, copied elsewhere: the
 // original keeps the score (a copy or a duplicated page must not take it from
 // the question the pupil answers), unless the original went with a cut.
