@@ -249,6 +249,81 @@ static void multiply_quadratics(const double *p, const double *q, double *out) {
         for (int j = 0; j < 3; ++j) out[i + j] += p[i] * q[j];
 }
 
+// Ascending polynomial of degree 4 at most, by Horner's rule.
+static double ascending_value(const double *c, double t) {
+    double value = 0;
+    for (int i = 4; i >= 0; --i) value = value * t + c[i];
+    return value;
+}
+
+// A circle touching a conic is a double root of the quartic in t = tan(θ/2),
+// whose coefficients far from the origin are small sums of large terms: the
+// rounding those terms carry (noise, ascending like c), and that of the
+// conic's equation itself, turn the double root into two roots a little apart,
+// which showed as a stray crossing beside the touching point (some 2e-5 off
+// for a figure ten metres off), or into none, which lost it. A local extremum
+// of c within that rounding of zero is the touch: the two roots on either
+// side of it, or none, become the extremum twice, as the solver gives a double
+// root. Only while those roots lie within a small part of the circle: two
+// crossings visibly apart stay two, however far off the figure is. Near the
+// origin the solver's own test is the wider one, so nothing changes there.
+// The allowance is wide because a conic drawn by its foci through X leaves X
+// off its equation by up to some thousand times the rounding of its terms.
+static const double TOUCH_ROUNDING = 4096 * DBL_EPSILON;
+// Largest angle on the circle (its chord, relative to the radius) over which
+// a touch may be merged.
+static const double TOUCH_REACH = 1e-3;
+
+// The chord between the points of parameters t and u, relative to the radius.
+static double apart_on_circle(double t, double u) {
+    return 2 * fabs(sin(atan(t) - atan(u)));
+}
+
+static int settle_touching_roots(const double *c, const double *noise, double *roots, int count) {
+    int degree = 4;
+    while (degree > 0 && c[degree] == 0) --degree;
+    if (degree < 2) return count;
+    double critical[3];
+    int critical_count = solve_quartic(0, 4 * c[4], 3 * c[3], 2 * c[2], c[1], critical);
+    if (critical_count < 0 || critical_count > 3) return count;
+    for (int i = 1; i < critical_count; ++i)
+        for (int j = i; j > 0 && critical[j - 1] > critical[j]; --j) {
+            double swap = critical[j];
+            critical[j] = critical[j - 1];
+            critical[j - 1] = swap;
+        }
+    const double curvature[3] = {2 * c[2], 6 * c[3], 12 * c[4]};
+    int used[4] = {0, 0, 0, 0};
+    double original[4];
+    for (int i = 0; i < count; ++i) original[i] = roots[i];
+    for (int k = 0; k < critical_count; ++k) {
+        double tc = critical[k];
+        double value = fabs(ascending_value(c, tc));
+        if (!(value <= TOUCH_ROUNDING * ascending_value(noise, fabs(tc)))) continue;
+        double low = k > 0 ? critical[k - 1] : -INFINITY;
+        double high = k + 1 < critical_count ? critical[k + 1] : INFINITY;
+        int beside[4], beside_count = 0;
+        for (int i = 0; i < count; ++i)
+            if (original[i] > low && original[i] < high) beside[beside_count++] = i;
+        if (beside_count == 2 && !used[beside[0]] && !used[beside[1]]) {
+            if (!(apart_on_circle(original[beside[0]], original[beside[1]]) <= TOUCH_REACH)) continue;
+            for (int j = 0; j < 2; ++j) {
+                roots[beside[j]] = tc;
+                used[beside[j]] = 1;
+            }
+        } else if (beside_count == 0 && count <= 2) {
+            // The roots c would have were its extremum on the other side of zero.
+            double bend = fabs(curvature[0] + tc * (curvature[1] + tc * curvature[2]));
+            double width = bend > 0 ? sqrt(2 * value / bend) : INFINITY;
+            if (!(apart_on_circle(tc - width, tc + width) <= TOUCH_REACH)) continue;
+            used[count] = used[count + 1] = 1;
+            roots[count++] = tc;
+            roots[count++] = tc;
+        }
+    }
+    return count;
+}
+
 int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Point2D *points,
                            double *angles, double radius) {
     clear_slots(points, angles, 0, 4);
@@ -268,11 +343,16 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     const double *terms[6][2] = {{X, X}, {X, Y}, {Y, Y}, {X, W}, {Y, W}, {W, W}};
     const double weights[6] = {conic->a, 2 * conic->h, conic->b, 2 * conic->g, 2 * conic->f,
                                conic->c};
-    double quartic[5] = {0, 0, 0, 0, 0};
+    double quartic[5] = {0, 0, 0, 0, 0}, noise[5] = {0, 0, 0, 0, 0};
     for (int k = 0; k < 6; ++k) {
-        double product[5];
+        double product[5], sizes[5], first[3], second[3];
         multiply_quadratics(terms[k][0], terms[k][1], product);
-        for (int i = 0; i < 5; ++i) quartic[i] += weights[k] * product[i];
+        for (int i = 0; i < 3; ++i) first[i] = fabs(terms[k][0][i]), second[i] = fabs(terms[k][1][i]);
+        multiply_quadratics(first, second, sizes);
+        for (int i = 0; i < 5; ++i) {
+            quartic[i] += weights[k] * product[i];
+            noise[i] += fabs(weights[k]) * sizes[i];
+        }
     }
     // θ = π has no finite t: the t⁴ coefficient is the equation at (cx − r, cy).
     // When it vanishes that crossing is added after the finite ones, once also
@@ -293,6 +373,8 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     }
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
+    // With t factored out the quartic no longer carries the noise computed for it.
+    if (count >= 0 && count <= 4 && !through_start) count = settle_touching_roots(quartic, noise, roots, count);
     if (count < 0 || count > 4 || count + through_start + through_opposite > 4) return -5;
     int found = 0;
     for (int i = 0; i < count; ++i) {
