@@ -270,16 +270,21 @@ static double ascending_value(const double *c, double t) {
 // The allowance is wide because a conic drawn by its foci through X leaves X
 // off its equation by up to some thousand times the rounding of its terms.
 static const double TOUCH_ROUNDING = 4096 * DBL_EPSILON;
-// Largest angle on the circle (its chord, relative to the radius) over which
-// a touch may be merged.
+// Largest distance between the roots a touch may take the place of, relative
+// to the size of the curve they lie on (a circle's radius).
 static const double TOUCH_REACH = 1e-3;
 
-// The chord between the points of parameters t and u, relative to the radius.
-static double apart_on_circle(double t, double u) {
+// How far apart the points of parameters t and u lie on a curve, relative to
+// its size.
+typedef double (*CurveApart)(const void *curve, double t, double u);
+
+// On a circle, in t = tan(θ/2): the chord relative to the radius.
+static double apart_on_circle(const void *, double t, double u) {
     return 2 * fabs(sin(atan(t) - atan(u)));
 }
 
-static int settle_touching_roots(const double *c, const double *noise, double *roots, int count) {
+static int settle_touching_roots(const double *c, const double *noise, double *roots, int count,
+                                 CurveApart apart, const void *curve) {
     int degree = 4;
     while (degree > 0 && c[degree] == 0) --degree;
     if (degree < 2) return count;
@@ -306,7 +311,7 @@ static int settle_touching_roots(const double *c, const double *noise, double *r
         for (int i = 0; i < count; ++i)
             if (original[i] > low && original[i] < high) beside[beside_count++] = i;
         if (beside_count == 2 && !used[beside[0]] && !used[beside[1]]) {
-            if (!(apart_on_circle(original[beside[0]], original[beside[1]]) <= TOUCH_REACH)) continue;
+            if (!(apart(curve, original[beside[0]], original[beside[1]]) <= TOUCH_REACH)) continue;
             for (int j = 0; j < 2; ++j) {
                 roots[beside[j]] = tc;
                 used[beside[j]] = 1;
@@ -315,7 +320,7 @@ static int settle_touching_roots(const double *c, const double *noise, double *r
             // The roots c would have were its extremum on the other side of zero.
             double bend = fabs(curvature[0] + tc * (curvature[1] + tc * curvature[2]));
             double width = bend > 0 ? sqrt(2 * value / bend) : INFINITY;
-            if (!(apart_on_circle(tc - width, tc + width) <= TOUCH_REACH)) continue;
+            if (!(apart(curve, tc - width, tc + width) <= TOUCH_REACH)) continue;
             used[count] = used[count + 1] = 1;
             roots[count++] = tc;
             roots[count++] = tc;
@@ -374,7 +379,7 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
     // With t factored out the quartic no longer carries the noise computed for it.
-    if (count >= 0 && count <= 4 && !through_start) count = settle_touching_roots(quartic, noise, roots, count);
+    if (count >= 0 && count <= 4 && !through_start) count = settle_touching_roots(quartic, noise, roots, count, apart_on_circle, nullptr);
     if (count < 0 || count > 4 || count + through_start + through_opposite > 4) return -5;
     int found = 0;
     for (int i = 0; i < count; ++i) {
@@ -411,6 +416,40 @@ static double line_pair_parameter(double s, int first_line) {
     double root = sqrt(s * s + 4);
     if (first_line) return s >= 0 ? (s + root) / 2 : 2 / (root - s);
     return s <= 0 ? (s - root) / 2 : -2 / (root + s);
+}
+
+// The size of form's terms, against which its rounding is judged.
+static double form_size(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &v) {
+    double ux = fabs(u.x), uy = fabs(u.y), uw = fabs(u.w), vx = fabs(v.x), vy = fabs(v.y), vw = fabs(v.w);
+    return ux * (fabs(e->a) * vx + fabs(e->h) * vy + fabs(e->g) * vw) +
+           uy * (fabs(e->h) * vx + fabs(e->b) * vy + fabs(e->f) * vw) +
+           uw * (fabs(e->g) * vx + fabs(e->f) * vy + fabs(e->c) * vw);
+}
+
+// The size of an ellipse or hyperbola: the distance of P and Q (a diameter,
+// or the axis between the branches); infinite for the other types.
+static double conic_size(const ConicRecord *k) {
+    if (k->type != CONIC_ELLIPSE && k->type != CONIC_HYPERBOLA) return INFINITY;
+    return hypot(k->P.x / k->P.w - k->Q.x / k->Q.w, k->P.y / k->P.w - k->Q.y / k->Q.w);
+}
+
+// Points of conic k at parameters t (offsets from t0 when t0 is not 0, see
+// crossing_point), how far apart relative to the smaller of the two conics.
+struct TouchingCurve {
+    const ConicRecord *k;
+    double t0;
+    double size;
+};
+
+static int crossing_point(const ConicRecord *k, double t, double offset, Point2D *p);
+
+static double apart_on_conic(const void *curve, double t, double u) {
+    const TouchingCurve *on = static_cast<const TouchingCurve *>(curve);
+    Point2D a, b;
+    double t_offset = on->t0 != 0 ? t : NAN, u_offset = on->t0 != 0 ? u : NAN;
+    if (crossing_point(on->k, on->t0 + t, t_offset, &a) != 1 || crossing_point(on->k, on->t0 + u, u_offset, &b) != 1)
+        return INFINITY;
+    return on->size > 0 ? hypot(a.x - b.x, a.y - b.y) / on->size : INFINITY;
 }
 
 static double form(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &v) {
@@ -491,6 +530,15 @@ static int settle_near_infinity(const ConicRecord *first, const ConicRecord *k, 
                                         2 * form(first, X0, Q) + 4 * form(first, T0, T0),
                                         4 * form(first, X0, T0), form(first, X0, X0), local);
         if (local_count < 0 || local_count > 4) continue;
+        // A touch split by rounding, as along the whole curve.
+        const double ascending[5] = {form(first, X0, X0), 4 * form(first, X0, T0),
+                                     2 * form(first, X0, Q) + 4 * form(first, T0, T0),
+                                     4 * form(first, T0, Q), form(first, Q, Q)};
+        const double noise[5] = {form_size(first, X0, X0), 4 * form_size(first, X0, T0),
+                                 2 * form_size(first, X0, Q) + 4 * form_size(first, T0, T0),
+                                 4 * form_size(first, T0, Q), form_size(first, Q, Q)};
+        const TouchingCurve curve = {k, t0, fmin(conic_size(first), conic_size(k))};
+        local_count = settle_touching_roots(ascending, noise, local, local_count, apart_on_conic, &curve);
         double merged[8], merged_offsets[8];
         int merged_count = 0;
         for (int i = 0; i < count; ++i) {
@@ -595,6 +643,15 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
                 count = solve_quartic(0, c[0], c[1], c[2], c[3], roots);
         } else {
             count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+            // A touch split by the rounding of the coefficients, as for a circle.
+            if (count >= 0 && count <= 4 && (k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA)) {
+                const double ascending[5] = {c[4], c[3], c[2], c[1], c[0]};
+                const double noise[5] = {form_size(first, k->P, k->P), 4 * form_size(first, k->P, k->T),
+                                         2 * form_size(first, k->P, k->Q) + 4 * form_size(first, k->T, k->T),
+                                         4 * form_size(first, k->T, k->Q), form_size(first, k->Q, k->Q)};
+                const TouchingCurve curve = {k, 0, fmin(conic_size(first), conic_size(k))};
+                count = settle_touching_roots(ascending, noise, roots, count, apart_on_conic, &curve);
+            }
         }
         if (count < 0 || count > 4) return -6;
         if (k->type == CONIC_HYPERBOLA) count = settle_near_infinity(first, k, roots, local, count);

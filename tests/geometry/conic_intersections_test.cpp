@@ -482,14 +482,15 @@ TEST(ConicIntersections, CircleTouchingAnEllipseAtAVertexMeetsIt) {
 }
 
 // A circle touching an ellipse away from its vertices, near the origin and
-// ten metres off: the touch comes out as one point, twice (a double root).
-// A circle moved a little outwards still crosses it at two points visibly
-// apart beside it, also a kilometre off (where a touch of a figure this small
-// lies within the rounding of the coordinates).
+// ten metres off: the touch comes out as one point, twice (a double root),
+// whether the circle is given as a circle or as a conic through five of its
+// points (either conic first). A circle moved a little outwards still crosses
+// the ellipse at two points visibly apart beside it, also a kilometre off
+// (where a touch of a figure this small lies within the rounding of the
+// coordinates).
 TEST(ConicIntersections, CircleTouchingAFarEllipseMeetsItOnceThere) {
     for (double offset : {0.0, 1e3 + 0.1, 1e5 + 0.3})
         for (double u : {0.4, 1.1, 2.3, 4.0, 5.5}) {
-            SCOPED_TRACE(testing::Message() << "offset " << offset << " at " << u);
             ConicRecord ellipse = conic_through(
                 [=](double v) { return Point2D{offset + 2 * cos(v), offset + sin(v)}; }, {0.3, 1.4, 2.6, 3.9, 5.1});
             Point2D touch = {offset + 2 * cos(u), offset + sin(u)};
@@ -500,19 +501,29 @@ TEST(ConicIntersections, CircleTouchingAFarEllipseMeetsItOnceThere) {
             for (double outwards : {0.0, 1e-5}) {
                 if (outwards == 0 && offset > 1e4) continue;
                 Point2D centre = {touch.x + (radius - outwards) * nx, touch.y + (radius - outwards) * ny};
-                Point2D points[4];
-                double angles[4];
-                int count = intersect_circle_conic(&centre, &ellipse, points, angles, radius);
-                std::vector<Point2D> beside;
-                for (int i = 0; i < count; ++i)
-                    if (hypot(points[i].x - touch.x, points[i].y - touch.y) < 0.05) beside.push_back(points[i]);
-                ASSERT_EQ(2u, beside.size()) << "outwards " << outwards;
-                double apart = hypot(beside[0].x - beside[1].x, beside[0].y - beside[1].y);
-                if (outwards == 0) {
-                    EXPECT_LT(hypot(beside[0].x - touch.x, beside[0].y - touch.y), 1e-6);
-                    EXPECT_EQ(0, apart);
-                } else {
-                    EXPECT_GT(apart, 1e-3);
+                ConicRecord circle = conic_through(
+                    [=](double v) { return Point2D{centre.x + radius * cos(v), centre.y + radius * sin(v)}; },
+                    {0.5, 1.7, 2.9, 4.1, 5.3});
+                for (int form = 0; form < 3; ++form) {
+                    SCOPED_TRACE(testing::Message() << "offset " << offset << " at " << u << " outwards " << outwards
+                                                    << " form " << form);
+                    Point2D points[4];
+                    double parameters[4];
+                    int count = form == 0   ? intersect_circle_conic(&centre, &ellipse, points, parameters, radius)
+                                : form == 1 ? intersect_conics(&circle, &ellipse, points, parameters)
+                                            : intersect_conics(&ellipse, &circle, points, parameters);
+                    std::vector<Point2D> beside;
+                    for (int i = 0; i < count; ++i)
+                        if (hypot(points[i].x - touch.x, points[i].y - touch.y) < 0.05) beside.push_back(points[i]);
+                    EXPECT_EQ(2u, beside.size());
+                    if (beside.size() != 2) continue;
+                    double apart = hypot(beside[0].x - beside[1].x, beside[0].y - beside[1].y);
+                    if (outwards == 0) {
+                        EXPECT_LT(hypot(beside[0].x - touch.x, beside[0].y - touch.y), 1e-6);
+                        EXPECT_LT(apart, 1e-9);
+                    } else {
+                        EXPECT_GT(apart, 1e-3);
+                    }
                 }
             }
         }
