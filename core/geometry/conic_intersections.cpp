@@ -92,6 +92,33 @@ static double discriminant_rounding(const ConicRecord *k, double x0, double y0, 
     return 16 * DBL_EPSILON * (fabs(q[0]) * value_terms + 0.5 * fabs(q[1]) * slope_terms);
 }
 
+// The size of an ellipse or hyperbola: the distance of P and Q (a diameter,
+// or the axis between the branches); infinite for the other types.
+static double conic_size(const ConicRecord *k) {
+    if (k->type != CONIC_ELLIPSE && k->type != CONIC_HYPERBOLA) return INFINITY;
+    return hypot(k->P.x / k->P.w - k->Q.x / k->Q.w, k->P.y / k->P.w - k->Q.y / k->Q.w);
+}
+
+// A touch of a line and an ellipse or hyperbola whose rounding goes beyond
+// the discriminant's own: a conic drawn by its foci through X leaves X off its
+// equation by up to some thousand times the rounding of its terms, and the
+// tangent at X then met it twice a little apart or not at all. Within that
+// wider allowance, the crossings the discriminant gives (or would give with
+// the other sign) become the double root while they lie within a small part
+// of the conic's size: crossings visibly apart stay two. 256 times the
+// rounding of discriminant_rounding is the allowance of a circle's quartic.
+static const double WIDE_DISCRIMINANT = 256;
+static const double LINE_TOUCH_REACH = 1e-3;
+
+static int touches_within_reach(const ConicRecord *k, const double *q, double noise, double dx, double dy) {
+    if (q[0] == 0) return 0;
+    double discriminant = 0.25 * q[1] * q[1] - q[0] * q[2];
+    if (!(fabs(discriminant) <= WIDE_DISCRIMINANT * noise)) return 0;
+    double apart = 2 * sqrt(fabs(discriminant)) / fabs(q[0]) * hypot(dx, dy);
+    double size = conic_size(k);
+    return size < INFINITY && apart <= LINE_TOUCH_REACH * size;
+}
+
 // Polishing of the crossings of two conics. The quartic along the second
 // conic carries the rounding of its coefficients, which near-degenerate
 // conics (a hyperbola close to its asymptotes, a very eccentric one) magnify.
@@ -189,7 +216,8 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     double q[3], roots[2];
     line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
     int count;
-    if (touches_by_rounding(q, discriminant_rounding(conic, a->x, a->y, b->x - a->x, b->y - a->y, q))) {
+    double noise = discriminant_rounding(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
+    if (touches_by_rounding(q, noise) || touches_within_reach(conic, q, noise, b->x - a->x, b->y - a->y)) {
         roots[0] = -q[1] / (2 * q[0]);
         count = 1;
     } else {
@@ -424,13 +452,6 @@ static double form_size(const ConicRecord *e, const HomPoint2D &u, const HomPoin
     return ux * (fabs(e->a) * vx + fabs(e->h) * vy + fabs(e->g) * vw) +
            uy * (fabs(e->h) * vx + fabs(e->b) * vy + fabs(e->f) * vw) +
            uw * (fabs(e->g) * vx + fabs(e->f) * vy + fabs(e->c) * vw);
-}
-
-// The size of an ellipse or hyperbola: the distance of P and Q (a diameter,
-// or the axis between the branches); infinite for the other types.
-static double conic_size(const ConicRecord *k) {
-    if (k->type != CONIC_ELLIPSE && k->type != CONIC_HYPERBOLA) return INFINITY;
-    return hypot(k->P.x / k->P.w - k->Q.x / k->Q.w, k->P.y / k->P.w - k->Q.y / k->Q.w);
 }
 
 // Points of conic k at parameters t (offsets from t0 when t0 is not 0, see

@@ -529,6 +529,46 @@ TEST(ConicIntersections, CircleTouchingAFarEllipseMeetsItOnceThere) {
         }
 }
 
+// The tangent of an ellipse or hyperbola away from its vertices meets it in
+// the touching point once, near the origin and ten metres off, for a figure
+// some centimetres or ten metres across; a parallel moved inwards by a small
+// part of the figure still crosses it twice, visibly apart.
+TEST(ConicIntersections, TangentAwayFromTheVerticesMeetsOnce) {
+    for (double size : {1.0, 1e3})
+        for (double offset : {0.0, 1e3 + 0.1})
+            for (int hyperbola = 0; hyperbola < 2; ++hyperbola)
+                for (double u : {0.4, 1.1, 2.3, 4.0, 5.5}) {
+                    SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " hyperbola "
+                                                    << hyperbola << " at " << u);
+                    // x²/4 ± y² = 1, the hyperbola by cosh and sinh.
+                    auto curve = [=](double v) {
+                        double c = hyperbola ? cosh(v - 3) : cos(v), s = hyperbola ? sinh(v - 3) : sin(v);
+                        return Point2D{offset + size * 2 * c, offset + size * s};
+                    };
+                    ConicRecord conic = conic_through(curve, {0.3, 1.4, 2.6, 3.9, 5.1});
+                    Point2D touch = curve(u);
+                    double c = hyperbola ? cosh(u - 3) : cos(u), sn = hyperbola ? sinh(u - 3) : sin(u);
+                    // Tangent direction and unit normal towards the inside.
+                    double tx = hyperbola ? 2 * sn : -2 * sn, ty = c;
+                    double nx = hyperbola ? c / 2 : -c / 2, ny = hyperbola ? -sn : -sn, length = hypot(nx, ny);
+                    nx /= length, ny /= length;
+                    for (double inwards : {0.0, 1e-5 * size}) {
+                        Point2D a = {touch.x + inwards * nx, touch.y + inwards * ny};
+                        Point2D b = {a.x + size * tx, a.y + size * ty};
+                        Point2D points[2];
+                        double parameters[2];
+                        int count = intersect_line_conic(&conic, &a, &b, LINE_TYPE_LINE, points, parameters);
+                        if (inwards == 0) {
+                            ASSERT_EQ(1, count);
+                            EXPECT_LT(hypot(points[0].x - touch.x, points[0].y - touch.y), 1e-8 * (size + offset));
+                        } else {
+                            ASSERT_EQ(2, count);
+                            EXPECT_GT(hypot(points[0].x - points[1].x, points[0].y - points[1].y), 1e-3 * size);
+                        }
+                    }
+                }
+}
+
 // Of the parallel pair y = 0, y = 1 a conic through (2, 1) keeps the line y = 1
 // only: no crossing may lie on y = 0, whatever meets the pair.
 TEST(ConicIntersections, OneLineConicIsMetOnlyOnItsLine) {

@@ -1005,9 +1005,10 @@ TEST_F(IntersectionPointsTest, TangentAtAParabolasVertexMeetsItOnlyThere) {
 
 // A circle centred on the normal of an ellipse or hyperbola at X (the bisector
 // of the angle the foci make at X) and passing through X touches the conic
-// there: X stands for the touch, and no crossing is offered beside it, on a
-// figure near the origin or ten metres off. Its other crossings lie well away.
-TEST_F(IntersectionPointsTest, CircleTouchingAConicOnItsNormalLeavesNoStrayCrossing) {
+// there, as does the tangent at X: X stands for the touch, and no crossing is
+// offered beside it, on a figure near the origin or ten metres off, some
+// centimetres or ten metres across. Other crossings lie well away.
+TEST_F(IntersectionPointsTest, CircleOrTangentTouchingAConicLeavesNoStrayCrossing) {
     const double sizes[] = {1, 1e3};
     const double offsets[] = {0, 1e3 + 0.1};
     for (double size : sizes)
@@ -1031,12 +1032,15 @@ TEST_F(IntersectionPointsTest, CircleTouchingAConicOnItsNormalLeavesNoStrayCross
                     FigureObject *centre = create_intersection_point_at_index(list, normal, reach, seed % 2);
                     ASSERT_EQ(1, is_object_defined(centre));
                     FigureObject *circle = create_circle_by_center_and_point(list, centre, x);
-                    for (int index = 0; index < 4; ++index) {
-                        FigureObject *crossing = create_intersection_point_at_index(list, conic, circle, index);
-                        ASSERT_NE(nullptr, crossing);
-                        if (!is_object_defined(crossing)) continue;
-                        Point2D p = at(crossing), q = at(x);
-                        EXPECT_GT(hypot(p.x - q.x, p.y - q.y), 1e-3 * size) << "a stray crossing beside X, index " << index;
-                    }
+                    FigureObject *tangent = create_perpendicular_line(list, normal, x);
+                    for (FigureObject *touching : {circle, tangent})
+                        for (int index = 0; index < (touching == circle ? 4 : 2); ++index) {
+                            FigureObject *crossing = create_intersection_point_at_index(list, conic, touching, index);
+                            ASSERT_NE(nullptr, crossing);
+                            if (!is_object_defined(crossing)) continue;
+                            Point2D p = at(crossing), q = at(x);
+                            EXPECT_GT(hypot(p.x - q.x, p.y - q.y), 1e-3 * size)
+                                << "a stray crossing beside X, index " << index << (touching == circle ? " of the circle" : " of the tangent");
+                        }
                 }
 }
