@@ -316,6 +316,14 @@ static int settle_touching_roots(const double *c, const double *noise, double *r
     int degree = 4;
     while (degree > 0 && c[degree] == 0) --degree;
     if (degree < 2) return count;
+    // Three roots or more leave no room for a touch to add: only two close
+    // together can be one.
+    if (count >= 3) {
+        int close = 0;
+        for (int i = 0; i < count && !close; ++i)
+            for (int j = i + 1; j < count && !close; ++j) close = apart(curve, roots[i], roots[j]) <= TOUCH_REACH;
+        if (!close) return count;
+    }
     double critical[3];
     int critical_count = solve_quartic(0, 4 * c[4], 3 * c[3], 2 * c[2], c[1], critical);
     if (critical_count < 0 || critical_count > 3) return count;
