@@ -415,7 +415,8 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
     // With t factored out the quartic no longer carries the noise computed for it.
-    if (count >= 0 && count <= 4 && !through_start) count = settle_touching_roots(quartic, noise, roots, count, apart_on_circle, nullptr);
+    if (count >= 0 && count <= 4 && !through_start)
+        count = settle_touching_roots(quartic, noise, roots, count, apart_on_circle, nullptr);
     if (count < 0 || count > 4 || count + through_start + through_opposite > 4) return -5;
     int found = 0;
     for (int i = 0; i < count; ++i) {

@@ -1028,7 +1028,8 @@ TEST_F(IntersectionPointsTest, CircleOrTangentTouchingAConicLeavesNoStrayCrossin
                     // that of one focus and the other's mirror image for a hyperbola.
                     FigureObject *other = hyperbola ? create_point_central_symmetry(list, f2, x) : f2;
                     FigureObject *normal = create_angle_bisector(list, f1, x, other);
-                    FigureObject *reach = create_circle_by_center_and_point(list, x, far(1.5, 1.2 + 0.5 * sin(seed * 7.7)));
+                    FigureObject *reach =
+                        create_circle_by_center_and_point(list, x, far(1.5, 1.2 + 0.5 * sin(seed * 7.7)));
                     FigureObject *centre = create_intersection_point_at_index(list, normal, reach, seed % 2);
                     ASSERT_EQ(1, is_object_defined(centre));
                     FigureObject *circle = create_circle_by_center_and_point(list, centre, x);
@@ -1040,7 +1041,8 @@ TEST_F(IntersectionPointsTest, CircleOrTangentTouchingAConicLeavesNoStrayCrossin
                             if (!is_object_defined(crossing)) continue;
                             Point2D p = at(crossing), q = at(x);
                             EXPECT_GT(hypot(p.x - q.x, p.y - q.y), 1e-3 * size)
-                                << "a stray crossing beside X, index " << index << (touching == circle ? " of the circle" : " of the tangent");
+                                << "a stray crossing beside X, index " << index
+                                << (touching == circle ? " of the circle" : " of the tangent");
                         }
                 }
 }
