@@ -92,6 +92,33 @@ static double discriminant_rounding(const ConicRecord *k, double x0, double y0, 
     return 16 * DBL_EPSILON * (fabs(q[0]) * value_terms + 0.5 * fabs(q[1]) * slope_terms);
 }
 
+// The size of an ellipse or hyperbola: the distance of P and Q (a diameter,
+// or the axis between the branches); infinite for the other types.
+static double conic_size(const ConicRecord *k) {
+    if (k->type != CONIC_ELLIPSE && k->type != CONIC_HYPERBOLA) return INFINITY;
+    return hypot(k->P.x / k->P.w - k->Q.x / k->Q.w, k->P.y / k->P.w - k->Q.y / k->Q.w);
+}
+
+// A touch of a line and an ellipse or hyperbola whose rounding goes beyond
+// the discriminant's own: a conic drawn by its foci through X leaves X off its
+// equation by up to some thousand times the rounding of its terms, and the
+// tangent at X then met it twice a little apart or not at all. Within that
+// wider allowance, the crossings the discriminant gives (or would give with
+// the other sign) become the double root while they lie within a small part
+// of the conic's size: crossings visibly apart stay two. 256 times the
+// rounding of discriminant_rounding is the allowance of a circle's quartic.
+static const double WIDE_DISCRIMINANT = 256;
+static const double LINE_TOUCH_REACH = 1e-3;
+
+static int touches_within_reach(const ConicRecord *k, const double *q, double noise, double dx, double dy) {
+    if (q[0] == 0) return 0;
+    double discriminant = 0.25 * q[1] * q[1] - q[0] * q[2];
+    if (!(fabs(discriminant) <= WIDE_DISCRIMINANT * noise)) return 0;
+    double apart = 2 * sqrt(fabs(discriminant)) / fabs(q[0]) * hypot(dx, dy);
+    double size = conic_size(k);
+    return size < INFINITY && apart <= LINE_TOUCH_REACH * size;
+}
+
 // Polishing of the crossings of two conics. The quartic along the second
 // conic carries the rounding of its coefficients, which near-degenerate
 // conics (a hyperbola close to its asymptotes, a very eccentric one) magnify.
@@ -189,7 +216,8 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     double q[3], roots[2];
     line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
     int count;
-    if (touches_by_rounding(q, discriminant_rounding(conic, a->x, a->y, b->x - a->x, b->y - a->y, q))) {
+    double noise = discriminant_rounding(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
+    if (touches_by_rounding(q, noise) || touches_within_reach(conic, q, noise, b->x - a->x, b->y - a->y)) {
         roots[0] = -q[1] / (2 * q[0]);
         count = 1;
     } else {
@@ -249,6 +277,94 @@ static void multiply_quadratics(const double *p, const double *q, double *out) {
         for (int j = 0; j < 3; ++j) out[i + j] += p[i] * q[j];
 }
 
+// Ascending polynomial of degree 4 at most, by Horner's rule.
+static double ascending_value(const double *c, double t) {
+    double value = 0;
+    for (int i = 4; i >= 0; --i) value = value * t + c[i];
+    return value;
+}
+
+// A circle touching a conic is a double root of the quartic in t = tan(θ/2),
+// whose coefficients far from the origin are small sums of large terms: the
+// rounding those terms carry (noise, ascending like c), and that of the
+// conic's equation itself, turn the double root into two roots a little apart,
+// which showed as a stray crossing beside the touching point (some 2e-5 off
+// for a figure ten metres off), or into none, which lost it. A local extremum
+// of c within that rounding of zero is the touch: the two roots on either
+// side of it, or none, become the extremum twice, as the solver gives a double
+// root. Only while those roots lie within a small part of the circle: two
+// crossings visibly apart stay two, however far off the figure is. Near the
+// origin the solver's own test is the wider one, so nothing changes there.
+// The allowance is wide because a conic drawn by its foci through X leaves X
+// off its equation by up to some thousand times the rounding of its terms.
+static const double TOUCH_ROUNDING = 4096 * DBL_EPSILON;
+// Largest distance between the roots a touch may take the place of, relative
+// to the size of the curve they lie on (a circle's radius).
+static const double TOUCH_REACH = 1e-3;
+
+// How far apart the points of parameters t and u lie on a curve, relative to
+// its size.
+typedef double (*CurveApart)(const void *curve, double t, double u);
+
+// On a circle, in t = tan(θ/2): the chord relative to the radius.
+static double apart_on_circle(const void *, double t, double u) {
+    return 2 * fabs(sin(atan(t) - atan(u)));
+}
+
+static int settle_touching_roots(const double *c, const double *noise, double *roots, int count,
+                                 CurveApart apart, const void *curve) {
+    int degree = 4;
+    while (degree > 0 && c[degree] == 0) --degree;
+    if (degree < 2) return count;
+    // Three roots or more leave no room for a touch to add: only two close
+    // together can be one.
+    if (count >= 3) {
+        int close = 0;
+        for (int i = 0; i < count && !close; ++i)
+            for (int j = i + 1; j < count && !close; ++j) close = apart(curve, roots[i], roots[j]) <= TOUCH_REACH;
+        if (!close) return count;
+    }
+    double critical[3];
+    int critical_count = solve_quartic(0, 4 * c[4], 3 * c[3], 2 * c[2], c[1], critical);
+    if (critical_count < 0 || critical_count > 3) return count;
+    for (int i = 1; i < critical_count; ++i)
+        for (int j = i; j > 0 && critical[j - 1] > critical[j]; --j) {
+            double swap = critical[j];
+            critical[j] = critical[j - 1];
+            critical[j - 1] = swap;
+        }
+    const double curvature[3] = {2 * c[2], 6 * c[3], 12 * c[4]};
+    int used[4] = {0, 0, 0, 0};
+    double original[4];
+    for (int i = 0; i < count; ++i) original[i] = roots[i];
+    for (int k = 0; k < critical_count; ++k) {
+        double tc = critical[k];
+        double value = fabs(ascending_value(c, tc));
+        if (!(value <= TOUCH_ROUNDING * ascending_value(noise, fabs(tc)))) continue;
+        double low = k > 0 ? critical[k - 1] : -INFINITY;
+        double high = k + 1 < critical_count ? critical[k + 1] : INFINITY;
+        int beside[4], beside_count = 0;
+        for (int i = 0; i < count; ++i)
+            if (original[i] > low && original[i] < high) beside[beside_count++] = i;
+        if (beside_count == 2 && !used[beside[0]] && !used[beside[1]]) {
+            if (!(apart(curve, original[beside[0]], original[beside[1]]) <= TOUCH_REACH)) continue;
+            for (int j = 0; j < 2; ++j) {
+                roots[beside[j]] = tc;
+                used[beside[j]] = 1;
+            }
+        } else if (beside_count == 0 && count <= 2) {
+            // The roots c would have were its extremum on the other side of zero.
+            double bend = fabs(curvature[0] + tc * (curvature[1] + tc * curvature[2]));
+            double width = bend > 0 ? sqrt(2 * value / bend) : INFINITY;
+            if (!(apart(curve, tc - width, tc + width) <= TOUCH_REACH)) continue;
+            used[count] = used[count + 1] = 1;
+            roots[count++] = tc;
+            roots[count++] = tc;
+        }
+    }
+    return count;
+}
+
 int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Point2D *points,
                            double *angles, double radius) {
     clear_slots(points, angles, 0, 4);
@@ -268,11 +384,16 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     const double *terms[6][2] = {{X, X}, {X, Y}, {Y, Y}, {X, W}, {Y, W}, {W, W}};
     const double weights[6] = {conic->a, 2 * conic->h, conic->b, 2 * conic->g, 2 * conic->f,
                                conic->c};
-    double quartic[5] = {0, 0, 0, 0, 0};
+    double quartic[5] = {0, 0, 0, 0, 0}, noise[5] = {0, 0, 0, 0, 0};
     for (int k = 0; k < 6; ++k) {
-        double product[5];
+        double product[5], sizes[5], first[3], second[3];
         multiply_quadratics(terms[k][0], terms[k][1], product);
-        for (int i = 0; i < 5; ++i) quartic[i] += weights[k] * product[i];
+        for (int i = 0; i < 3; ++i) first[i] = fabs(terms[k][0][i]), second[i] = fabs(terms[k][1][i]);
+        multiply_quadratics(first, second, sizes);
+        for (int i = 0; i < 5; ++i) {
+            quartic[i] += weights[k] * product[i];
+            noise[i] += fabs(weights[k]) * sizes[i];
+        }
     }
     // θ = π has no finite t: the t⁴ coefficient is the equation at (cx − r, cy).
     // When it vanishes that crossing is added after the finite ones, once also
@@ -293,6 +414,9 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     }
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
+    // With t factored out the quartic no longer carries the noise computed for it.
+    if (count >= 0 && count <= 4 && !through_start)
+        count = settle_touching_roots(quartic, noise, roots, count, apart_on_circle, nullptr);
     if (count < 0 || count > 4 || count + through_start + through_opposite > 4) return -5;
     int found = 0;
     for (int i = 0; i < count; ++i) {
@@ -329,6 +453,33 @@ static double line_pair_parameter(double s, int first_line) {
     double root = sqrt(s * s + 4);
     if (first_line) return s >= 0 ? (s + root) / 2 : 2 / (root - s);
     return s <= 0 ? (s - root) / 2 : -2 / (root + s);
+}
+
+// The size of form's terms, against which its rounding is judged.
+static double form_size(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &v) {
+    double ux = fabs(u.x), uy = fabs(u.y), uw = fabs(u.w), vx = fabs(v.x), vy = fabs(v.y), vw = fabs(v.w);
+    return ux * (fabs(e->a) * vx + fabs(e->h) * vy + fabs(e->g) * vw) +
+           uy * (fabs(e->h) * vx + fabs(e->b) * vy + fabs(e->f) * vw) +
+           uw * (fabs(e->g) * vx + fabs(e->f) * vy + fabs(e->c) * vw);
+}
+
+// Points of conic k at parameters t (offsets from t0 when t0 is not 0, see
+// crossing_point), how far apart relative to the smaller of the two conics.
+struct TouchingCurve {
+    const ConicRecord *k;
+    double t0;
+    double size;
+};
+
+static int crossing_point(const ConicRecord *k, double t, double offset, Point2D *p);
+
+static double apart_on_conic(const void *curve, double t, double u) {
+    const TouchingCurve *on = static_cast<const TouchingCurve *>(curve);
+    Point2D a, b;
+    double t_offset = on->t0 != 0 ? t : NAN, u_offset = on->t0 != 0 ? u : NAN;
+    if (crossing_point(on->k, on->t0 + t, t_offset, &a) != 1 || crossing_point(on->k, on->t0 + u, u_offset, &b) != 1)
+        return INFINITY;
+    return on->size > 0 ? hypot(a.x - b.x, a.y - b.y) / on->size : INFINITY;
 }
 
 static double form(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &v) {
@@ -409,6 +560,15 @@ static int settle_near_infinity(const ConicRecord *first, const ConicRecord *k, 
                                         2 * form(first, X0, Q) + 4 * form(first, T0, T0),
                                         4 * form(first, X0, T0), form(first, X0, X0), local);
         if (local_count < 0 || local_count > 4) continue;
+        // A touch split by rounding, as along the whole curve.
+        const double ascending[5] = {form(first, X0, X0), 4 * form(first, X0, T0),
+                                     2 * form(first, X0, Q) + 4 * form(first, T0, T0),
+                                     4 * form(first, T0, Q), form(first, Q, Q)};
+        const double noise[5] = {form_size(first, X0, X0), 4 * form_size(first, X0, T0),
+                                 2 * form_size(first, X0, Q) + 4 * form_size(first, T0, T0),
+                                 4 * form_size(first, T0, Q), form_size(first, Q, Q)};
+        const TouchingCurve curve = {k, t0, fmin(conic_size(first), conic_size(k))};
+        local_count = settle_touching_roots(ascending, noise, local, local_count, apart_on_conic, &curve);
         double merged[8], merged_offsets[8];
         int merged_count = 0;
         for (int i = 0; i < count; ++i) {
@@ -513,6 +673,15 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
                 count = solve_quartic(0, c[0], c[1], c[2], c[3], roots);
         } else {
             count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+            // A touch split by the rounding of the coefficients, as for a circle.
+            if (count >= 0 && count <= 4 && (k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA)) {
+                const double ascending[5] = {c[4], c[3], c[2], c[1], c[0]};
+                const double noise[5] = {form_size(first, k->P, k->P), 4 * form_size(first, k->P, k->T),
+                                         2 * form_size(first, k->P, k->Q) + 4 * form_size(first, k->T, k->T),
+                                         4 * form_size(first, k->T, k->Q), form_size(first, k->Q, k->Q)};
+                const TouchingCurve curve = {k, 0, fmin(conic_size(first), conic_size(k))};
+                count = settle_touching_roots(ascending, noise, roots, count, apart_on_conic, &curve);
+            }
         }
         if (count < 0 || count > 4) return -6;
         if (k->type == CONIC_HYPERBOLA) count = settle_near_infinity(first, k, roots, local, count);

@@ -481,6 +481,94 @@ TEST(ConicIntersections, CircleTouchingAnEllipseAtAVertexMeetsIt) {
     EXPECT_EQ(0, conic_misses);
 }
 
+// A circle touching an ellipse away from its vertices, near the origin and
+// ten metres off: the touch comes out as one point, twice (a double root),
+// whether the circle is given as a circle or as a conic through five of its
+// points (either conic first). A circle moved a little outwards still crosses
+// the ellipse at two points visibly apart beside it, also a kilometre off
+// (where a touch of a figure this small lies within the rounding of the
+// coordinates).
+TEST(ConicIntersections, CircleTouchingAFarEllipseMeetsItOnceThere) {
+    for (double offset : {0.0, 1e3 + 0.1, 1e5 + 0.3})
+        for (double u : {0.4, 1.1, 2.3, 4.0, 5.5}) {
+            ConicRecord ellipse = conic_through(
+                [=](double v) { return Point2D{offset + 2 * cos(v), offset + sin(v)}; }, {0.3, 1.4, 2.6, 3.9, 5.1});
+            Point2D touch = {offset + 2 * cos(u), offset + sin(u)};
+            // The unit normal towards the centre of the ellipse.
+            double nx = -cos(u) / 2, ny = -sin(u), length = hypot(nx, ny);
+            nx /= length, ny /= length;
+            const double radius = 0.3;
+            for (double outwards : {0.0, 1e-5}) {
+                if (outwards == 0 && offset > 1e4) continue;
+                Point2D centre = {touch.x + (radius - outwards) * nx, touch.y + (radius - outwards) * ny};
+                ConicRecord circle = conic_through(
+                    [=](double v) { return Point2D{centre.x + radius * cos(v), centre.y + radius * sin(v)}; },
+                    {0.5, 1.7, 2.9, 4.1, 5.3});
+                for (int form = 0; form < 3; ++form) {
+                    SCOPED_TRACE(testing::Message() << "offset " << offset << " at " << u << " outwards " << outwards
+                                                    << " form " << form);
+                    Point2D points[4];
+                    double parameters[4];
+                    int count = form == 0   ? intersect_circle_conic(&centre, &ellipse, points, parameters, radius)
+                                : form == 1 ? intersect_conics(&circle, &ellipse, points, parameters)
+                                            : intersect_conics(&ellipse, &circle, points, parameters);
+                    std::vector<Point2D> beside;
+                    for (int i = 0; i < count; ++i)
+                        if (hypot(points[i].x - touch.x, points[i].y - touch.y) < 0.05) beside.push_back(points[i]);
+                    EXPECT_EQ(2u, beside.size());
+                    if (beside.size() != 2) continue;
+                    double apart = hypot(beside[0].x - beside[1].x, beside[0].y - beside[1].y);
+                    if (outwards == 0) {
+                        EXPECT_LT(hypot(beside[0].x - touch.x, beside[0].y - touch.y), 1e-6);
+                        EXPECT_LT(apart, 1e-9);
+                    } else {
+                        EXPECT_GT(apart, 1e-3);
+                    }
+                }
+            }
+        }
+}
+
+// The tangent of an ellipse or hyperbola away from its vertices meets it in
+// the touching point once, near the origin and ten metres off, for a figure
+// some centimetres or ten metres across; a parallel moved inwards by a small
+// part of the figure still crosses it twice, visibly apart.
+TEST(ConicIntersections, TangentAwayFromTheVerticesMeetsOnce) {
+    for (double size : {1.0, 1e3})
+        for (double offset : {0.0, 1e3 + 0.1})
+            for (int hyperbola = 0; hyperbola < 2; ++hyperbola)
+                for (double u : {0.4, 1.1, 2.3, 4.0, 5.5}) {
+                    SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " hyperbola "
+                                                    << hyperbola << " at " << u);
+                    // x²/4 ± y² = 1, the hyperbola by cosh and sinh.
+                    auto curve = [=](double v) {
+                        double c = hyperbola ? cosh(v - 3) : cos(v), s = hyperbola ? sinh(v - 3) : sin(v);
+                        return Point2D{offset + size * 2 * c, offset + size * s};
+                    };
+                    ConicRecord conic = conic_through(curve, {0.3, 1.4, 2.6, 3.9, 5.1});
+                    Point2D touch = curve(u);
+                    double c = hyperbola ? cosh(u - 3) : cos(u), sn = hyperbola ? sinh(u - 3) : sin(u);
+                    // Tangent direction and unit normal towards the inside.
+                    double tx = hyperbola ? 2 * sn : -2 * sn, ty = c;
+                    double nx = hyperbola ? c / 2 : -c / 2, ny = hyperbola ? -sn : -sn, length = hypot(nx, ny);
+                    nx /= length, ny /= length;
+                    for (double inwards : {0.0, 1e-5 * size}) {
+                        Point2D a = {touch.x + inwards * nx, touch.y + inwards * ny};
+                        Point2D b = {a.x + size * tx, a.y + size * ty};
+                        Point2D points[2];
+                        double parameters[2];
+                        int count = intersect_line_conic(&conic, &a, &b, LINE_TYPE_LINE, points, parameters);
+                        if (inwards == 0) {
+                            ASSERT_EQ(1, count);
+                            EXPECT_LT(hypot(points[0].x - touch.x, points[0].y - touch.y), 1e-8 * (size + offset));
+                        } else {
+                            ASSERT_EQ(2, count);
+                            EXPECT_GT(hypot(points[0].x - points[1].x, points[0].y - points[1].y), 1e-3 * size);
+                        }
+                    }
+                }
+}
+
 // Of the parallel pair y = 0, y = 1 a conic through (2, 1) keeps the line y = 1
 // only: no crossing may lie on y = 0, whatever meets the pair.
 TEST(ConicIntersections, OneLineConicIsMetOnlyOnItsLine) {

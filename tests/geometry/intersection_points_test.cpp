@@ -1002,3 +1002,47 @@ TEST_F(IntersectionPointsTest, TangentAtAParabolasVertexMeetsItOnlyThere) {
                 }
             }
 }
+
+// A circle centred on the normal of an ellipse or hyperbola at X (the bisector
+// of the angle the foci make at X) and passing through X touches the conic
+// there, as does the tangent at X: X stands for the touch, and no crossing is
+// offered beside it, on a figure near the origin or ten metres off, some
+// centimetres or ten metres across. Other crossings lie well away.
+TEST_F(IntersectionPointsTest, CircleOrTangentTouchingAConicLeavesNoStrayCrossing) {
+    const double sizes[] = {1, 1e3};
+    const double offsets[] = {0, 1e3 + 0.1};
+    for (double size : sizes)
+        for (double offset : offsets)
+            for (int hyperbola = 0; hyperbola < 2; ++hyperbola)
+                for (int seed = 1; seed <= 30; ++seed) {
+                    SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset << " hyperbola "
+                                                    << hyperbola << " seed " << seed);
+                    auto far = [&](double x, double y) { return point(offset + size * x, offset + size * y); };
+                    FigureObject *f1 = far(0.4 * sin(seed * 12.99), 0.4 * sin(seed * 39.35));
+                    FigureObject *f2 = far(2 + 0.4 * sin(seed * 78.23), -1 + 0.4 * sin(seed * 11.14));
+                    FigureObject *x = far(1 + 1.5 * sin(seed * 3.7), 1.2 + sin(seed * 5.1));
+                    FigureObject *conic = hyperbola ? create_hyperbola_by_foci(list, f1, f2, x)
+                                                    : create_ellipse_by_foci(list, f1, f2, x);
+                    if (!is_object_defined(conic)) continue;
+                    // The normal bisects the angle of the foci at X for an ellipse,
+                    // that of one focus and the other's mirror image for a hyperbola.
+                    FigureObject *other = hyperbola ? create_point_central_symmetry(list, f2, x) : f2;
+                    FigureObject *normal = create_angle_bisector(list, f1, x, other);
+                    FigureObject *reach =
+                        create_circle_by_center_and_point(list, x, far(1.5, 1.2 + 0.5 * sin(seed * 7.7)));
+                    FigureObject *centre = create_intersection_point_at_index(list, normal, reach, seed % 2);
+                    ASSERT_EQ(1, is_object_defined(centre));
+                    FigureObject *circle = create_circle_by_center_and_point(list, centre, x);
+                    FigureObject *tangent = create_perpendicular_line(list, normal, x);
+                    for (FigureObject *touching : {circle, tangent})
+                        for (int index = 0; index < (touching == circle ? 4 : 2); ++index) {
+                            FigureObject *crossing = create_intersection_point_at_index(list, conic, touching, index);
+                            ASSERT_NE(nullptr, crossing);
+                            if (!is_object_defined(crossing)) continue;
+                            Point2D p = at(crossing), q = at(x);
+                            EXPECT_GT(hypot(p.x - q.x, p.y - q.y), 1e-3 * size)
+                                << "a stray crossing beside X, index " << index
+                                << (touching == circle ? " of the circle" : " of the tangent");
+                        }
+                }
+}
