@@ -491,7 +491,9 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
         } else {
             free_trace_stamps(get_trace_data(object));
         }
-        invalidate_dependants(object);
+        // The images of the trace follow; the trace itself is not
+        // recomputed, which would stamp its object again where it stands.
+        for (int i = 0; i < object->dependant_count; ++i) invalidate_dependants(object->dependants[i]);
         *changed = 1;
     }
     if ((mask & PROPERTY_TOKEN) && is_token_point(object) && !object->owner_container) {

@@ -19,6 +19,7 @@
 #include "core/objects/glued_texts.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
+#include "core/base/pick_table.h"
 #include "core/base/shape_records.h"
 #include "core/model/text_editing.h"
 #include "core/model/text_layout.h"
@@ -45,6 +46,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 
 // A circle by centre and radius smaller than this on screen is grabbed
 // rather than its centre.
@@ -1021,14 +1023,34 @@ static int read_point(FigureObject *point, Point2D *out) {
 }
 
 // Where a point on or in an object gets to when asked to move by d; the
-// point is put back where it was.
+// point is put back exactly as it was. A trial is no move: only the point is
+// recomputed, quietly, so that its traces take no stamp there and nothing
+// that depends on it is disturbed.
 static int try_constrained_step(FigureObject *point, const Point2D *d, Point2D *achieved) {
     Point2D from;
     if (!read_point(point, &from)) return 0;
     Point2D asked = {from.x + d->x, from.y + d->y};
     Point2D reached = from;
-    if (change_point_position(point, &asked) == 1) read_point(point, &reached);
-    change_point_position(point, &from);
+    union {
+        PointOnData on;
+        PointInData in;
+    } saved;
+    const size_t size = point->kind == KIND_POINT_ON ? sizeof saved.on : sizeof saved.in;
+    void *payload = get_object_payload(point);
+    memcpy(&saved, payload, size);
+    ObjectList *list = point->owner;
+    if (list) ++list->locus_sampling;
+    const int placed = point->kind == KIND_POINT_ON ? place_point_on_object(point, &asked)
+                                                    : place_point_in_region(point, &asked);
+    if (placed == 1) {
+        point->evaluated = 0;
+        read_point(point, &reached);
+    }
+    if (list && list->locus_sampling > 0) --list->locus_sampling;
+    memcpy(payload, &saved, size);
+    point->evaluated = 1;
+    point->defined = 1;
+    mark_pick_entry_stale(point);
     achieved->x = reached.x - from.x;
     achieved->y = reached.y - from.y;
     return 1;

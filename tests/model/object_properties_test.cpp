@@ -12,6 +12,11 @@
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/traces.h"
+#include "core/geometry/family_payloads.h"
+#include "core/geometry/point_objects.h"
+#include "core/graph/evaluation.h"
+#include "core/model/builders.h"
 #include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -269,3 +274,56 @@ TEST_F(ObjectPropertiesTest, SelectionSetEntriesCheckTheIndex) {
 }
 
 }  // namespace
+
+// Emptying a trace through its length leaves it empty: the trace is not
+// recomputed (which would stamp its object again where it stands), but a
+// mirror image of it drops its stamps too.
+TEST_F(ObjectPropertiesTest, EmptiedTraceStaysEmptyAndItsImageFollows) {
+    FigureObject *p = joined(create_free_point(figure->objects, 1, 0));
+    FigureObject *centre = joined(create_free_point(figure->objects, 0, 0));
+    FigureObject *trace = joined(create_trace(figure->objects, p, nullptr));
+    ASSERT_NE(trace, nullptr);
+    ASSERT_EQ(change_trace_length(trace, 5), 1);
+    FigureObject *image = joined(create_trace_central_symmetry(figure->objects, trace, centre));
+    ASSERT_NE(image, nullptr);
+    for (int i = 2; i <= 4; ++i) {
+        Point2D at = {double(i), 0};
+        ASSERT_EQ(change_point_position(p, &at), 1);
+        ASSERT_EQ(evaluate_object(image), 1);
+    }
+    auto stamps = [](FigureObject *t) {
+        const TraceData *data = get_trace_data(t);
+        int n = 0;
+        while (data->stamps && n < data->ring_size && data->stamps[n]) ++n;
+        return n;
+    };
+    // The first evaluation stamped the start too.
+    ASSERT_EQ(stamps(trace), 4);
+    ASSERT_EQ(stamps(image), 4);
+
+    // Emptying, and shrinking: only the length changes, nothing is stamped.
+    const int lengths[][2] = {{0, 0}, {-2, 0}, {2, 2}};
+    for (const auto &row : lengths) {
+        if (row[0] > 0) {
+            for (int i = 5; i <= 7; ++i) {
+                Point2D at = {double(i), 0};
+                ASSERT_EQ(change_point_position(p, &at), 1);
+                ASSERT_EQ(evaluate_object(image), 1);
+            }
+        }
+        ASSERT_EQ(read(trace, PROPERTY_TRACE), 1);
+        record.request_mask = PROPERTY_TRACE;
+        record.trace_length = row[0];
+        ASSERT_EQ(set_object_properties(figure, &record, trace), 1);
+        ASSERT_EQ(evaluate_object(trace), 1);
+        ASSERT_EQ(evaluate_object(image), 1);
+        EXPECT_EQ(stamps(trace), row[1]) << row[0];
+        EXPECT_EQ(stamps(image), row[1]) << row[0];
+    }
+    // The two newest remain, mirrored.
+    const TraceData *data = get_trace_data(image);
+    const Point2D *newest = static_cast<const Point2D *>(data->stamps[(data->next_index + 1) % 2]);
+    const Point2D *oldest = static_cast<const Point2D *>(data->stamps[data->next_index]);
+    EXPECT_DOUBLE_EQ(oldest->x, -6);
+    EXPECT_DOUBLE_EQ(newest->x, -7);
+}

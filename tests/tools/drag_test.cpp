@@ -16,6 +16,7 @@
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/drag.h"
+#include "core/objects/traces.h"
 #include "support/tool_fixtures.h"
 
 #include <algorithm>
@@ -827,4 +828,65 @@ TEST_F(DragTest, APressHeldStillMovesNothing) {
         ASSERT_EQ(1, place(a, {-40, -40}));
     }
     figure->grid_magnetism = 0;
+}
+
+namespace {
+
+// The point stamps of a trace, oldest first.
+std::vector<Point2D> trace_points(FigureObject *trace) {
+    const TraceData *data = get_trace_data(trace);
+    std::vector<Point2D> result;
+    for (int pass = 0; data && data->stamps && pass < 2; ++pass) {
+        int from = pass == 0 ? data->next_index : 0, to = pass == 0 ? data->ring_size : data->next_index;
+        for (int j = from; j < to && data->stamps[j]; ++j) result.push_back(*static_cast<Point2D *>(data->stamps[j]));
+    }
+    return result;
+}
+
+}  // namespace
+
+// A traced point on or in an object leaves one stamp per drag step, where
+// it got to: the trial moves that find how far it may go are no positions.
+TEST_F(DragTest, ADraggedTracedPointStampsOncePerStep) {
+    struct Case {
+        const char *name;
+        int in_region;
+        double x;
+    } cases[] = {{"point on a circle", 0, 30}, {"point in a circle", 1, -30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *centre = point(c.x, 30);
+        FigureObject *circle = keep(create_circle_by_center_and_point(list, centre, point(c.x + 4, 30)));
+        FigureObject *p = keep(c.in_region ? create_point_in_region(list, circle) : create_point_on_object(list, circle));
+        ASSERT_NE(nullptr, p);
+        evaluate_object(p);
+        Point2D start = c.in_region ? Point2D{c.x + 2, 31.5} : Point2D{c.x + 4, 30};
+        ASSERT_EQ(1, place(p, start));
+        FigureObject *trace = keep(create_trace(list, p, nullptr));
+        ASSERT_NE(nullptr, trace);
+        ASSERT_EQ(1, change_trace_length(trace, 50));
+        ASSERT_EQ(1, evaluate_object(trace));
+        ASSERT_EQ(1u, trace_points(trace).size());
+
+        move(start.x, start.y);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(start.x), py(start.y), 1, 0));
+        const DragSet &moved = figure->drag.moved;
+        ASSERT_TRUE(std::find(moved.objects, moved.objects + moved.count, p) != moved.objects + moved.count);
+        const Point2D steps[] = {{start.x, start.y + 0.5}, {start.x - 0.5, start.y + 1}, {start.x - 1, start.y + 1.2}};
+        std::vector<Point2D> reached = {start};
+        for (const Point2D &s : steps) {
+            move(s.x, s.y);
+            ASSERT_EQ(1, evaluate_object(trace));  // the view draws
+            reached.push_back(where(p));
+        }
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        ASSERT_EQ(1, evaluate_object(trace));
+
+        std::vector<Point2D> stamps = trace_points(trace);
+        ASSERT_EQ(reached.size(), stamps.size());
+        for (size_t i = 0; i < stamps.size(); ++i) {
+            EXPECT_NEAR(reached[i].x, stamps[i].x, 1e-12) << i;
+            EXPECT_NEAR(reached[i].y, stamps[i].y, 1e-12) << i;
+        }
+    }
 }
