@@ -54,6 +54,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+// What a reader refuses, a setter must not make.
+static_assert(FIGURE_TEXT_MAX_TRACE_LENGTH == TRACE_MAX_LENGTH, "trace lengths read and set differ");
+
 namespace {
 
 // A tag longer than this before its ">" is not the figure's.

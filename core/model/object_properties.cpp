@@ -579,6 +579,9 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
 
 int set_object_properties(Figure *figure, const ObjectProperties *record, FigureObject *object) {
     if (!figure || !record || !object || !figure->objects) return 0;
+    // Refused before any section is written: the object stays as it was.
+    if ((record->request_mask & PROPERTY_TRACE) && get_trace_data(object) && record->trace_length > TRACE_MAX_LENGTH)
+        return 0;
     int changed = 0;
     if (!write_sections(figure, record, object, &changed)) return 0;
     if (changed && figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);

@@ -396,7 +396,7 @@ int evaluate_trace_built(FigureObject *object) {
 
 int resize_trace_ring(FigureObject *object, int n) {
     TraceData *data = get_trace_data(object);
-    if (!data || n < 0) return 0;
+    if (!data || n < 0 || n > TRACE_MAX_LENGTH) return 0;
     if (n == data->ring_size) return 1;
     void **ring = nullptr;
     if (n > 0) {

@@ -87,9 +87,13 @@ int evaluate_trace_built(FigureObject *object);
 // 1 when the parents suit the kind (74, or 75 with its build code).
 int check_trace_parents(FigureObject *const *parents, int count, int kind, int build_code);
 
+// The longest trace a figure text can hold; a longer one would be saved
+// into a document that no longer opens.
+enum { TRACE_MAX_LENGTH = 100000 };
+
 // Kinds 51, 74, 75: n slots, keeping the newest stamps in age order (the
 // oldest at slot 0 after a growth, next index at the old size). 0 for n < 0,
-// another kind or when memory runs out (nothing changed).
+// n > TRACE_MAX_LENGTH, another kind or when memory runs out (nothing changed).
 int resize_trace_ring(FigureObject *object, int n);
 // Frees the stamps (slot order, up to the first empty slot) and resets the
 // next index; the array, size and template stay.

@@ -327,3 +327,28 @@ TEST_F(ObjectPropertiesTest, EmptiedTraceStaysEmptyAndItsImageFollows) {
     EXPECT_DOUBLE_EQ(oldest->x, -6);
     EXPECT_DOUBLE_EQ(newest->x, -7);
 }
+
+// A trace longer than a saved document can hold is refused, whole record and
+// all, so that no document is saved that would not open again.
+TEST_F(ObjectPropertiesTest, TraceLongerThanAFileHoldsIsRefused) {
+    FigureObject *p = joined(create_free_point(figure->objects, 1, 0));
+    FigureObject *trace = joined(create_trace(figure->objects, p, nullptr));
+    ASSERT_NE(trace, nullptr);
+    ASSERT_EQ(change_trace_length(trace, 5), 1);
+    EXPECT_EQ(change_trace_length(trace, TRACE_MAX_LENGTH + 1), 0);
+    EXPECT_EQ(get_trace_data(trace)->ring_size, 5);
+
+    ASSERT_EQ(read(trace, PROPERTY_TRACE | PROPERTY_STYLE), 1);
+    const int pen = record.style.pen_size;
+    record.style.pen_size = pen + 3;
+    record.trace_length = TRACE_MAX_LENGTH + 1;
+    EXPECT_EQ(set_object_properties(figure, &record, trace), 0);
+    EXPECT_EQ(get_trace_data(trace)->ring_size, 5);
+    ASSERT_EQ(read(trace, PROPERTY_STYLE), 1);
+    EXPECT_EQ(record.style.pen_size, pen);
+
+    ASSERT_EQ(read(trace, PROPERTY_TRACE), 1);
+    record.trace_length = TRACE_MAX_LENGTH;
+    EXPECT_EQ(set_object_properties(figure, &record, trace), 1);
+    EXPECT_EQ(get_trace_data(trace)->ring_size, TRACE_MAX_LENGTH);
+}
