@@ -741,20 +741,32 @@ static FigureObject *pick_crossing(ToolState *state, const ToolEvent *event, Fig
         point = create_intersection_point(list, sides[0], sides[1], &event->position);
         is_new = list->count != before;
         if (point && is_point_within(TOOL_PICK_DISTANCE, point, event)) {
-            for (int k = 0; k < 2; ++k) {
+            // Both edges join the list or neither: an edge the list could not
+            // take would stay in the figure as an object of its own when the
+            // construction ends, so the crossing is not taken then.
+            int joined[2] = {0, 0};
+            int all_joined = 1;
+            for (int k = 0; k < 2 && all_joined; ++k) {
                 if (sides[k] == a || sides[k] == b) continue;
                 if (find_entry(&state->auxiliary, sides[k]) >= 0) continue;
-                // An edge the tool already holds (hovered, say) is counted
-                // too: the crossing hangs on it, so letting go of it there
-                // must not delete it, and the crossing with it.
-                const int counted = side_new[k] || sides[k]->tool_use_count > 0;
-                if (append_entry(&state->auxiliary, sides[k])) {
+                joined[k] = append_entry(&state->auxiliary, sides[k]);
+                all_joined = joined[k];
+            }
+            if (all_joined) {
+                for (int k = 0; k < 2; ++k) {
+                    if (!joined[k]) continue;
+                    // An edge the tool already holds (hovered, say) is
+                    // counted too: the crossing hangs on it, so letting go of
+                    // it there must not delete it, and the crossing with it.
+                    const int counted = side_new[k] || sides[k]->tool_use_count > 0;
                     count_entry(sides[k], counted);
                     announce_created(state, sides[k], counted);
                 }
+                *out_created = is_new;
+                return point;
             }
-            *out_created = is_new;
-            return point;
+            for (int k = 0; k < 2; ++k)
+                if (joined[k]) purge_entries(&state->auxiliary, sides[k]);
         }
         discard_if_new(list, point, is_new);
     }

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -508,9 +509,35 @@ struct ToolClicks {
     const char *name;
     int tool;
     std::vector<std::pair<double, double>> clicks;
+    // Tools used first, with memory enough, each with its clicks: what the
+    // tool needs that the figure lacks.
+    std::vector<std::pair<int, std::vector<std::pair<double, double>>>> setup = {};
+    // An angle of 30 degrees is pasted first and taken as the tool's next
+    // object before the click of this index: a number is picked by its
+    // label, which the core alone does not lay out.
+    int angle_before = -1;
 };
 
-class ToolMemoryExhaustion : public MemoryExhaustion, public ::testing::WithParamInterface<ToolClicks> {};
+const char ANGLE[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\ncreate_freenumber(1,30,\"deg\");\n</de_figure>\n";
+
+class ToolMemoryExhaustion : public MemoryExhaustion, public ::testing::WithParamInterface<ToolClicks> {
+protected:
+    // The pasted angle, under the pointer alone, then clicked.
+    static void take_angle(CoreDocument *document) {
+        begin_undo_point(document, 0);
+        Figure *figure = document->figure;
+        FigureObject *angle = nullptr;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_NUMBER_FREE) angle = o;
+        ToolEvent event = {};
+        event.pick_count = 1;
+        event.picks = &angle;
+        run_tool_machine(figure->objects, figure->tool_state, &event);
+        commit_tool_step(figure->objects, nullptr, figure->tool_state);
+        commit_undo_point(document);
+    }
+};
 
 // Each kind of object, built through its tool with memory running out at
 // every allocation: the failed construction leaves the figure as it was, and
@@ -520,7 +547,18 @@ TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
     auto choose = [param](CoreDocument *document) {
         ASSERT_EQ(1, set_current_tool(document, param.tool, -1, nullptr));
     };
-    sweep({"tool", choose,
+    auto prepare = [param, choose](CoreDocument *document) {
+        if (param.angle_before >= 0)
+            ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof ANGLE - 1, ANGLE));
+        for (const auto &step : param.setup) {
+            const int before = document->figure->objects->count;
+            ASSERT_EQ(1, set_current_tool(document, step.first, -1, nullptr));
+            for (const auto &at : step.second) click(document, at.first, at.second);
+            ASSERT_GT(document->figure->objects->count, before);
+        }
+        choose(document);
+    };
+    sweep({"tool", prepare,
            [param](CoreDocument *document) {
                // Not counting what the tool shows under the pointer: choosing
                // the tool again shows it at once where the last click was.
@@ -531,7 +569,11 @@ TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
                    return count;
                };
                const int before = built();
-               for (const auto &at : param.clicks) click(document, at.first, at.second);
+               for (size_t n = 0; n < param.clicks.size(); ++n) {
+                   if ((int)n == param.angle_before) take_angle(document);
+                   click(document, param.clicks[n].first, param.clicks[n].second);
+               }
+               if ((int)param.clicks.size() == param.angle_before) take_angle(document);
                return built() > before && can_undo(document) ? 1 : 0;
            },
            true, choose});
@@ -568,7 +610,34 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
                                            ToolClicks{"centralsymetry", TOOL_CENTRAL_SYMETRY, {{-3, 2}, {-2, -1}}},
                                            ToolClicks{"axialsymetry", TOOL_AXIAL_SYMETRY, {{5, 2}, {-0.5, 1}}},
                                            ToolClicks{"conicby5points", TOOL_CONIC_BY_5_POINTS,
-                                                      {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}}),
+                                                      {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}},
+                                           // The line 6 and the circle 7 picked in turn, and at
+                                           // their crossing besides the point 3.
+                                           ToolClicks{"intersectionofapair", TOOL_POINT_S_INTER, {{-0.5, 1}, {2.739, -1.581}}},
+                                           ToolClicks{"intersectionofapairatthecrossing", TOOL_POINT_S_INTER, {{-2.6, -1.8}}},
+                                           ToolClicks{"intersection", TOOL_POINT_INTER, {{-2.6, -1.8}}},
+                                           ToolClicks{"areaofthecircle", TOOL_AREA, {{2.739, -1.581}}},
+                                           ToolClicks{"areaofthepolygon", TOOL_AREA, {{3.4, 0.6}}},
+                                           // The circle 7, then the point 3 and the crossing 8 on it.
+                                           ToolClicks{"sector", TOOL_CIRCLE_SECTOR, {{2.739, -1.581}, {1, 3}, {3.16, 0}}},
+                                           // With an angle.
+                                           ToolClicks{"sectorbyanangle", TOOL_CIRCLE_SECTOR, {{2.739, -1.581}, {1, 3}}, {}, 2},
+                                           ToolClicks{"rotationofapoint", TOOL_ROTATION, {{-2, -1}, {5, 2}}, {}, 1},
+                                           ToolClicks{"rotationofapolygon", TOOL_ROTATION, {{3.4, 0.6}, {-2, -1}}, {}, 2},
+                                           ToolClicks{"rotationofacircle", TOOL_ROTATION, {{2.739, -1.581}, {-2, -1}}, {}, 0},
+                                           ToolClicks{"dilationofapoint", TOOL_DILATION, {{-2, -1}, {5, 2}}, {}, 1},
+                                           ToolClicks{"dilationofapolygon", TOOL_DILATION, {{3.4, 0.6}, {-2, -1}}, {}, 2},
+                                           ToolClicks{"dilationofaline", TOOL_DILATION, {{-1.25, 0}, {5, 2}}, {}, 1},
+                                           // A quarter of the circle about (7,2) through (8,2), picked
+                                           // on its radius that goes up.
+                                           ToolClicks{"dilationofasector", TOOL_DILATION, {{-2, -1}, {7, 2.5}},
+                                                      {{TOOL_CIRCLE, {{7, 2}, {8, 2}}},
+                                                       {TOOL_CIRCLE_SECTOR, {{6, 2}, {8, 2}, {7, 3}}}}, 1},
+                                           // Two vectors, then the origin 3 and the vectors at their middles.
+                                           ToolClicks{"vectorsum", TOOL_VECTOR_SUM, {{1, 3}, {1.5, 0.5}, {0.5, 1}},
+                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}},
+                                           ToolClicks{"vectorsumoriginlast", TOOL_VECTOR_SUM, {{1.5, 0.5}, {0.5, 1}, {1, 3}},
+                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}}),
                          [](const ::testing::TestParamInfo<ToolClicks> &info) { return std::string(info.param.name); });
 
 }  // namespace
