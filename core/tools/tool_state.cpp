@@ -1158,8 +1158,14 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
     if (family != TOOL_FAMILY_REDEFINITION && state->step == TOOL_STEP_COMPLETE) {
         if (out_created && state->candidates.count > 0) *out_created = state->candidates.objects[0];
         for (int i = 0; i < state->candidates.count; ++i)
-            if (state->callbacks.committed)
-                state->callbacks.committed(state->candidates.objects[i], state->callbacks.figure);
+            if (state->callbacks.committed &&
+                state->callbacks.committed(state->candidates.objects[i], state->callbacks.figure) < 0) {
+                // Memory ran out for what the object needs once it stays:
+                // the construction goes again, as one half made.
+                if (out_created) *out_created = nullptr;
+                reset_tool_state(state);
+                return 0;
+            }
         if ((family >= 47 && family <= 49) || family == 53 || family == 60) {
             pop_tool_list(state, TOOL_LIST_HOVERED, 1);
         } else if (family == TOOL_FAMILY_VIRTUAL_COMPASS) {

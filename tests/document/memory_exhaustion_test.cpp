@@ -637,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
                                            ToolClicks{"vectorsum", TOOL_VECTOR_SUM, {{1, 3}, {1.5, 0.5}, {0.5, 1}},
                                                       {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}},
                                            ToolClicks{"vectorsumoriginlast", TOOL_VECTOR_SUM, {{1.5, 0.5}, {0.5, 1}, {1, 3}},
-                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}}),
+                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}},
+                                           ToolClicks{"container", TOOL_CONTAINER, {{6, -1}, {8, -3}}}),
                          [](const ::testing::TestParamInfo<ToolClicks> &info) { return std::string(info.param.name); });
 
 }  // namespace
