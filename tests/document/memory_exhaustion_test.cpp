@@ -704,3 +704,102 @@ TEST_F(MemoryExhaustion, CreatingAMacro) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two containers, one holding the token 1, and the token 3 on the page:
+// the first takes squares and lays its tokens out on a grid, the second
+// takes any token. Pasted, they move 0.5 cm right and up: the first
+// container's corner comes to (6,-1), the second's to (9,-1), the tokens
+// to (6.5,-1.5) and (7,-5.5).
+const char CONTAINERS[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,6,-2);\n"
+    "set_properties(1,\"class=\\\"square\\\"\");\n"
+    "create_container(2,5.5,-1.5,2,2,1);\n"
+    "set_attributes(2,containergrid=\"2,2\");\n"
+    "set_c_properties(2,\"accept=\\\"square\\\"\");\n"
+    "create_freepoint(3,6.5,-6);\n"
+    "set_properties(3,\"class=\\\"square\\\"\");\n"
+    "create_container(4,8.5,-1.5,3,3);\n"
+    "set_c_properties(4,\"accept=\\\"*\\\"\");\n"
+    "</de_figure>\n";
+
+// The pasted objects by their place: the token in the first container,
+// the first container, the token on the page, the second container.
+FigureObject *pasted(CoreDocument *document, int n) {
+    int kinds = 0;
+    FigureObject *found[4] = {};
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
+        if (o->kind == KIND_CONTAINER || (o->kind == KIND_POINT_FREE && o->properties)) {
+            if (kinds < 4) found[kinds] = o;
+            ++kinds;
+        }
+    }
+    return kinds == 4 ? found[n] : nullptr;
+}
+
+// Tokens dragged into, out of and between containers, and a container
+// dragged with its tokens, with memory running out at every allocation:
+// a failed drag leaves every token where and in what it was.
+TEST_F(MemoryExhaustion, ContainersAndTokens) {
+    auto drag = [](CoreDocument *document, std::pair<double, double> from, std::pair<double, double> to) {
+        const int x = pixel(document, 'x', from.first), y = pixel(document, 'y', from.second);
+        const int tx = pixel(document, 'x', to.first), ty = pixel(document, 'y', to.second);
+        document_pointer_move(document, 1, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_move(document, 1, 0, (x + tx) / 2, (y + ty) / 2);
+        document_pointer_move(document, 1, 0, tx, ty);
+        document_pointer_release(document, 1, 0, tx, ty);
+        // A refused token is let glide back.
+        finish_returning_tokens(document);
+    };
+    auto scene = [](CoreDocument *document) {
+        ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof CONTAINERS - 1, CONTAINERS));
+        document->figure->modes.move_lock_active = 0;
+        ASSERT_NE(nullptr, pasted(document, 0));
+        ASSERT_EQ(pasted(document, 1), get_object_container(pasted(document, 0)));
+        const Point2D *at = get_point_coords(pasted(document, 2));
+        ASSERT_TRUE(at && at->x == 7 && at->y == -5.5);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    };
+    auto pointer = [](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    };
+    const Operation operations[] = {
+        {"into a container", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {7, -5.5}, {7.5, -1.5});
+             return get_object_container(pasted(document, 2)) == pasted(document, 1) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"into a container that takes any token", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {7, -5.5}, {10, -2});
+             return get_object_container(pasted(document, 2)) == pasted(document, 3) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"from one container to another", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {6.5, -1.5}, {10, -2});
+             return get_object_container(pasted(document, 0)) == pasted(document, 3) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"out of a container", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {6.5, -1.5}, {4, -5});
+             return !get_object_container(pasted(document, 0)) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"a container with its token", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {7.5, -2.9}, {7.5, -3.9});
+             const Point2D *at = get_point_coords(pasted(document, 0));
+             return at && fabs(at->y + 1.5) > 0.5 && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+}  // namespace
