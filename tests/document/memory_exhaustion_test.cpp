@@ -791,6 +791,41 @@ TEST_F(MemoryExhaustion, ContainersAndTokens) {
              return !get_object_container(pasted(document, 0)) && can_undo(document) ? 1 : 0;
          },
          true, pointer},
+        {"undo a drop",
+         [scene, drag](CoreDocument *document) {
+             scene(document);
+             drag(document, {7, -5.5}, {10, -2});
+             ASSERT_EQ(pasted(document, 3), get_object_container(pasted(document, 2)));
+         },
+         [](CoreDocument *document) {
+             return undo_document(document) == 1 && !get_object_container(pasted(document, 2)) ? 1 : 0;
+         },
+         true},
+        {"redo a drop",
+         [scene, drag](CoreDocument *document) {
+             scene(document);
+             drag(document, {6.5, -1.5}, {10, -2});
+             ASSERT_EQ(1, undo_document(document));
+             ASSERT_EQ(pasted(document, 1), get_object_container(pasted(document, 0)));
+         },
+         [](CoreDocument *document) {
+             return redo_document(document) == 1 && get_object_container(pasted(document, 0)) == pasted(document, 3)
+                        ? 1
+                        : 0;
+         },
+         true},
+        {"delete a container with its token",
+         [scene](CoreDocument *document) {
+             scene(document);
+             ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 7.5), pixel(document, 'y', -2.9), 0));
+         },
+         [](CoreDocument *document) {
+             const int before = document->figure->objects->count;
+             return delete_selection(document) == 1 && document->figure->objects->count < before && can_undo(document)
+                        ? 1
+                        : 0;
+         },
+         true},
         {"a container with its token", scene,
          [drag](CoreDocument *document) {
              drag(document, {7.5, -2.9}, {7.5, -3.9});
