@@ -131,6 +131,7 @@ protected:
             ASSERT_EQ(1, op.run(document)) << "with memory enough";
             ASSERT_EQ("", graph_fault(document->figure->objects));
             ASSERT_TRUE(worked_documents::saved_document(document, &expected));
+            EXPECT_TRUE(worked_documents::reopens_alike(document)) << "done with memory enough";
             free_document(document);
         }
         int failures = 0;
