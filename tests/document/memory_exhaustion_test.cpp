@@ -559,25 +559,55 @@ TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
         }
         choose(document);
     };
-    sweep({"tool", prepare,
-           [param](CoreDocument *document) {
-               // Not counting what the tool shows under the pointer: choosing
-               // the tool again shows it at once where the last click was.
-               auto built = [document] {
-                   int count = 0;
-                   for (FigureObject *o = document->figure->objects->first; o; o = o->next)
-                       count += o->tool_use_count <= 0;
-                   return count;
-               };
-               const int before = built();
-               for (size_t n = 0; n < param.clicks.size(); ++n) {
-                   if ((int)n == param.angle_before) take_angle(document);
-                   click(document, param.clicks[n].first, param.clicks[n].second);
-               }
-               if ((int)param.clicks.size() == param.angle_before) take_angle(document);
-               return built() > before && can_undo(document) ? 1 : 0;
+    auto build = [param](CoreDocument *document) {
+        // Not counting what the tool shows under the pointer: choosing
+        // the tool again shows it at once where the last click was.
+        auto built = [document] {
+            int count = 0;
+            for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+                count += o->tool_use_count <= 0;
+            return count;
+        };
+        const int before = built();
+        for (size_t n = 0; n < param.clicks.size(); ++n) {
+            if ((int)n == param.angle_before) take_angle(document);
+            click(document, param.clicks[n].first, param.clicks[n].second);
+        }
+        if ((int)param.clicks.size() == param.angle_before) take_angle(document);
+        return built() > before && can_undo(document) ? 1 : 0;
+    };
+    sweep({"tool", prepare, build, true, choose});
+    if (HasFailure()) return;
+    // Its undo with memory running out.
+    sweep({"undo",
+           [prepare, build](CoreDocument *document) {
+               prepare(document);
+               ASSERT_EQ(1, build(document));
            },
-           true, choose});
+           [](CoreDocument *document) { return undo_document(document); }, true});
+    if (HasFailure()) return;
+    // With memory enough, the construction is one step that undo takes
+    // back and redo makes again.
+    CoreDocument *document = fresh();
+    ASSERT_NE(nullptr, document);
+    prepare(document);
+    std::string before, built, undone, redone;
+    ASSERT_TRUE(worked_documents::saved_document(document, &before));
+    ASSERT_EQ(1, build(document));
+    ASSERT_TRUE(worked_documents::saved_document(document, &built));
+    EXPECT_EQ(1, undo_document(document));
+    EXPECT_TRUE(worked_documents::saved_document(document, &undone));
+    EXPECT_EQ(1, redo_document(document));
+    EXPECT_TRUE(worked_documents::saved_document(document, &redone));
+    if (!worked_documents::same_but_rounding(before, undone)) {
+        ADD_FAILURE() << "undo does not take it back";
+        worked_documents::show_difference("before", before, undone);
+    }
+    if (!worked_documents::same_but_rounding(built, redone)) {
+        ADD_FAILURE() << "redo does not make it again";
+        worked_documents::show_difference("built", built, redone);
+    }
+    free_document(document);
 }
 
 // Points of the figure: 1 (0,0), 2 (4,0), 3 (1,3), 4 (-2,-1), 17 (-3,2),
