@@ -64,3 +64,6 @@ void release_core_text(char *text);
 // Allocation failure injection for tests: after `successes` more allocations
 // succeed, every further one fails until reset with a negative value.
 void set_allocation_failure_countdown(long successes);
+// How many allocations have failed so far: for a caller that repeats a step
+// until it yields nothing, to tell the end from memory running out.
+unsigned long count_allocation_failures();

@@ -123,6 +123,7 @@ struct DragState {
     int widget_index;                 // answer index or calculator key
     int widget_on_part;               // the pointer is still on the part
     FigureObject *container_target;
+    int container_target_unknown;     // memory ran out looking for it
     FigureObject *magnet_partners[2];
     double slider_start_value;        // a thumb dragged too far goes back to it
     double net_fold_radius;           // distance of the grabbed point of a net face from its hinge

@@ -538,6 +538,12 @@ int on_tool_object_preview(FigureObject *object, Figure *figure) {
 
 int on_tool_object_committed(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
+    // The rules the drop reads and the tokens panel shows are the
+    // container's own: without them a new container took no token, so a
+    // container that cannot have them is not committed.
+    if (object->kind == KIND_CONTAINER && (!set_property_list_text("accept=\"*\"", object) ||
+                                           !store_container_properties(object, "accept=\"*\"")))
+        return TOOL_OBJECT_NOT_SET_UP;
     set_object_flags(figure, object, 0, STATE_HIDDEN);
     if (figure->current_tool == TOOL_VIRTUAL_COMPASS) {
         if (is_arc_kind(object->kind)) {
@@ -551,12 +557,6 @@ int on_tool_object_committed(FigureObject *object, Figure *figure) {
         } else if (is_circle_object(object) && object->dependant_count == 0) {
             set_object_flags(figure, object, 0, STATE_GHOST | STATE_HIDDEN);
         }
-    }
-    if (object->kind == KIND_CONTAINER) {
-        set_property_list_text("accept=\"*\"", object);
-        // The rules the drop reads and the tokens panel shows are the
-        // container's own: without them a new container took no token.
-        store_container_properties(object, "accept=\"*\"");
     }
     int layer = 0;
     get_active_layer(figure, &layer);

@@ -40,7 +40,9 @@ int get_tool_family(int tool, int *out_family);
 // The callbacks handed to the tool machine (object first, figure last).
 // created: 1 when the object has text data; TOOL_OBJECT_NOT_SET_UP when
 // memory ran out before it had its layer and runtime state (it then has
-// neither, and whoever made it deletes it again).
+// neither, and whoever made it deletes it again). committed: the same when
+// memory ran out before a new container had its rules; the construction is
+// then taken back.
 enum { TOOL_OBJECT_NOT_SET_UP = -1 };
 int on_tool_object_created(FigureObject *object, Figure *figure);
 int on_tool_object_deleted(FigureObject *object, Figure *figure);

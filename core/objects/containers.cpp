@@ -314,13 +314,20 @@ int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move
     if (rows > 0 && columns > 0) {
         size_t cell_count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
         if (cell_count > 1000000) return 0;
-        Point2D *cells = static_cast<Point2D *>(allocate_block(cell_count * sizeof(Point2D)));
-        int *taken = static_cast<int *>(alloc_zeroed_block(cell_count * sizeof(int)));
+        // The grids of a page fit on the stack: a drop that has put a token
+        // in the container cannot then fail to lay it out for want of memory.
+        enum { STACK_CELLS = 256 };
+        Point2D stack_cells[STACK_CELLS];
+        int stack_taken[STACK_CELLS];
+        const bool on_stack = cell_count <= STACK_CELLS;
+        Point2D *cells = on_stack ? stack_cells : static_cast<Point2D *>(allocate_block(cell_count * sizeof(Point2D)));
+        int *taken = on_stack ? stack_taken : static_cast<int *>(alloc_zeroed_block(cell_count * sizeof(int)));
         if (!cells || !taken) {
             release_block(cells);
             release_block(taken);
             return 0;
         }
+        if (on_stack) zero_block(cell_count * sizeof(int), taken);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
                 cells[r * columns + c] = Point2D{data->position.x + w / columns * (c + 0.5),
@@ -335,8 +342,10 @@ int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move
             if (hypot(position.x - cells[cell].x, position.y - cells[cell].y) > 0.001)
                 move_token(point, &cells[cell], move, user_data);
         }
-        release_block(cells);
-        release_block(taken);
+        if (!on_stack) {
+            release_block(cells);
+            release_block(taken);
+        }
         return 1;
     }
     const double half = 0.0005;

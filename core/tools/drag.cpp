@@ -559,6 +559,8 @@ static void add_uniform_blocks(Figure *figure, DragSet *set, const FigureObject 
     }
 }
 
+static int store_start_points(Figure *figure, int count, FigureObject *const *objects, int *out_memory_ran_out);
+
 // The container drop is on when a member lies in a container or is a token
 // with properties: the point nearest the press leads (the drop target is
 // looked for under it) and the start positions are kept for a refusal.
@@ -583,7 +585,15 @@ static void prepare_container_drop(Figure *figure) {
         for (int i = nearest; i > 0; --i) moved->objects[i] = moved->objects[i - 1];
         moved->objects[0] = first;
     }
-    drag->container_drop = store_drag_start_points(figure, moved->count, moved->objects);
+    int memory_ran_out = 0;
+    drag->container_drop = store_start_points(figure, moved->count, moved->objects, &memory_ran_out);
+    // Without their starts, the tokens would land in a container or leave
+    // one without joining or leaving it, and a refused one could not go
+    // back: nothing is dragged.
+    if (memory_ran_out) {
+        drag->container_drop = 0;
+        release_drag_set(moved);
+    }
 }
 
 static int finish_sets(Figure *figure, int uniform) {
@@ -607,7 +617,8 @@ int finish_drag_sets(Figure *figure) {
     return finish_sets(figure, has_uniform_objects(figure));
 }
 
-int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects) {
+static int store_start_points(Figure *figure, int count, FigureObject *const *objects, int *out_memory_ran_out) {
+    *out_memory_ran_out = 0;
     if (!figure || count < 0 || (count > 0 && !objects)) return 0;
     int all = 1;
     for (int i = 0; i < count; ++i) {
@@ -622,6 +633,7 @@ int store_drag_start_points(Figure *figure, int count, FigureObject *const *obje
         if (state->drag_point_count < 1) {
             Point2D *start = static_cast<Point2D *>(allocate_block(sizeof(Point2D)));
             if (!start) {
+                *out_memory_ran_out = 1;
                 all = 0;
                 continue;
             }
@@ -632,6 +644,11 @@ int store_drag_start_points(Figure *figure, int count, FigureObject *const *obje
         state->drag_points[0] = at;
     }
     return all;
+}
+
+int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects) {
+    int memory_ran_out = 0;
+    return store_start_points(figure, count, objects, &memory_ran_out);
 }
 
 // ---------------------------------------------------------------------------
@@ -1508,18 +1525,21 @@ static int drag_widget_press(Figure *figure, const Point2D *pointer) {
 // Drop targets.
 
 // The first object picked at the position (outlines) that the test
-// accepts; objects locked for the pointer too when asked.
+// accepts; objects locked for the pointer too when asked. A pick that
+// memory cut short finds nothing, and says so when asked.
 static FigureObject *first_picked(Figure *figure, const Point2D *position, int (*accept)(Figure *, FigureObject *),
-                                  int take_locked = 0) {
+                                  int take_locked = 0, int *out_failed = nullptr) {
     int count = 0;
     FigureObject **picks = nullptr;
     FigureObject *found = nullptr;
     PickRequest request = grab_request(position, PICK_MODE_OUTLINE);
     request.take_locked = take_locked;
-    if (pick_figure_objects(figure, &request, &count, &picks) == 1)
+    const int picked = pick_figure_objects(figure, &request, &count, &picks) == 1;
+    if (picked)
         for (int i = 0; i < count && !found; ++i)
             if (accept(figure, picks[i])) found = picks[i];
     release_block(picks);
+    if (out_failed) *out_failed = !picked;
     return found;
 }
 
@@ -1552,7 +1572,7 @@ static void update_container_target(Figure *figure, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     Point2D at = *pointer;
     if (drag->moved.count > 0 && is_point_object(drag->moved.objects[0])) read_point(drag->moved.objects[0], &at);
-    FigureObject *target = first_picked(figure, &at, is_container_drop, 1);
+    FigureObject *target = first_picked(figure, &at, is_container_drop, 1, &drag->container_target_unknown);
     drag->container_target = target;
     if (!target) return;
     int locked = is_pointer_tool(figure) && is_move_lock_active(figure) && is_edit_lock_active(figure) &&
@@ -1738,6 +1758,18 @@ static void send_token_back(Figure *figure, FigureObject *token) {
 static void drop_on_container(Figure *figure) {
     DragState *drag = &figure->drag;
     FigureObject *target = drag->container_target;
+    if (drag->container_target_unknown) {
+        // Memory ran out looking for the container under the drop: taken for
+        // none, a held token would leave its container and a new one land
+        // on it without joining it. Each goes back, in what it was in.
+        for (int i = 0; i < drag->moved.count; ++i) {
+            FigureObject *object = drag->moved.objects[i];
+            if (object->owner_container || is_token_with_properties(object)) send_token_back(figure, object);
+        }
+        drag->container_target = nullptr;
+        drag->container_target_unknown = 0;
+        return;
+    }
     int active = 0;
     get_active_layer(figure, &active);
     for (int i = 0; i < drag->moved.count; ++i) {

@@ -410,7 +410,12 @@ static int duplicate_carried(Figure *figure, FigureObject *object, CopyLedger *l
     DragState *drag = &figure->drag;
     release_drag_set(&drag->moved);
     if (append_unique_objects(&drag->moved, 1, &carrier) < 0) return 0;
-    if (is_token_with_properties(carrier) && store_drag_start_points(figure, 1, &carrier)) drag->container_drop = 1;
+    if (is_token_with_properties(carrier)) {
+        // Without its start the copy would land on a container without
+        // joining it: not made then.
+        if (!store_drag_start_points(figure, 1, &carrier)) return 0;
+        drag->container_drop = 1;
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // a perpendicular bisector.
 #include "core/tools/point_tools.h"
 
+#include "core/base/core_memory.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
@@ -132,12 +133,17 @@ static FigureObject *find_crossing_twin(FigureObject *point, FigureObject *a, Fi
 
 static void add_all_crossings(ToolState *state, FigureObject *pick, FigureObject *hovered) {
     ObjectList *list = state->objects;
+    const unsigned long failures = count_allocation_failures();
     for (int i = 0; i < MAX_CROSSINGS_PER_PAIR; ++i) {
         int before = list->count;
         FigureObject *point = create_intersection_point(list, pick, hovered, nullptr);
         if (!point || list->count == before) break;
         add_built_candidate(state, point, before);
     }
+    // A builder that found no more crossings and one that ran out of memory
+    // both yield nothing: some crossings may be missing, and the commit
+    // takes the construction back rather than keep part of it.
+    if (count_allocation_failures() != failures) state->set_up_failed = 1;
     // A new crossing with a point already on it gives way to that point;
     // the new ones are let go of only now, or the builder would make them
     // again.

@@ -741,20 +741,32 @@ static FigureObject *pick_crossing(ToolState *state, const ToolEvent *event, Fig
         point = create_intersection_point(list, sides[0], sides[1], &event->position);
         is_new = list->count != before;
         if (point && is_point_within(TOOL_PICK_DISTANCE, point, event)) {
-            for (int k = 0; k < 2; ++k) {
+            // Both edges join the list or neither: an edge the list could not
+            // take would stay in the figure as an object of its own when the
+            // construction ends, so the crossing is not taken then.
+            int joined[2] = {0, 0};
+            int all_joined = 1;
+            for (int k = 0; k < 2 && all_joined; ++k) {
                 if (sides[k] == a || sides[k] == b) continue;
                 if (find_entry(&state->auxiliary, sides[k]) >= 0) continue;
-                // An edge the tool already holds (hovered, say) is counted
-                // too: the crossing hangs on it, so letting go of it there
-                // must not delete it, and the crossing with it.
-                const int counted = side_new[k] || sides[k]->tool_use_count > 0;
-                if (append_entry(&state->auxiliary, sides[k])) {
+                joined[k] = append_entry(&state->auxiliary, sides[k]);
+                all_joined = joined[k];
+            }
+            if (all_joined) {
+                for (int k = 0; k < 2; ++k) {
+                    if (!joined[k]) continue;
+                    // An edge the tool already holds (hovered, say) is
+                    // counted too: the crossing hangs on it, so letting go of
+                    // it there must not delete it, and the crossing with it.
+                    const int counted = side_new[k] || sides[k]->tool_use_count > 0;
                     count_entry(sides[k], counted);
                     announce_created(state, sides[k], counted);
                 }
+                *out_created = is_new;
+                return point;
             }
-            *out_created = is_new;
-            return point;
+            for (int k = 0; k < 2; ++k)
+                if (joined[k]) purge_entries(&state->auxiliary, sides[k]);
         }
         discard_if_new(list, point, is_new);
     }
@@ -1146,8 +1158,14 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
     if (family != TOOL_FAMILY_REDEFINITION && state->step == TOOL_STEP_COMPLETE) {
         if (out_created && state->candidates.count > 0) *out_created = state->candidates.objects[0];
         for (int i = 0; i < state->candidates.count; ++i)
-            if (state->callbacks.committed)
-                state->callbacks.committed(state->candidates.objects[i], state->callbacks.figure);
+            if (state->callbacks.committed &&
+                state->callbacks.committed(state->candidates.objects[i], state->callbacks.figure) < 0) {
+                // Memory ran out for what the object needs once it stays:
+                // the construction goes again, as one half made.
+                if (out_created) *out_created = nullptr;
+                reset_tool_state(state);
+                return 0;
+            }
         if ((family >= 47 && family <= 49) || family == 53 || family == 60) {
             pop_tool_list(state, TOOL_LIST_HOVERED, 1);
         } else if (family == TOOL_FAMILY_VIRTUAL_COMPASS) {

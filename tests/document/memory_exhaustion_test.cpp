@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -130,6 +131,7 @@ protected:
             ASSERT_EQ(1, op.run(document)) << "with memory enough";
             ASSERT_EQ("", graph_fault(document->figure->objects));
             ASSERT_TRUE(worked_documents::saved_document(document, &expected));
+            EXPECT_TRUE(worked_documents::reopens_alike(document)) << "done with memory enough";
             free_document(document);
         }
         int failures = 0;
@@ -508,9 +510,35 @@ struct ToolClicks {
     const char *name;
     int tool;
     std::vector<std::pair<double, double>> clicks;
+    // Tools used first, with memory enough, each with its clicks: what the
+    // tool needs that the figure lacks.
+    std::vector<std::pair<int, std::vector<std::pair<double, double>>>> setup = {};
+    // An angle of 30 degrees is pasted first and taken as the tool's next
+    // object before the click of this index: a number is picked by its
+    // label, which the core alone does not lay out.
+    int angle_before = -1;
 };
 
-class ToolMemoryExhaustion : public MemoryExhaustion, public ::testing::WithParamInterface<ToolClicks> {};
+const char ANGLE[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\ncreate_freenumber(1,30,\"deg\");\n</de_figure>\n";
+
+class ToolMemoryExhaustion : public MemoryExhaustion, public ::testing::WithParamInterface<ToolClicks> {
+protected:
+    // The pasted angle, under the pointer alone, then clicked.
+    static void take_angle(CoreDocument *document) {
+        begin_undo_point(document, 0);
+        Figure *figure = document->figure;
+        FigureObject *angle = nullptr;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_NUMBER_FREE) angle = o;
+        ToolEvent event = {};
+        event.pick_count = 1;
+        event.picks = &angle;
+        run_tool_machine(figure->objects, figure->tool_state, &event);
+        commit_tool_step(figure->objects, nullptr, figure->tool_state);
+        commit_undo_point(document);
+    }
+};
 
 // Each kind of object, built through its tool with memory running out at
 // every allocation: the failed construction leaves the figure as it was, and
@@ -520,21 +548,66 @@ TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
     auto choose = [param](CoreDocument *document) {
         ASSERT_EQ(1, set_current_tool(document, param.tool, -1, nullptr));
     };
-    sweep({"tool", choose,
-           [param](CoreDocument *document) {
-               // Not counting what the tool shows under the pointer: choosing
-               // the tool again shows it at once where the last click was.
-               auto built = [document] {
-                   int count = 0;
-                   for (FigureObject *o = document->figure->objects->first; o; o = o->next)
-                       count += o->tool_use_count <= 0;
-                   return count;
-               };
-               const int before = built();
-               for (const auto &at : param.clicks) click(document, at.first, at.second);
-               return built() > before && can_undo(document) ? 1 : 0;
+    auto prepare = [param, choose](CoreDocument *document) {
+        if (param.angle_before >= 0)
+            ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof ANGLE - 1, ANGLE));
+        for (const auto &step : param.setup) {
+            const int before = document->figure->objects->count;
+            ASSERT_EQ(1, set_current_tool(document, step.first, -1, nullptr));
+            for (const auto &at : step.second) click(document, at.first, at.second);
+            ASSERT_GT(document->figure->objects->count, before);
+        }
+        choose(document);
+    };
+    auto build = [param](CoreDocument *document) {
+        // Not counting what the tool shows under the pointer: choosing
+        // the tool again shows it at once where the last click was.
+        auto built = [document] {
+            int count = 0;
+            for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+                count += o->tool_use_count <= 0;
+            return count;
+        };
+        const int before = built();
+        for (size_t n = 0; n < param.clicks.size(); ++n) {
+            if ((int)n == param.angle_before) take_angle(document);
+            click(document, param.clicks[n].first, param.clicks[n].second);
+        }
+        if ((int)param.clicks.size() == param.angle_before) take_angle(document);
+        return built() > before && can_undo(document) ? 1 : 0;
+    };
+    sweep({"tool", prepare, build, true, choose});
+    if (HasFailure()) return;
+    // Its undo with memory running out.
+    sweep({"undo",
+           [prepare, build](CoreDocument *document) {
+               prepare(document);
+               ASSERT_EQ(1, build(document));
            },
-           true, choose});
+           [](CoreDocument *document) { return undo_document(document); }, true});
+    if (HasFailure()) return;
+    // With memory enough, the construction is one step that undo takes
+    // back and redo makes again.
+    CoreDocument *document = fresh();
+    ASSERT_NE(nullptr, document);
+    prepare(document);
+    std::string before, built, undone, redone;
+    ASSERT_TRUE(worked_documents::saved_document(document, &before));
+    ASSERT_EQ(1, build(document));
+    ASSERT_TRUE(worked_documents::saved_document(document, &built));
+    EXPECT_EQ(1, undo_document(document));
+    EXPECT_TRUE(worked_documents::saved_document(document, &undone));
+    EXPECT_EQ(1, redo_document(document));
+    EXPECT_TRUE(worked_documents::saved_document(document, &redone));
+    if (!worked_documents::same_but_rounding(before, undone)) {
+        ADD_FAILURE() << "undo does not take it back";
+        worked_documents::show_difference("before", before, undone);
+    }
+    if (!worked_documents::same_but_rounding(built, redone)) {
+        ADD_FAILURE() << "redo does not make it again";
+        worked_documents::show_difference("built", built, redone);
+    }
+    free_document(document);
 }
 
 // Points of the figure: 1 (0,0), 2 (4,0), 3 (1,3), 4 (-2,-1), 17 (-3,2),
@@ -568,7 +641,42 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
                                            ToolClicks{"centralsymetry", TOOL_CENTRAL_SYMETRY, {{-3, 2}, {-2, -1}}},
                                            ToolClicks{"axialsymetry", TOOL_AXIAL_SYMETRY, {{5, 2}, {-0.5, 1}}},
                                            ToolClicks{"conicby5points", TOOL_CONIC_BY_5_POINTS,
-                                                      {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}}),
+                                                      {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}},
+                                           // The line 6 and the circle 7 picked in turn, and at
+                                           // their crossing besides the point 3.
+                                           ToolClicks{"intersectionofapair", TOOL_POINT_S_INTER, {{-0.5, 1}, {2.739, -1.581}}},
+                                           ToolClicks{"intersectionofapairatthecrossing", TOOL_POINT_S_INTER, {{-2.6, -1.8}}},
+                                           ToolClicks{"intersection", TOOL_POINT_INTER, {{-2.6, -1.8}}},
+                                           // The circle 7 crosses the side of the polygon 10 at (3,1).
+                                           ToolClicks{"intersectionwithapolygonside", TOOL_POINT_INTER, {{3, 1}}},
+                                           ToolClicks{"intersectionofapolygonandacircle", TOOL_POINT_S_INTER,
+                                                      {{3.4, 0.6}, {2.739, -1.581}}},
+                                           ToolClicks{"areaofthecircle", TOOL_AREA, {{2.739, -1.581}}},
+                                           ToolClicks{"areaofthepolygon", TOOL_AREA, {{3.4, 0.6}}},
+                                           // The circle 7, then the point 3 and the crossing 8 on it.
+                                           ToolClicks{"sector", TOOL_CIRCLE_SECTOR, {{2.739, -1.581}, {1, 3}, {3.16, 0}}},
+                                           // With an angle.
+                                           ToolClicks{"sectorbyanangle", TOOL_CIRCLE_SECTOR, {{2.739, -1.581}, {1, 3}}, {}, 2},
+                                           ToolClicks{"rotationofapoint", TOOL_ROTATION, {{-2, -1}, {5, 2}}, {}, 1},
+                                           ToolClicks{"rotationofapolygon", TOOL_ROTATION, {{3.4, 0.6}, {-2, -1}}, {}, 2},
+                                           ToolClicks{"rotationofacircle", TOOL_ROTATION, {{2.739, -1.581}, {-2, -1}}, {}, 0},
+                                           ToolClicks{"dilationofapoint", TOOL_DILATION, {{-2, -1}, {5, 2}}, {}, 1},
+                                           ToolClicks{"rotationaboutanewpoint", TOOL_ROTATION, {{5, 2}, {5, -3}}, {}, 1},
+                                           ToolClicks{"dilationofapolygon", TOOL_DILATION, {{3.4, 0.6}, {-2, -1}}, {}, 2},
+                                           ToolClicks{"dilationofaline", TOOL_DILATION, {{-1.25, 0}, {5, 2}}, {}, 1},
+                                           // A quarter of the circle about (7,2) through (8,2), picked
+                                           // on its radius that goes up.
+                                           ToolClicks{"dilationofasector", TOOL_DILATION, {{-2, -1}, {7, 2.5}},
+                                                      {{TOOL_CIRCLE, {{7, 2}, {8, 2}}},
+                                                       {TOOL_CIRCLE_SECTOR, {{6, 2}, {8, 2}, {7, 3}}}}, 1},
+                                           // Two vectors, then the origin 3 and the vectors at their middles.
+                                           ToolClicks{"vectorsum", TOOL_VECTOR_SUM, {{1, 3}, {1.5, 0.5}, {0.5, 1}},
+                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}},
+                                           ToolClicks{"vectorsumoriginlast", TOOL_VECTOR_SUM, {{1.5, 0.5}, {0.5, 1}, {1, 3}},
+                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}},
+                                           ToolClicks{"vectorsumatanewpoint", TOOL_VECTOR_SUM, {{1.5, 0.5}, {0.5, 1}, {5, -3}},
+                                                      {{TOOL_VECTOR, {{-2, -1}, {5, 2}}}, {TOOL_VECTOR, {{-3, 2}, {4, 0}}}}},
+                                           ToolClicks{"container", TOOL_CONTAINER, {{6, -1}, {8, -3}}}),
                          [](const ::testing::TestParamInfo<ToolClicks> &info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -631,6 +739,140 @@ TEST_F(MemoryExhaustion, CreatingAMacro) {
                ToolState *state = document->figure->tool_state;
                if (state->macro_inputs.count == 0 && state->macro_outputs.count == 0) picked(document);
            }});
+}
+
+}  // namespace
+
+namespace {
+
+// Two containers, one holding the token 1, and the token 3 on the page:
+// the first takes squares and lays its tokens out on a grid, the second
+// takes any token. Pasted, they move 0.5 cm right and up: the first
+// container's corner comes to (6,-1), the second's to (9,-1), the tokens
+// to (6.5,-1.5) and (7,-5.5).
+const char CONTAINERS[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,6,-2);\n"
+    "set_properties(1,\"class=\\\"square\\\"\");\n"
+    "create_container(2,5.5,-1.5,2,2,1);\n"
+    "set_attributes(2,containergrid=\"2,2\");\n"
+    "set_c_properties(2,\"accept=\\\"square\\\"\");\n"
+    "create_freepoint(3,6.5,-6);\n"
+    "set_properties(3,\"class=\\\"square\\\"\");\n"
+    "create_container(4,8.5,-1.5,3,3);\n"
+    "set_c_properties(4,\"accept=\\\"*\\\"\");\n"
+    "</de_figure>\n";
+
+// The pasted objects by their place: the token in the first container,
+// the first container, the token on the page, the second container.
+FigureObject *pasted(CoreDocument *document, int n) {
+    int kinds = 0;
+    FigureObject *found[4] = {};
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
+        if (o->kind == KIND_CONTAINER || (o->kind == KIND_POINT_FREE && o->properties)) {
+            if (kinds < 4) found[kinds] = o;
+            ++kinds;
+        }
+    }
+    return kinds == 4 ? found[n] : nullptr;
+}
+
+// Tokens dragged into, out of and between containers, and a container
+// dragged with its tokens, with memory running out at every allocation:
+// a failed drag leaves every token where and in what it was.
+TEST_F(MemoryExhaustion, ContainersAndTokens) {
+    auto drag = [](CoreDocument *document, std::pair<double, double> from, std::pair<double, double> to) {
+        const int x = pixel(document, 'x', from.first), y = pixel(document, 'y', from.second);
+        const int tx = pixel(document, 'x', to.first), ty = pixel(document, 'y', to.second);
+        document_pointer_move(document, 1, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_move(document, 1, 0, (x + tx) / 2, (y + ty) / 2);
+        document_pointer_move(document, 1, 0, tx, ty);
+        document_pointer_release(document, 1, 0, tx, ty);
+        // A refused token is let glide back.
+        finish_returning_tokens(document);
+    };
+    auto scene = [](CoreDocument *document) {
+        ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof CONTAINERS - 1, CONTAINERS));
+        document->figure->modes.move_lock_active = 0;
+        ASSERT_NE(nullptr, pasted(document, 0));
+        ASSERT_EQ(pasted(document, 1), get_object_container(pasted(document, 0)));
+        const Point2D *at = get_point_coords(pasted(document, 2));
+        ASSERT_TRUE(at && at->x == 7 && at->y == -5.5);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    };
+    auto pointer = [](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    };
+    const Operation operations[] = {
+        {"into a container", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {7, -5.5}, {7.5, -1.5});
+             return get_object_container(pasted(document, 2)) == pasted(document, 1) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"into a container that takes any token", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {7, -5.5}, {10, -2});
+             return get_object_container(pasted(document, 2)) == pasted(document, 3) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"from one container to another", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {6.5, -1.5}, {10, -2});
+             return get_object_container(pasted(document, 0)) == pasted(document, 3) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"out of a container", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {6.5, -1.5}, {4, -5});
+             return !get_object_container(pasted(document, 0)) && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+        {"undo a drop",
+         [scene, drag](CoreDocument *document) {
+             scene(document);
+             drag(document, {7, -5.5}, {10, -2});
+             ASSERT_EQ(pasted(document, 3), get_object_container(pasted(document, 2)));
+         },
+         [](CoreDocument *document) {
+             return undo_document(document) == 1 && !get_object_container(pasted(document, 2)) ? 1 : 0;
+         },
+         true},
+        {"redo a drop",
+         [scene, drag](CoreDocument *document) {
+             scene(document);
+             drag(document, {6.5, -1.5}, {10, -2});
+             ASSERT_EQ(1, undo_document(document));
+             ASSERT_EQ(pasted(document, 1), get_object_container(pasted(document, 0)));
+         },
+         [](CoreDocument *document) {
+             return redo_document(document) == 1 && get_object_container(pasted(document, 0)) == pasted(document, 3)
+                        ? 1
+                        : 0;
+         },
+         true},
+        {"delete a container with its token",
+         [scene](CoreDocument *document) {
+             scene(document);
+             ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 7.5), pixel(document, 'y', -2.9), 0));
+         },
+         [](CoreDocument *document) {
+             const int before = document->figure->objects->count;
+             return delete_selection(document) == 1 && document->figure->objects->count < before && can_undo(document)
+                        ? 1
+                        : 0;
+         },
+         true},
+        {"a container with its token", scene,
+         [drag](CoreDocument *document) {
+             drag(document, {7.5, -2.9}, {7.5, -3.9});
+             const Point2D *at = get_point_coords(pasted(document, 0));
+             return at && fabs(at->y + 1.5) > 0.5 && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+    };
+    for (const Operation &op : operations) sweep(op);
 }
 
 }  // namespace

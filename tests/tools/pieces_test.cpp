@@ -197,6 +197,35 @@ TEST_F(PiecesTest, FailedDuplicationLeavesTheFigureAsItWas) {
     EXPECT_TRUE(succeeded);
 }
 
+// A copy of a token's template is dragged as a token: made at all, it goes
+// into a container it is dropped on, and a refusal can send it back.
+TEST_F(PiecesTest, ACopiedTokenIsDroppedAsATokenOrNotMade) {
+    FigureObject *carrier = point(5, 5);
+    ASSERT_EQ(1, set_property_list_text("class=\"boat\"", carrier));
+    FigureObject *model = keep(create_attached_model3(list, carrier));
+    ASSERT_NE(nullptr, model);
+    set_object_flags(figure, model, 1, STATE_TEMPLATE);
+    const int before = count();
+    int succeeded = 0;
+    for (long k = 0; k < 400 && !succeeded; ++k) {
+        SCOPED_TRACE(k);
+        clear_drag_state(figure);
+        append_unique_objects(&figure->drag.templates, 1, &model);
+        set_allocation_failure_countdown(k);
+        const int made = duplicate_template(figure);
+        set_allocation_failure_countdown(-1);
+        if (made) {
+            succeeded = 1;
+            ASSERT_EQ(before + 2, count());
+            EXPECT_EQ(1, figure->drag.container_drop);
+        } else {
+            EXPECT_EQ(before, count());
+            EXPECT_EQ(0, figure->drag.moved.count);
+        }
+    }
+    EXPECT_TRUE(succeeded);
+}
+
 TEST_F(PiecesTest, MagnetisationSnapsAlignsOrOnlyMoves) {
     // The fixed piece: a 2-square at the origin. The dragged one starts at
     // (10, 0) turned by `turn`; the drag brings its first vertex near (2, 0).
