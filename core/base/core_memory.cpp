@@ -6,35 +6,46 @@
 #include <string.h>
 
 static long g_failure_countdown = -1;
+static unsigned long g_failures = 0;
 
 void set_allocation_failure_countdown(long successes) { g_failure_countdown = successes; }
+
+unsigned long count_allocation_failures(void) { return g_failures; }
 
 // Every allocation passes here so that tests can make memory run out.
 static bool allocation_allowed() {
     if (g_failure_countdown < 0) return true;
-    if (g_failure_countdown == 0) return false;
+    if (g_failure_countdown == 0) {
+        ++g_failures;
+        return false;
+    }
     --g_failure_countdown;
     return true;
 }
 
+static void *counted(void *block) {
+    if (!block) ++g_failures;
+    return block;
+}
+
 void *allocate_cleared(size_t size) {
     if (!allocation_allowed()) return nullptr;
-    return calloc(size ? size : 1, 1);
+    return counted(calloc(size ? size : 1, 1));
 }
 
 void *allocate_block(size_t size) {
     if (size == 0 || !allocation_allowed()) return nullptr;
-    return malloc(size);
+    return counted(malloc(size));
 }
 
 void *alloc_zeroed_block(size_t size) {
     if (size == 0 || !allocation_allowed()) return nullptr;
-    return calloc(size, 1);
+    return counted(calloc(size, 1));
 }
 
 void *reallocate_block(size_t size, void *block) {
     if (size == 0 || !allocation_allowed()) return nullptr;
-    return realloc(block, size);
+    return counted(realloc(block, size));
 }
 
 void release_block(void *block) { free(block); }

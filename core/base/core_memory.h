@@ -64,3 +64,7 @@ void release_core_text(char *text);
 // Allocation failure injection for tests: after `successes` more allocations
 // succeed, every further one fails until reset with a negative value.
 void set_allocation_failure_countdown(long successes);
+// How many allocations have failed so far. Compared before and after a call
+// that cannot report running out of memory (the host's callbacks build core
+// records but answer nothing), it tells whether what the call made is whole.
+unsigned long count_allocation_failures(void);

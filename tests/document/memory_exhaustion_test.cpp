@@ -879,3 +879,64 @@ TEST_F(MemoryExhaustion, RunningAScript) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string text_markup(FigureObject *text) {
+    const TextData *data = get_text_data(text);
+    return data && data->markup ? data->markup : "";
+}
+
+// Typing into a text, ended with memory running out at every allocation:
+// the text keeps what it showed or takes all that was typed, and is never
+// deleted as if it had been emptied; an undo takes the typing back.
+TEST_F(MemoryExhaustion, EndingATextEdit) {
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    // What the host's editor holds once the author has typed.
+    host.stored_markup = "<FONT face=\"Arial\" size=\"12\"><B>typed</B> words</FONT>";
+    bool typed = false;
+    for (long successes = 0; successes < 2000 && !typed; ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        figure->text_editor = &host.table;
+        FigureObject *label = nullptr;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_TEXT_GLUE) label = o;
+        ASSERT_NE(nullptr, label);
+        const std::string old = text_markup(label);
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        ASSERT_EQ(1, begin_text_edit(figure, label));
+        set_allocation_failure_countdown(successes);
+        commit_document_text_edit(document);
+        set_allocation_failure_countdown(-1);
+        commit_undo_point(document);
+        EXPECT_EQ(0, is_document_text_edited(document));
+        bool kept = false;
+        for (FigureObject *o = figure->objects->first; o; o = o->next) kept = kept || o == label;
+        if (!kept) {
+            ADD_FAILURE() << "the text was deleted";
+        } else {
+            const std::string now = text_markup(label);
+            typed = now == host.stored_markup;
+            if (!typed) EXPECT_EQ(old, now);
+        }
+        EXPECT_EQ("", graph_fault(figure->objects));
+        EXPECT_TRUE(worked_documents::reopens_alike(document));
+        if (typed) {
+            ASSERT_EQ(1, undo_document(document));
+            FigureObject *undone = nullptr;
+            for (FigureObject *o = figure->objects->first; o; o = o->next)
+                if (o->kind == KIND_TEXT_GLUE) undone = o;
+            EXPECT_EQ(old, text_markup(undone));
+        }
+        figure->text_editor = nullptr;
+        free_document(document);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(typed);
+}
+
+}  // namespace
