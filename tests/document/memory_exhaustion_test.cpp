@@ -658,38 +658,52 @@ const char LABELLED_NUMBER[] =
     "set_links(5,1,4);\n"
     "</de_figure>\n";
 
-// The number and its label selected and copied.
-void copy_labelled_number(CoreDocument *document) {
+// A text zone that holds a number: copied alone, it can be pasted as a
+// live copy of its value with a label of its font.
+const char NUMBER_ZONE[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freetext_zone(1,1,7,3,1,\"<FONT face=\\\"Arial\\\" size=\\\"12\\\"><B>42</B></FONT>\");\n"
+    "</de_figure>\n";
+
+// The last `count` objects (the number and its label, or the zone) selected
+// and copied.
+void copy_last_objects(CoreDocument *document, int count) {
     Figure *figure = document->figure;
     // Laid out, as the view shows it before it can be picked.
     std::string shown;
     ASSERT_TRUE(worked_documents::saved_document(document, &shown));
     set_all_objects_selected(figure, 0, 0);
-    FigureObject *label = figure->objects->last;
-    ASSERT_EQ(KIND_TEXT_GLUE, label->kind);
-    set_object_selected(figure, label->previous, 1);
-    set_object_selected(figure, label, 1);
+    FigureObject *object = figure->objects->last;
+    for (int i = 0; i < count && object; ++i, object = object->previous) set_object_selected(figure, object, 1);
     ASSERT_EQ(1, copy_selection(document));
     ASSERT_EQ(1, can_paste_dynamic(document));
 }
 
 TEST_F(MemoryExhaustion, ALinkedPaste) {
-    sweep({"linked paste",
-           [](CoreDocument *document) {
-               Figure *figure = document->figure;
-               ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)sizeof LABELLED_NUMBER - 1, LABELLED_NUMBER));
-               copy_labelled_number(document);
-           },
-           [](CoreDocument *document) {
-               const int before = document->figure->objects->count;
-               const int result = paste_clipboard_dynamic(document);
-               return result == 1 && document->figure->objects->count == before + 2 && can_undo(document) ? 1 : 0;
-           },
-           true,
-           // A failed linked paste forgets its source: the author copies again.
-           [](CoreDocument *document) {
-               if (!can_paste_dynamic(document)) copy_labelled_number(document);
-           }});
+    struct Source {
+        const char *name;
+        const char *text;
+        int length, copied;
+    };
+    for (const Source &source : {Source{"a number and its label", LABELLED_NUMBER, (int)sizeof LABELLED_NUMBER - 1, 2},
+                                 Source{"a text zone", NUMBER_ZONE, (int)sizeof NUMBER_ZONE - 1, 1}}) {
+        sweep({source.name,
+               [source](CoreDocument *document) {
+                   ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, source.length, source.text));
+                   copy_last_objects(document, source.copied);
+               },
+               [](CoreDocument *document) {
+                   const int before = document->figure->objects->count;
+                   const int result = paste_clipboard_dynamic(document);
+                   return result == 1 && document->figure->objects->count == before + 2 && can_undo(document) ? 1
+                                                                                                             : 0;
+               },
+               true,
+               // A failed linked paste forgets its source: the author copies again.
+               [source](CoreDocument *document) {
+                   if (!can_paste_dynamic(document)) copy_last_objects(document, source.copied);
+               }});
+    }
 }
 
 }  // namespace
