@@ -954,3 +954,38 @@ TEST_F(MemoryExhaustion, EndingATextEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copying a number with its label while memory runs out: a copy that fails
+// leaves the clipboard as it was, one that succeeds can be pasted linked.
+TEST_F(MemoryExhaustion, CopyingANumberWithItsLabel) {
+    bool copied = false;
+    for (long successes = 0; successes < 20000 && !copied; ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)sizeof LABELLED_NUMBER - 1, LABELLED_NUMBER));
+        // Something else copied before.
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, figure->objects->first, 1);
+        ASSERT_EQ(1, copy_selection(document));
+        const std::string clipboard = english.application->clip_text;
+        std::string shown;
+        ASSERT_TRUE(worked_documents::saved_document(document, &shown));
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, figure->objects->last, 1);
+        set_object_selected(figure, figure->objects->last->previous, 1);
+        set_allocation_failure_countdown(successes);
+        copied = copy_selection(document) == 1;
+        set_allocation_failure_countdown(-1);
+        if (copied) EXPECT_EQ(1, can_paste_dynamic(document)) << "copied, but cannot be pasted linked";
+        else EXPECT_EQ(clipboard, english.application->clip_text);
+        free_document(document);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(copied);
+}
+
+}  // namespace
