@@ -64,6 +64,8 @@ void release_core_text(char *text);
 // Allocation failure injection for tests: after `successes` more allocations
 // succeed, every further one fails until reset with a negative value.
 void set_allocation_failure_countdown(long successes);
-// How many allocations have failed so far: for a caller that repeats a step
-// until it yields nothing, to tell the end from memory running out.
+// How many allocations have failed so far. Compared before and after a call
+// that cannot report running out of memory (a step repeated until it yields
+// nothing, a host callback that builds core records but answers nothing), it
+// tells whether what the call made is whole.
 unsigned long count_allocation_failures();

@@ -399,8 +399,17 @@ int copy_figure_selection(Figure *figure, char **out_buffer, int *out_length) {
     if (figure->current_tool != TOOL_POINTER) return 0;
     const FigureWriteOptions clipboard = {1, 1, 1, 1, 0, 1};
     int result = get_figure_text_hooks()->write_figure_buffer(figure, &clipboard, out_length, out_buffer);
-    if (result == 1) record_reference_paste_source(*out_buffer, *out_length, figure);
-    return result;
+    if (result != 1) return result;
+    // A number copied with its label that memory did not suffice to record
+    // could not be pasted linked: the copy fails rather than half succeed.
+    const unsigned long failures = count_allocation_failures();
+    record_reference_paste_source(*out_buffer, *out_length, figure);
+    if (count_allocation_failures() == failures) return 1;
+    reset_reference_paste_state(figure);
+    release_block(*out_buffer);
+    *out_buffer = nullptr;
+    *out_length = 0;
+    return 0;
 }
 
 int is_figure_selection_empty(Figure *figure) {

@@ -86,6 +86,8 @@ int make_paste_options(Figure *figure, const PasteOptions *caller_options, Paste
 int free_paste_options(PasteOptions *options);
 int write_figure_and_view(const FigureWriteOptions *switches, Figure *figure, char **out_buffer,
                           int *out_length);
+// The selection as clipboard text, its linked-paste source recorded; 0 with
+// none when memory runs out for either.
 int copy_figure_selection(Figure *figure, char **out_buffer, int *out_length);
 int is_figure_selection_empty(Figure *figure);
 int count_layer_objects(Figure *figure, int layer_id, int *out_count);

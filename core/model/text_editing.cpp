@@ -469,14 +469,21 @@ int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) {
         position.y += figure->y_flip ? -placement->offset_y : placement->offset_y;
     }
     change_text_position(label, &position);
+    // Without its layer, style or runtime state (memory ran out) a pasted
+    // object would be in the figure but never shown: the paste goes again.
     FigureObject *made[2] = {copy, label};
+    int set_up = 1;
     for (FigureObject *object : made) {
-        add_object_layer(object, layer);
-        apply_default_style(object, figure);
-        init_object_runtime(object, figure);
-        apply_default_locks(figure, object);
+        set_up = set_up && add_object_layer(object, layer) && apply_default_style(object, figure) &&
+                 init_object_runtime(object, figure);
+        if (set_up) apply_default_locks(figure, object);
     }
-    set_object_style(figure, &state->label_style, label);
+    if (!set_up || !set_object_style(figure, &state->label_style, label)) {
+        delete_object(figure->objects, figure, deletion_handler, &label);
+        if (copy_new) delete_object(figure->objects, figure, deletion_handler, &copy);
+        reset_reference_paste_state(figure);
+        return 0;
+    }
     set_object_selected(figure, copy, 1);
     set_object_selected(figure, label, 1);
     invalidate_text_layout(label, figure);

@@ -339,8 +339,21 @@ char *read_text_object_string(Figure *figure, int unused, FigureObject *text_obj
     return text ? duplicate_text(text) : nullptr;
 }
 
+// Empty only when known to be: without memory to read its markup a text is
+// not taken for empty, or ending its edit would delete it. (Damaged markup
+// shows nothing, and is empty.)
 int is_text_object_empty(Figure *figure, FigureObject *text_object) {
-    return get_rich_text_string(get_cached_rich_text(figure, text_object)) ? 0 : 1;
+    const TextData *data = get_text_data(text_object);
+    if (!data || !data->markup || !*data->markup) return 1;
+    if (get_rich_text_string(get_cached_rich_text(figure, text_object))) return 0;
+    // The cache may be one that a parse out of memory left empty: the markup
+    // is read again aside, and counts only when read without a failure.
+    const unsigned long failures = count_allocation_failures();
+    RichText *probe = create_rich_text();
+    if (probe) parse_rich_text_markup(probe, data->markup);
+    const int empty = count_allocation_failures() == failures && !get_rich_text_string(probe);
+    free_rich_text(probe);
+    return empty;
 }
 
 // ---------------------------------------------------------------------------
@@ -632,7 +645,15 @@ int read_back_text_editor(Figure *figure, FigureObject *text_object) {
     if (!figure || !get_text_data(text_object)) return 0;
     RichText *edited = create_rich_text();
     if (!edited) return 0;
+    // The host builds the text through the core's allocators and cannot say
+    // when one failed: a text it could not copy whole (cut short, without
+    // its fonts or references, or empty) is not stored over the object's.
+    const unsigned long failures = count_allocation_failures();
     host_read_edited_text(edited, figure->text_editor);
+    if (count_allocation_failures() != failures) {
+        free_rich_text(edited);
+        return 0;
+    }
     FigureObject *shown = nullptr;
     int keep_going = 1;
     if (get_rich_text_string(edited) && get_displayed_number(text_object, &shown)) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
@@ -261,6 +262,42 @@ TEST(DocumentFiles, WriteBackOnCloseAsksWhenTheWriteFails) {
         EXPECT_EQ(c.keys, prompts.keys);
         EXPECT_EQ(!c.breakFolder, QFile::exists(prompts.choice)) << "written back without a question";
         EXPECT_EQ(c.breakFolder && c.modified, is_document_modified(document.coreDocument()) == 1);
+    }
+}
+
+// A save that runs out of memory at any allocation says so, writes nothing
+// over the file and leaves the document modified; with memory back it saves.
+TEST(DocumentFiles, ASaveOutOfMemorySaysSoAndKeepsTheFile) {
+    for (const char *name : {"lesson.rida", "lesson.vuv"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        Document document(0, nullptr);
+        Prompts prompts({QMessageBox::No});
+        prompts.choice = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(document.saveasFile());
+        const QByteArray saved = fileBytes(prompts.choice);
+        ASSERT_FALSE(saved.isEmpty());
+        ASSERT_EQ(1, insert_page(document.coreDocument()));
+        bool done = false;
+        int failures = 0;
+        for (long successes = 0; successes < 20000 && !done; ++successes) {
+            SCOPED_TRACE(successes);
+            prompts.keys.clear();
+            set_allocation_failure_countdown(successes);
+            done = document.saveFile();
+            set_allocation_failure_countdown(-1);
+            if (done) break;
+            ++failures;
+            EXPECT_EQ(std::vector<std::string>{"file_not_recorded_error"}, prompts.keys);
+            EXPECT_EQ(saved, fileBytes(prompts.choice));
+            EXPECT_EQ(1, is_document_modified(document.coreDocument()));
+            EXPECT_EQ(QStringList{QLatin1String(name)}, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(0, is_document_modified(document.coreDocument()));
+        EXPECT_NE(saved, fileBytes(prompts.choice));
     }
 }
 

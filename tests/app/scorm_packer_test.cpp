@@ -543,6 +543,62 @@ TEST(ScormPacker, ADocumentThatCannotBeWrittenMakesNoPackage) {
     EXPECT_EQ(28u, readZip(fileBytes(prompts.target)).size());
 }
 
+// A package of a page with objects, its picture drawn by the page view,
+// made while memory runs out at each allocation in turn: it fails with a box
+// that names the file, which stays as it was, or it is whole.
+TEST(ScormPacker, APackageMadeOutOfMemoryIsWholeOrNone) {
+    QTemporaryDir dir;
+    MainWindow window(0, QString());
+    window.resize(900, 700);
+    window.show();
+    Document *document = window.document();
+    ASSERT_NE(nullptr, window.pageView());
+    Figure *figure = document->coreDocument()->figure;
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    auto add = [&](FigureObject *object) {
+        init_object_runtime(object, figure);
+        add_object_layer(object, layer);
+        invalidate_layer_draw_order(figure);
+        evaluate_object(object);
+        return object;
+    };
+    ObjectList *list = figure->objects;
+    FigureObject *a = add(create_free_point(list, -4, -2)), *b = add(create_free_point(list, 4, -2)),
+                 *c = add(create_free_point(list, 0, 4));
+    add(create_segment(list, a, b));
+    add(create_segment(list, b, c));
+    add(create_circle_by_center_and_point(list, a, c));
+    document->processChanges();
+    const QString old = dir.filePath(QStringLiteral("old.zip"));
+    {
+        QFile oldFile(old);
+        ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+        oldFile.write("the previous package");
+    }
+    Prompts prompts;
+    prompts.target = old;
+    ScormPacker packer(document, &window);
+    bool saved = false;
+    int failures = 0;
+    for (long successes = 0; successes < 100000 && !saved; ++successes) {
+        SCOPED_TRACE(successes);
+        prompts.boxes.clear();
+        set_allocation_failure_countdown(successes);
+        saved = packer.savePackage();
+        set_allocation_failure_countdown(-1);
+        if (saved) break;
+        ++failures;
+        ASSERT_EQ(1, prompts.boxes.size());
+        EXPECT_TRUE(prompts.boxes[0].contains(old));
+        ASSERT_EQ(QByteArray("the previous package"), fileBytes(old));
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_GT(failures, 0);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+    EXPECT_EQ(28u, readZip(fileBytes(old)).size());
+}
+
 TEST(ScormPacker, TextsThatLookLikePlaceholdersStayAsTyped) {
     struct Case {
         DocumentInfo info;

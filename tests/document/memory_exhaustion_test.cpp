@@ -28,13 +28,21 @@
 #include "core/model/figure_settings.h"
 #include "core/model/picking.h"
 #include "core/model/object_state.h"
+#include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
+#include "core/objects/calculator_object.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
+#include "core/tools/click_actions.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/fake_text_metrics.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
 #include "tests/support/rich_figure.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -873,6 +881,352 @@ TEST_F(MemoryExhaustion, ContainersAndTokens) {
          true, pointer},
     };
     for (const Operation &op : operations) sweep(op);
+}
+
+}  // namespace
+
+namespace {
+
+// A distance with a label that shows it: copied together, the two can be
+// pasted as a live copy of the number.
+const char LABELLED_NUMBER[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,6,-3);\n"
+    "create_freepoint(2,8,-3);\n"
+    "create_segment(3,1,2);\n"
+    "create_nb_length(4,3);\n"
+    "create_gluetext(5,4,0.5,0.5,2.5,0.5,0,\"<FONT face=\\\"Arial\\\" size=\\\"12\\\"><REF ref=\\\"1\\\">-</REF></FONT>\");\n"
+    "set_links(5,1,4);\n"
+    "</de_figure>\n";
+
+// A text zone that holds a number: copied alone, it can be pasted as a
+// live copy of its value with a label of its font.
+const char NUMBER_ZONE[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freetext_zone(1,1,7,3,1,\"<FONT face=\\\"Arial\\\" size=\\\"12\\\"><B>42</B></FONT>\");\n"
+    "</de_figure>\n";
+
+// The last `count` objects (the number and its label, or the zone) selected
+// and copied.
+void copy_last_objects(CoreDocument *document, int count) {
+    Figure *figure = document->figure;
+    // Laid out, as the view shows it before it can be picked.
+    std::string shown;
+    ASSERT_TRUE(worked_documents::saved_document(document, &shown));
+    set_all_objects_selected(figure, 0, 0);
+    FigureObject *object = figure->objects->last;
+    for (int i = 0; i < count && object; ++i, object = object->previous) set_object_selected(figure, object, 1);
+    ASSERT_EQ(1, copy_selection(document));
+    ASSERT_EQ(1, can_paste_dynamic(document));
+}
+
+TEST_F(MemoryExhaustion, ALinkedPaste) {
+    struct Source {
+        const char *name;
+        const char *text;
+        int length, copied;
+    };
+    for (const Source &source : {Source{"a number and its label", LABELLED_NUMBER, (int)sizeof LABELLED_NUMBER - 1, 2},
+                                 Source{"a text zone", NUMBER_ZONE, (int)sizeof NUMBER_ZONE - 1, 1}}) {
+        sweep({source.name,
+               [source](CoreDocument *document) {
+                   ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, source.length, source.text));
+                   copy_last_objects(document, source.copied);
+               },
+               [](CoreDocument *document) {
+                   const int before = document->figure->objects->count;
+                   const int result = paste_clipboard_dynamic(document);
+                   return result == 1 && document->figure->objects->count == before + 2 && can_undo(document) ? 1
+                                                                                                             : 0;
+               },
+               true,
+               // A failed linked paste forgets its source: the author copies again.
+               [source](CoreDocument *document) {
+                   if (!can_paste_dynamic(document)) copy_last_objects(document, source.copied);
+               }});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The centre of the calculator key of that code, in cm.
+Point2D calculator_key(CoreDocument *document, int code) {
+    FigureObject *calculator = document->figure->calculator_object;
+    evaluate_object(calculator);
+    const CalculatorKey *keys = nullptr;
+    int count = 0;
+    if (calculator && query_calculator_parts(calculator, &keys, &count) == 1)
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+    ADD_FAILURE() << "no key " << code;
+    return Point2D{0, 0};
+}
+
+std::string calculator_expression(CoreDocument *document) {
+    char *text = nullptr;
+    if (!document->figure->calculator_object) return "(no calculator)";
+    if (read_calculator_expression(document->figure->calculator_object, &text) != 1) return "(none)";
+    std::string copy = text ? text : "";
+    release_block(text);
+    return copy;
+}
+
+// The calculator shown with 12*3 typed on its keys.
+void calculator_typed(CoreDocument *document, int pixel_of(CoreDocument *, int, double)) {
+    ASSERT_EQ(1, set_current_tool(document, TOOL_VIRTUAL_CALCULATOR, -1, nullptr));
+    ASSERT_NE(nullptr, document->figure->calculator_object);
+    for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 1, CALCULATOR_KEY_DIGIT_0 + 2,
+                     (int)CALCULATOR_KEY_MULTIPLY, CALCULATOR_KEY_DIGIT_0 + 3}) {
+        const Point2D key = calculator_key(document, code);
+        const int x = pixel_of(document, 'x', key.x), y = pixel_of(document, 'y', key.y);
+        document_pointer_move(document, 1, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_release(document, 1, 0, x, y);
+    }
+    ASSERT_EQ("12*3", calculator_expression(document));
+}
+
+TEST_F(MemoryExhaustion, TheCalculator) {
+    auto typed = [](CoreDocument *document) { calculator_typed(document, pixel); };
+    const Operation operations[] = {
+        {"a key", typed,
+         [](CoreDocument *document) {
+             const Point2D key = calculator_key(document, CALCULATOR_KEY_PLUS);
+             click(document, key.x, key.y);
+             set_allocation_failure_countdown(-1);
+             const std::string shown = calculator_expression(document);
+             if (shown != "12*3+" && shown != "12*3") ADD_FAILURE() << shown;
+             return shown == "12*3+" ? 1 : 0;
+         },
+         true, typed},
+        {"the result dragged out", typed,
+         [](CoreDocument *document) {
+             const int before = document->figure->objects->count;
+             const Point2D key = calculator_key(document, CALCULATOR_KEY_RESULT);
+             const int x = pixel(document, 'x', key.x), y = pixel(document, 'y', key.y);
+             document_pointer_move(document, 1, 0, x, y);
+             document_pointer_press(document, 1, 0, x, y);
+             document_pointer_move(document, 1, 0, x + 40, y + 40);
+             document_pointer_move(document, 1, 0, x + 200, y + 150);
+             document_pointer_release(document, 1, 0, x + 200, y + 150);
+             set_allocation_failure_countdown(-1);
+             const std::string shown = calculator_expression(document);
+             if (shown != "12*3") ADD_FAILURE() << shown;
+             return document->figure->objects->count == before + 2 && can_undo(document) ? 1 : 0;
+         },
+         true, typed},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+}  // namespace
+
+namespace {
+
+// A save for a player's file (with the copy of the author's document), for
+// publishing (without unused media) and for both.
+TEST_F(MemoryExhaustion, SavingEveryWay) {
+    struct Way {
+        const char *name;
+        int make_copy, keep_copy, drop_unused_media;
+    };
+    for (const Way &way : {Way{"player file", 1, 1, 0}, Way{"published", 0, 0, 1}, Way{"published player file", 0, 1, 1},
+                           Way{"author's player file", 1, 1, 1}}) {
+        sweep({way.name, nullptr,
+               [way](CoreDocument *document) {
+                   char *text = nullptr;
+                   int length = 0;
+                   const int result = save_document_xml(document, &length, &text, way.make_copy, way.keep_copy,
+                                                        way.drop_unused_media);
+                   if (result != 1 && (text || length)) ADD_FAILURE() << "a failed save handed out a text";
+                   release_block(text);
+                   return result;
+               },
+               true});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A button's script run out of memory at every allocation: the click does
+// all the script says or, when memory runs out before, nothing, and an undo
+// takes back what it did.
+TEST_F(MemoryExhaustion, RunningAScript) {
+    // The points 1, 2 and 4 and the slider 13 are named by the identifiers
+    // 801, 802, 804 and 813. (Undo never rewinds a timer: a timer's increment
+    // would test no undo.)
+    struct Script {
+        const char *name;
+        const char *text;
+    };
+    const Script scripts[] = {
+        {"hide", "onClick(hide_objects($801,$802,$804))"},
+        {"hide slowly", "onClick(hide_objects($801,$802,$804,500))"},
+        {"locate", "onClick(locate_objects($801,\\\"1,1\\\",$802,\\\"2,2\\\",$804,\\\"3,3\\\"))"},
+        {"increment", "onClick(increment_objects($813))"},
+    };
+    std::string named;
+    for (int statement : {1, 2, 4, 13})
+        named += "set_attributes(" + std::to_string(statement) + ",identifier=\"" + std::to_string(800 + statement) +
+                 "\");\r\n";
+    const std::string plain = base;
+    for (const Script &script : scripts) {
+        SCOPED_TRACE(script.name);
+        const std::string button = "create_button_text(22,-8,-2,2,1,\"<p>Go</p>\");\r\n"
+                                   "set_attributes(22,layer=\"2\",command=\"" + std::string(script.text) +
+                                   "\",buttonstylestate=\"push_button\");\r\n" + named;
+        base = plain;
+        const size_t end = base.rfind("</de_figure>");
+        ASSERT_NE(std::string::npos, end);
+        base.insert(end, button);
+        // As a pupil clicks it.
+        auto press = [](CoreDocument *document) {
+            set_document_player_restrictions(document, 1);
+            click(document, -7, -1.5);
+            return 1;
+        };
+        std::string expected, untouched;
+        {
+            CoreDocument *done = fresh();
+            ASSERT_TRUE(worked_documents::saved_document(done, &untouched));
+            press(done);
+            ASSERT_TRUE(worked_documents::saved_document(done, &expected));
+            free_document(done);
+        }
+        ASSERT_TRUE(untouched != expected) << "the click runs the script";
+        bool complete = false;
+        for (long successes = 0; successes < 20000 && !complete; ++successes) {
+            SCOPED_TRACE(successes);
+            CoreDocument *run = fresh();
+            ASSERT_NE(nullptr, run);
+            set_allocation_failure_countdown(successes);
+            press(run);
+            set_allocation_failure_countdown(-1);
+            EXPECT_EQ("", graph_fault(run->figure->objects));
+            std::string after;
+            EXPECT_TRUE(worked_documents::saved_document(run, &after));
+            complete = worked_documents::same_but_rounding(expected, after);
+            if (!complete && !worked_documents::same_but_rounding(untouched, after)) {
+                ADD_FAILURE() << "part of the script done";
+                worked_documents::show_difference("expected", expected, after);
+            }
+            if (!complete) EXPECT_TRUE(worked_documents::reopens_alike(run));
+            if (can_undo(run)) {
+                std::string undone;
+                EXPECT_EQ(1, undo_document(run));
+                EXPECT_TRUE(worked_documents::saved_document(run, &undone));
+                if (!worked_documents::same_but_rounding(untouched, undone)) {
+                    ADD_FAILURE() << "the undo does not take the click back";
+                    worked_documents::show_difference("before the click", untouched, undone);
+                }
+            }
+            free_document(run);
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(complete);
+        base = plain;
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string text_markup(FigureObject *text) {
+    const TextData *data = get_text_data(text);
+    return data && data->markup ? data->markup : "";
+}
+
+// Typing into a text, ended with memory running out at every allocation:
+// the text keeps what it showed or takes all that was typed, and is never
+// deleted as if it had been emptied; an undo takes the typing back.
+TEST_F(MemoryExhaustion, EndingATextEdit) {
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    // What the host's editor holds once the author has typed.
+    host.stored_markup = "<FONT face=\"Arial\" size=\"12\"><B>typed</B> words</FONT>";
+    bool typed = false;
+    for (long successes = 0; successes < 2000 && !typed; ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        figure->text_editor = &host.table;
+        FigureObject *label = nullptr;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_TEXT_GLUE) label = o;
+        ASSERT_NE(nullptr, label);
+        const std::string old = text_markup(label);
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        ASSERT_EQ(1, begin_text_edit(figure, label));
+        set_allocation_failure_countdown(successes);
+        commit_document_text_edit(document);
+        set_allocation_failure_countdown(-1);
+        commit_undo_point(document);
+        EXPECT_EQ(0, is_document_text_edited(document));
+        bool kept = false;
+        for (FigureObject *o = figure->objects->first; o; o = o->next) kept = kept || o == label;
+        if (!kept) {
+            ADD_FAILURE() << "the text was deleted";
+        } else {
+            const std::string now = text_markup(label);
+            typed = now == host.stored_markup;
+            if (!typed) EXPECT_EQ(old, now);
+        }
+        EXPECT_EQ("", graph_fault(figure->objects));
+        EXPECT_TRUE(worked_documents::reopens_alike(document));
+        if (typed) {
+            ASSERT_EQ(1, undo_document(document));
+            FigureObject *undone = nullptr;
+            for (FigureObject *o = figure->objects->first; o; o = o->next)
+                if (o->kind == KIND_TEXT_GLUE) undone = o;
+            EXPECT_EQ(old, text_markup(undone));
+        }
+        figure->text_editor = nullptr;
+        free_document(document);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(typed);
+}
+
+}  // namespace
+
+namespace {
+
+// Copying a number with its label while memory runs out: a copy that fails
+// leaves the clipboard as it was, one that succeeds can be pasted linked.
+TEST_F(MemoryExhaustion, CopyingANumberWithItsLabel) {
+    bool copied = false;
+    for (long successes = 0; successes < 20000 && !copied; ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)sizeof LABELLED_NUMBER - 1, LABELLED_NUMBER));
+        // Something else copied before.
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, figure->objects->first, 1);
+        ASSERT_EQ(1, copy_selection(document));
+        const std::string clipboard = english.application->clip_text;
+        std::string shown;
+        ASSERT_TRUE(worked_documents::saved_document(document, &shown));
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, figure->objects->last, 1);
+        set_object_selected(figure, figure->objects->last->previous, 1);
+        set_allocation_failure_countdown(successes);
+        copied = copy_selection(document) == 1;
+        set_allocation_failure_countdown(-1);
+        if (copied) EXPECT_EQ(1, can_paste_dynamic(document)) << "copied, but cannot be pasted linked";
+        else EXPECT_EQ(clipboard, english.application->clip_text);
+        free_document(document);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(copied);
 }
 
 }  // namespace
