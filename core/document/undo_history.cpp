@@ -64,6 +64,7 @@ void free_undo_step(UndoHistory *history, UndoStep *step) {
         history->saved_position = nullptr;
         history->saved_position_lost = 1;
     }
+    if (history->unchecked == step) history->unchecked = nullptr;
     release_block(step->snapshots);
     release_block(step);
 }
@@ -129,6 +130,7 @@ int push_undo_step(UndoHistory *history, UndoContext *context) {
     if (!after || !undo_steps_equal(history, history->pending, after)) {
         history->pending->next = history->undo_stack;
         history->undo_stack = history->pending;
+        if (!after) history->unchecked = history->pending;
         history->pending = nullptr;
         free_undo_steps(history, &history->redo_stack);
     }
@@ -236,10 +238,36 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
 
 static UndoHistory *history_of(CoreDocument *document) { return document ? document->undo_history : nullptr; }
 
+// A step kept because memory ran out before the state after it could be
+// captured (an edit that failed for want of memory and put everything back,
+// most often) goes once a capture shows that it changes nothing: an undo
+// would otherwise take back nothing, and the document would count as
+// modified.
+static void check_unchecked_step(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history || !history->unchecked || history->point_open) return;
+    UndoStep *top = history->undo_stack;
+    if (top != history->unchecked) {
+        history->unchecked = nullptr;
+        return;
+    }
+    UndoContext context = {document, 0};
+    UndoStep *now = capture_undo_step(history, top->mode, &context);
+    if (!now) return;   // still no memory: checked later
+    history->unchecked = nullptr;
+    const int idle = undo_steps_equal(history, top, now);
+    free_undo_step(history, now);
+    if (!idle || history->saved_position == top) return;
+    history->undo_stack = top->next;
+    top->next = nullptr;
+    free_undo_step(history, top);
+}
+
 int open_text_edit_undo_point(CoreDocument *document, int mode) {
     UndoHistory *history = history_of(document);
     if (!history) return 0;
     drop_pending(history);
+    check_unchecked_step(document);
     UndoContext context = {document, 0};
     history->pending = capture_undo_step(history, mode, &context);
     history->point_open = history->pending != nullptr;
@@ -325,6 +353,7 @@ int drop_returned_undo_steps(CoreDocument *document, int depth) {
 }
 
 int can_undo(CoreDocument *document) {
+    check_unchecked_step(document);
     UndoHistory *history = history_of(document);
     return history && history->undo_stack ? 1 : 0;
 }
@@ -352,6 +381,7 @@ int finish_returning_tokens(CoreDocument *document) {
 
 static int step_document(CoreDocument *document, int redo) {
     finish_returning_tokens(document);
+    check_unchecked_step(document);
     UndoHistory *history = history_of(document);
     if (!history || !(redo ? history->redo_stack : history->undo_stack)) return 0;
     abort_figure_tool(document->figure);
@@ -396,6 +426,7 @@ int is_document_modified(CoreDocument *document) {
     if (document->settings_modified) return 1;
     UndoHistory *history = history_of(document);
     if (undo_captures_nothing(document) || !history) return document->modified ? 1 : 0;
+    check_unchecked_step(document);
     return history->saved_position_lost || history->saved_position != history->undo_stack ? 1 : 0;
 }
 

@@ -600,6 +600,40 @@ TEST_F(MemoryExhaustion, PointerToolSteps) {
 
 namespace {
 
+// A drag that memory running out stopped changed nothing and leaves no step
+// behind: an undo after it would take back nothing, or the step before.
+TEST_F(MemoryExhaustion, FailedDragLeavesNoUndoStep) {
+    int failures = 0;
+    bool moved = false;
+    for (long successes = 0; successes < 20000 && !moved && !HasFailure(); ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        const int x = pixel(document, 'x', -2), y = pixel(document, 'y', -1);
+        document_pointer_move(document, 1, 0, x, y);
+        set_allocation_failure_countdown(successes);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_move(document, 1, 0, x + 20, y + 10);
+        document_pointer_move(document, 1, 0, x + 40, y + 20);
+        document_pointer_release(document, 1, 0, x + 40, y + 20);
+        set_allocation_failure_countdown(-1);
+        const Point2D *at = get_point_coords(worked_documents::nth_object(document->figure, 3));
+        ASSERT_NE(nullptr, at);
+        moved = at->x != -2;
+        if (!moved) {
+            ++failures;
+            EXPECT_EQ(0, can_undo(document)) << "the failed drag left a step";
+            EXPECT_EQ(0, is_document_modified(document));
+        } else {
+            EXPECT_EQ(1, can_undo(document));
+        }
+        free_document(document);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_GT(failures, 0);
+}
+
 // The macro of the circle through 3 about 1: inputs and outputs chosen,
 // then made as the creation tool is chosen.
 TEST_F(MemoryExhaustion, CreatingAMacro) {
