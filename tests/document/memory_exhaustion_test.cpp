@@ -634,11 +634,52 @@ TEST_F(MemoryExhaustion, FailedDragLeavesNoUndoStep) {
     EXPECT_GT(failures, 0);
 }
 
+// A macro creation that memory running out refused keeps the author's
+// choice of inputs and outputs: choosing the creation again with memory
+// back makes the macro without picking them again.
+TEST_F(MemoryExhaustion, FailedMacroCreationKeepsThePicks) {
+    int failures = 0;
+    bool made = false;
+    for (long successes = 0; successes < 20000 && !made && !HasFailure(); ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ToolState *state = figure->tool_state;
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
+        for (int n : {0, 2}) {
+            set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
+            ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        }
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
+        set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
+        ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        const int before = figure->objects->count;
+        set_allocation_failure_countdown(successes);
+        set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr);
+        set_allocation_failure_countdown(-1);
+        made = figure->objects->count > before;
+        if (!made) {
+            ++failures;
+            ASSERT_EQ(2, state->macro_inputs.count) << "the inputs were lost";
+            EXPECT_EQ(worked_documents::nth_object(figure, 0), state->macro_inputs.objects[0]);
+            EXPECT_EQ(worked_documents::nth_object(figure, 2), state->macro_inputs.objects[1]);
+            ASSERT_EQ(1, state->macro_outputs.count) << "the output was lost";
+            EXPECT_EQ(worked_documents::nth_object(figure, 6), state->macro_outputs.objects[0]);
+            EXPECT_EQ(1, set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr));
+            EXPECT_GT(figure->objects->count, before) << "made with memory back";
+        }
+        free_document(document);
+    }
+    EXPECT_TRUE(made);
+    EXPECT_GT(failures, 0);
+}
+
 // The macro of the circle through 3 about 1: inputs and outputs chosen,
 // then made as the creation tool is chosen.
 TEST_F(MemoryExhaustion, CreatingAMacro) {
-    // A creation that fails once the tool switched lets go of the picks:
-    // the author picks again.
+    // A failed creation keeps the picks (FailedMacroCreationKeepsThePicks);
+    // they are made again only if they were lost.
     auto picked = [](CoreDocument *document) {
                // The author's picks, as the inputs and outputs tools keep them.
                Figure *figure = document->figure;
