@@ -571,8 +571,12 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
     {
         context->changes |= CHANGE_PAGE_STRUCTURE;
         const int result = read_document_elements(document, snapshot->size, snapshot->data, 1);
-        // A page brought back may show an image that was purged since.
+        // A page brought back may show an image that was purged since; an
+        // image no page shows any more leaves the list, as after the edit
+        // itself (kept aside for the next undo or redo), or the page image
+        // lists would offer it beside the one that replaced it.
         restore_page_backgrounds(document);
+        purge_unused_backgrounds(document);
         return result;
     }
     case UNDO_CHANNEL_PAGE_VIEW: return restore_page_view(snapshot, document);
