@@ -36,6 +36,7 @@ enum {
     DRAG_REPEAT_PERIOD_MS = 500,
     MOVE_REPEAT_PERIOD_MS = 1000,
     CONTEXT_MENU_PERIOD_MS = 2000,
+    TEXT_BUTTON_OBJECT_TYPE = 42,
     ICON_BUTTON_OBJECT_TYPE = 43
 };
 
@@ -150,8 +151,13 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
     }
     if (event->buttons() & Qt::LeftButton) {
         int modifiers = coreModifiers(event->modifiers());
-        if (document->isEditButtonsMode() && !document->isChooseTool() && document->listObjectsAt(x, y) > 0 &&
-            get_listed_object_type(document->coreDocument(), 0) == ICON_BUTTON_OBJECT_TYPE) {
+        // In edit-buttons mode a press on a button takes hold of it to move
+        // it, as Ctrl does: the author's click (the first of the double click
+        // that opens the script) must not run the button's script.
+        const int type = document->isEditButtonsMode() && !document->isChooseTool() && document->listObjectsAt(x, y) > 0
+                             ? get_listed_object_type(document->coreDocument(), 0)
+                             : 0;
+        if (type == ICON_BUTTON_OBJECT_TYPE || type == TEXT_BUTTON_OBJECT_TYPE) {
             modifiers |= POINTER_MODIFIER_CTRL;
             buttonDrag = true;
             savedGridStep = document->gridStep();

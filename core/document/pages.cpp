@@ -1031,6 +1031,10 @@ int set_numbered_page_appearances(CoreDocument *document, int n, const PageAppea
                                   const PageAppearance *background, int all) {
     if (!document || n < 1 || n > get_page_count(document)) return 0;
     if (!open_edit_undo_point(document, 0)) return 0;
+    // An image chosen before an undo purged it comes back from aside.
+    const PageAppearance *layers[2] = {sheet, background};
+    for (const PageAppearance *layer : layers)
+        if (layer && restore_background_media(document, layer->image_key)) document->changes |= CHANGE_MEDIA;
     int changed = 0;
     for (int i = 0; i < get_page_count(document); ++i) {
         if (!all && i != n - 1) continue;

@@ -64,6 +64,7 @@ void free_undo_step(UndoHistory *history, UndoStep *step) {
         history->saved_position = nullptr;
         history->saved_position_lost = 1;
     }
+    if (history->unchecked == step) history->unchecked = nullptr;
     release_block(step->snapshots);
     release_block(step);
 }
@@ -129,6 +130,7 @@ int push_undo_step(UndoHistory *history, UndoContext *context) {
     if (!after || !undo_steps_equal(history, history->pending, after)) {
         history->pending->next = history->undo_stack;
         history->undo_stack = history->pending;
+        if (!after) history->unchecked = history->pending;
         history->pending = nullptr;
         free_undo_steps(history, &history->redo_stack);
     }
@@ -236,10 +238,30 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
 
 static UndoHistory *history_of(CoreDocument *document) { return document ? document->undo_history : nullptr; }
 
+// A step kept because memory ran out before the state after it could be
+// captured (an edit that failed for want of memory and put everything back,
+// most often) goes once a capture shows that it changes nothing: an undo
+// would otherwise take back nothing, and the document would count as
+// modified.
+static int drop_top_step_if_idle(CoreDocument *document, int *out_captured);
+
+static void check_unchecked_step(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history || !history->unchecked || history->point_open) return;
+    if (history->undo_stack != history->unchecked) {
+        history->unchecked = nullptr;
+        return;
+    }
+    int captured = 0;
+    drop_top_step_if_idle(document, &captured);
+    if (captured) history->unchecked = nullptr;   // else still no memory: checked later
+}
+
 int open_text_edit_undo_point(CoreDocument *document, int mode) {
     UndoHistory *history = history_of(document);
     if (!history) return 0;
     drop_pending(history);
+    check_unchecked_step(document);
     // With a refused token still gliding back, the drop's step undoes nothing
     // any more (snapshots take the token at rest): it goes, as it would at
     // the glide's end.
@@ -283,20 +305,30 @@ int has_open_undo_point(CoreDocument *document) {
     return history && history->point_open ? 1 : 0;
 }
 
-int drop_idle_undo_step(CoreDocument *document) {
+// The top step goes when it changes nothing (the live state equals it) and
+// is not the saved state; *out_captured: the live state could be captured.
+static int drop_top_step_if_idle(CoreDocument *document, int *out_captured) {
+    *out_captured = 0;
     UndoHistory *history = history_of(document);
     if (!history || !history->undo_stack || history->point_open) return 0;
     UndoStep *top = history->undo_stack;
-    if (history->saved_position == top) return 0;
     UndoContext context = {document, 0};
     UndoStep *now = capture_undo_step(history, top->mode, &context);
+    *out_captured = now != nullptr;
     const int idle = now && undo_steps_equal(history, top, now);
     free_undo_step(history, now);
-    if (!idle) return 0;
+    if (!idle || history->saved_position == top) return 0;
     history->undo_stack = top->next;
     top->next = nullptr;
     free_undo_step(history, top);
     return 1;
+}
+
+int drop_idle_undo_step(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history || !history->undo_stack || history->saved_position == history->undo_stack) return 0;
+    int captured = 0;
+    return drop_top_step_if_idle(document, &captured);
 }
 
 int count_undo_steps(CoreDocument *document) {
@@ -329,6 +361,7 @@ int drop_returned_undo_steps(CoreDocument *document, int depth) {
 }
 
 int can_undo(CoreDocument *document) {
+    check_unchecked_step(document);
     UndoHistory *history = history_of(document);
     return history && history->undo_stack ? 1 : 0;
 }
@@ -356,6 +389,7 @@ int finish_returning_tokens(CoreDocument *document) {
 
 static int step_document(CoreDocument *document, int redo) {
     finish_returning_tokens(document);
+    check_unchecked_step(document);
     UndoHistory *history = history_of(document);
     if (!history || !(redo ? history->redo_stack : history->undo_stack)) return 0;
     abort_figure_tool(document->figure);
@@ -400,6 +434,7 @@ int is_document_modified(CoreDocument *document) {
     if (document->settings_modified) return 1;
     UndoHistory *history = history_of(document);
     if (undo_captures_nothing(document) || !history) return document->modified ? 1 : 0;
+    check_unchecked_step(document);
     return history->saved_position_lost || history->saved_position != history->undo_stack ? 1 : 0;
 }
 
@@ -551,8 +586,12 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
     {
         context->changes |= CHANGE_PAGE_STRUCTURE;
         const int result = read_document_elements(document, snapshot->size, snapshot->data, 1);
-        // A page brought back may show an image that was purged since.
+        // A page brought back may show an image that was purged since; an
+        // image no page shows any more leaves the list, as after the edit
+        // itself (kept aside for the next undo or redo), or the page image
+        // lists would offer it beside the one that replaced it.
         restore_page_backgrounds(document);
+        purge_unused_backgrounds(document);
         return result;
     }
     case UNDO_CHANNEL_PAGE_VIEW: return restore_page_view(snapshot, document);

@@ -5,7 +5,9 @@
 // Invariants: (1) only "before" states are stacked: the state after the top
 // step of the undo stack is the live document; (2) a step is registered only
 // when its snapshots differ from the state after the edit, channel by
-// channel, in size or in bytes, or when that state cannot be captured; (3) after an undo or a redo the pending step
+// channel, in size or in bytes, or when that state cannot be captured (such
+// a step goes again at the first check with memory back, when it proves to
+// change nothing); (3) after an undo or a redo the pending step
 // holds the current state; (4) a failed capture changes nothing; (5) redo
 // restores content and structure from the redone step and the page view from
 // the live state, so that the user stays on the page and view where they are;
@@ -52,6 +54,7 @@ struct UndoHistory {
     int point_open;             // an undo point was begun and not yet committed
     UndoStep *saved_position;   // top of the undo stack at the last save
     int saved_position_lost;    // the saved state's step was freed: no state is the saved one
+    UndoStep *unchecked;        // the step pushed when the state after it could not be captured, or none
     int channel_count;
     UndoCaptureFunction capture;
     UndoRestoreFunction restore;

@@ -617,8 +617,9 @@ int run_macro_creation_tool(ToolState *state, ToolEvent *) {
     int before = state->objects->count;
     FigureObject *macro = create_macro(state->objects, state->macro_inputs.objects, state->macro_inputs.count,
                                        state->macro_outputs.objects, state->macro_outputs.count);
-    // A refused macro keeps the author's choice of inputs and outputs.
-    if (!add_built_candidate(state, macro, before)) return state->step;
+    // A refused macro keeps the author's choice of inputs and outputs; so
+    // does one the figure could not set up, which the commit takes away.
+    if (!add_built_candidate(state, macro, before) || state->set_up_failed) return state->step;
     while (pop_tool_list(state, TOOL_LIST_MACRO_INPUTS, 0)) {
     }
     while (pop_tool_list(state, TOOL_LIST_MACRO_OUTPUTS, 0)) {

@@ -26,6 +26,7 @@
 
 #include <math.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -707,4 +708,102 @@ TEST(MediaStore, APageThatShowsAPictureListedOnlyAmongImagesKeepsItInUse) {
         EXPECT_NE(nullptr, find_media(document, key));
         free_document(document);
     }
+}
+
+// Pictures chosen as a page's background, the look undone and redone: the
+// document lists each picture once among the backgrounds at every step.
+TEST(MediaStore, BackgroundListedOnceThroughUndoAndRedoOfTheLook) {
+    struct Case {
+        const char *name;
+        bool second_picture;   // a second look replaces the first picture
+        bool both_layers;      // the sheet and the background show it
+        bool all_pages;        // on two pages
+    } cases[] = {{"one picture", false, false, false},
+                 {"replaced by another", true, false, false},
+                 {"sheet and background", false, true, false},
+                 {"all pages", false, false, true},
+                 {"replaced on all pages, both layers", true, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        if (c.all_pages) ASSERT_EQ(1, insert_page(document));
+        reset_document_undo(document);
+        auto listed = [document] { return count_media(document, 0, MEDIA_GROUP_BACKGROUNDS); };
+        auto check = [&](const char *when) {
+            SCOPED_TRACE(when);
+            std::set<std::string> keys;
+            for (int i = 0; i < count_media(document, 0, 0); ++i) keys.insert(get_media_key(document, 0, 0, i));
+            EXPECT_EQ(int(keys.size()), count_media(document, 0, 0)) << "a key listed twice";
+            char *text = nullptr;
+            int length = 0;
+            ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+            const std::string saved(text, (size_t)length);
+            release_block(text);
+            for (const std::string &key : keys) {
+                int times = 0;
+                // Counted in the stored media list (the pages name it too).
+                const size_t list = saved.find("<cps_medialist");
+                for (size_t at = saved.find("<md5>" + key, list); list != std::string::npos && at != std::string::npos;
+                     at = saved.find("<md5>" + key, at + 1))
+                    ++times;
+                EXPECT_EQ(1, times) << "stored " << times << " times";
+            }
+        };
+        int steps = 0;
+        for (const char *bytes : {"abc", "defg"}) {
+            if (bytes[0] == 'd' && !c.second_picture) break;
+            char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+            ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "sky.png",
+                                   (int)strlen(bytes), bytes, key));
+            PageAppearance sheet, background;
+            init_page_appearances(&sheet, &background);
+            sheet.image_key = key;
+            background.image_key = c.both_layers ? key : nullptr;
+            ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, &background, c.all_pages ? 1 : 0));
+            ++steps;
+            check("set");
+            EXPECT_EQ(1, listed());
+        }
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            for (int i = 0; i < steps; ++i) {
+                ASSERT_EQ(1, undo_document(document));
+                check("undo");
+            }
+            EXPECT_EQ(0, listed());
+            for (int i = 0; i < steps; ++i) {
+                ASSERT_EQ(1, redo_document(document));
+                check("redo");
+            }
+            EXPECT_EQ(1, listed());
+        }
+        free_document(document);
+    }
+}
+
+// A picture chosen in the open page dialog, an undo meanwhile (which drops
+// the backgrounds no page shows), then OK: the page shows the picture and
+// the document lists it.
+TEST(MediaStore, BackgroundChosenBeforeAnUndoStaysWithTheLookGivenAfter) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    ASSERT_EQ(1, set_appearance_colour(&sheet, 1, 0, 0, 1));
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "sky.png", 3, "abc", key));
+    ASSERT_EQ(1, undo_document(document));
+    sheet.image_key = key;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry) << "the picture the page shows is in the document";
+    EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS, entry->groups);
+    PageAppearance shown, unused;
+    ASSERT_EQ(1, get_page_appearances(document, &shown, &unused));
+    EXPECT_STREQ(key, shown.image_key);
+    release_block(shown.image_key);
+    release_block(unused.image_key);
+    free_document(document);
 }

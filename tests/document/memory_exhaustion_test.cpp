@@ -716,11 +716,86 @@ TEST_F(MemoryExhaustion, PointerToolSteps) {
 
 namespace {
 
+// A drag that memory running out stopped changed nothing and leaves no step
+// behind: an undo after it would take back nothing, or the step before.
+TEST_F(MemoryExhaustion, FailedDragLeavesNoUndoStep) {
+    int failures = 0;
+    bool moved = false;
+    for (long successes = 0; successes < 20000 && !moved && !HasFailure(); ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        const int x = pixel(document, 'x', -2), y = pixel(document, 'y', -1);
+        document_pointer_move(document, 1, 0, x, y);
+        set_allocation_failure_countdown(successes);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_move(document, 1, 0, x + 20, y + 10);
+        document_pointer_move(document, 1, 0, x + 40, y + 20);
+        document_pointer_release(document, 1, 0, x + 40, y + 20);
+        set_allocation_failure_countdown(-1);
+        const Point2D *at = get_point_coords(worked_documents::nth_object(document->figure, 3));
+        ASSERT_NE(nullptr, at);
+        moved = at->x != -2;
+        if (!moved) {
+            ++failures;
+            EXPECT_EQ(0, can_undo(document)) << "the failed drag left a step";
+            EXPECT_EQ(0, is_document_modified(document));
+        } else {
+            EXPECT_EQ(1, can_undo(document));
+        }
+        free_document(document);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_GT(failures, 0);
+}
+
+// A macro creation that memory running out refused keeps the author's
+// choice of inputs and outputs: choosing the creation again with memory
+// back makes the macro without picking them again.
+TEST_F(MemoryExhaustion, FailedMacroCreationKeepsThePicks) {
+    int failures = 0;
+    bool made = false;
+    for (long successes = 0; successes < 20000 && !made && !HasFailure(); ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = fresh();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ToolState *state = figure->tool_state;
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
+        for (int n : {0, 2}) {
+            set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
+            ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        }
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
+        set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
+        ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        const int before = figure->objects->count;
+        set_allocation_failure_countdown(successes);
+        set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr);
+        set_allocation_failure_countdown(-1);
+        made = figure->objects->count > before;
+        if (!made) {
+            ++failures;
+            ASSERT_EQ(2, state->macro_inputs.count) << "the inputs were lost";
+            EXPECT_EQ(worked_documents::nth_object(figure, 0), state->macro_inputs.objects[0]);
+            EXPECT_EQ(worked_documents::nth_object(figure, 2), state->macro_inputs.objects[1]);
+            ASSERT_EQ(1, state->macro_outputs.count) << "the output was lost";
+            EXPECT_EQ(worked_documents::nth_object(figure, 6), state->macro_outputs.objects[0]);
+            EXPECT_EQ(1, set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr));
+            EXPECT_GT(figure->objects->count, before) << "made with memory back";
+        }
+        free_document(document);
+    }
+    EXPECT_TRUE(made);
+    EXPECT_GT(failures, 0);
+}
+
 // The macro of the circle through 3 about 1: inputs and outputs chosen,
 // then made as the creation tool is chosen.
 TEST_F(MemoryExhaustion, CreatingAMacro) {
-    // A creation that fails once the tool switched lets go of the picks:
-    // the author picks again.
+    // A failed creation keeps the picks (FailedMacroCreationKeepsThePicks);
+    // they are made again only if they were lost.
     auto picked = [](CoreDocument *document) {
                // The author's picks, as the inputs and outputs tools keep them.
                Figure *figure = document->figure;

@@ -411,3 +411,40 @@ TEST(PageAppearanceDialog, OkKeepsWhatTheDialogDoesNotShow) {
     release_block(sheetBefore.image_key);
     release_block(backgroundBefore.image_key);
 }
+
+// An image chosen and kept with OK, then replaced by the same file edited
+// since, both changes undone and redone: the dialog opened again lists the
+// file once, the picture the page shows.
+TEST(PageAppearanceDialog, ReplacedImageListedOnceAfterUndoAndRedo) {
+    Fixture f;
+    QString key;
+    for (QColor colour : {QColor(Qt::red), QColor(Qt::green)}) {
+        f.open();
+        f.chosen = f.image("chosen.png", colour);
+        QTest::mouseClick(f.w<QToolButton>("fgImageSelectButton"), Qt::LeftButton);
+        key = f.dialog->sheetLayer().imageKey;
+        ASSERT_FALSE(key.isEmpty());
+        QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(key, f.document.pageSheetAppearance().imageKey);
+        delete f.dialog.data();
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(f.document.undo());
+        ASSERT_TRUE(f.document.undo());
+        ASSERT_TRUE(f.document.redo());
+        ASSERT_TRUE(f.document.redo());
+        ASSERT_EQ(key, f.document.pageSheetAppearance().imageKey);
+        f.open();
+        for (const char *name : {"fgImageComboBox", "bgImageComboBox"}) {
+            SCOPED_TRACE(name);
+            QComboBox *box = f.w<QComboBox>(name);
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+            EXPECT_EQ(2, box->count()) << items.join(QStringLiteral(", ")).toStdString();
+        }
+        EXPECT_EQ(key, f.w<QComboBox>("fgImageComboBox")->currentData().toString());
+        delete f.dialog.data();
+    }
+}

@@ -15,6 +15,7 @@
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "panels/action_dialog.h"
 #include "panels/action_editors.h"
@@ -173,6 +174,40 @@ TEST(ActionEndToEnd, DoubleClickInEditButtonsModeEditsTheScript) {
     const int id = dialog->objectId();
     pressOk(dialog);
     EXPECT_EQ(scriptOf(document, id), QStringLiteral("onClick(goto_page(2));"));
+}
+
+// The author's double click on a text button opens its script and does not
+// run it: the button's press would turn the page (and the second click would
+// then miss the button) or hide what the author is working on.
+TEST(ActionEndToEnd, DoubleClickOnATextButtonInEditButtonsModeRunsNothing) {
+    Window w("text_zones.rida");
+    Document *document = w.document();
+    CoreDocument *core = document->coreDocument();
+    Figure *figure = get_document_figure(core);
+    FigureObject *button = nullptr;
+    for (FigureObject *object : objectsOf(document))
+        if (object->kind == 67) button = object;
+    ASSERT_NE(button, nullptr);
+    // The middle of the button's box (lower-left corner -6, -4; 2 by 1 cm).
+    int ox = 0, oy = 0;
+    double zoom = 1, ppx = 1, ppy = 1;
+    get_figure_origin(&ox, figure, &oy);
+    get_figure_scale(figure, &zoom);
+    get_figure_pixels_per_cm(figure, &ppx, &ppy);
+    const double x = ox - 5 * zoom * ppx, y = oy + 3.5 * zoom * ppy;
+    ASSERT_GT(document->listObjectsAt(int(x), int(y)), 0);
+    ASSERT_TRUE(document->setListedObjectAction(0, ActionSet(document->listedObjectActionType(0), QStringLiteral("onClick(goto_page(2));"))));
+    document->processChanges();
+    ASSERT_EQ(get_current_page_number(core), 1);
+    document->setEditButtonsMode(true);
+
+    doubleClick(w.view(), x, y);
+    EXPECT_EQ(get_current_page_number(core), 1) << "the button's script did not run";
+    ActionDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr) << "the double click opens the button's script";
+    EXPECT_EQ(dialog->objectId(), button->id);
+    pressCancel(dialog);
+    EXPECT_EQ(get_current_page_number(core), 1);
 }
 
 TEST(ActionEndToEnd, CancelAfterPlacingRemovesTheButtonOnlyThen) {

@@ -28,11 +28,21 @@ namespace action_fixture {
 
 
 
+// A double click as a mouse gives it: press, release, then the second press
+// as a double click event and its release (QTest's widget double click sends
+// the double click event alone, which hides what the first click does).
 inline void doubleClick(GraphicView *view, double x, double y) {
     focus(view->window());
     const QPoint at = widgetPoint(view, x, y);
     QTest::mouseMove(view, at);
-    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(view, &second);
+    QApplication::sendEvent(view, &release);
 }
 
 inline std::vector<FigureObject *> objectsOf(Document *document) {
