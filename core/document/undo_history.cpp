@@ -588,10 +588,14 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
         const int result = read_document_elements(document, snapshot->size, snapshot->data, 1);
         // A page brought back may show an image that was purged since; an
         // image no page shows any more leaves the list, as after the edit
-        // itself (kept aside for the next undo or redo), or the page image
-        // lists would offer it beside the one that replaced it.
+        // itself (kept aside for the next undo or redo), or it would stay
+        // listed and saved with no page to show it, and the page image lists
+        // would offer it beside the one that replaced it.
         restore_page_backgrounds(document);
+        const int backgrounds = count_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS);
         purge_unused_backgrounds(document);
+        if (count_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS) != backgrounds)
+            document->changes |= CHANGE_MEDIA;
         return result;
     }
     case UNDO_CHANNEL_PAGE_VIEW: return restore_page_view(snapshot, document);

@@ -605,6 +605,90 @@ TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
     }
 }
 
+// Undo and redo leave a background image in the document only while a page
+// shows it, as the edits themselves do: undoing the choice of an image, or
+// redoing the removal of the page or of the image, takes it out again, and
+// the document saves as it did right after the edit.
+TEST(PageAppearances, UndoAndRedoKeepNoBackgroundImageThatNoPageShows) {
+    enum Edit { IMAGE_CHOSEN, IMAGE_CLEARED, PAGE_REMOVED };
+    struct Case {
+        const char *name;
+        Edit edit;
+        int other_groups;  // groups the image has besides the background group
+        bool redo;         // undone and redone; else undone only
+    };
+    const Case cases[] = {
+        {"image chosen, undone", IMAGE_CHOSEN, 0, false},
+        {"image chosen, also in the media panel, undone", IMAGE_CHOSEN, MEDIA_GROUP_IMAGES, false},
+        {"image cleared, undone and redone", IMAGE_CLEARED, 0, true},
+        {"page removed, undone and redone", PAGE_REMOVED, 0, true},
+        {"page removed, also in the media panel, undone and redone", PAGE_REMOVED, MEDIA_GROUP_IMAGES, true},
+    };
+    auto xml = [](CoreDocument *document) {
+        int length = 0;
+        char *text = nullptr;
+        EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+        std::string result(text ? text : "", (size_t)length);
+        release_block(text);
+        return result;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_current_page(document, 2, 0));
+        char key[40] = {0};
+        ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS | c.other_groups, nullptr, "a.png", 3,
+                               "abc", key));
+        PageAppearance sheet, background;
+        init_page_appearances(&sheet, &background);
+        if (c.edit == IMAGE_CHOSEN) {
+            // The appearance dialog lists the image before its OK; a page
+            // shows it only from the edit on.
+            ASSERT_EQ(1, clear_undo_history(document->undo_history));
+        } else {
+            sheet.image_key = key;
+            ASSERT_EQ(1, set_page_appearances(document, &sheet, &background, 0));
+        }
+        if (c.edit == IMAGE_CHOSEN) {
+            sheet.image_key = key;
+            ASSERT_EQ(1, set_page_appearances(document, &sheet, &background, 0));
+        } else if (c.edit == IMAGE_CLEARED) {
+            sheet.image_key = nullptr;
+            ASSERT_EQ(1, set_page_appearances(document, &sheet, &background, 0));
+        } else {
+            ASSERT_EQ(1, remove_current_page(document));
+        }
+        const std::string edited = xml(document);
+
+        ASSERT_EQ(1, undo_document(document));
+        if (c.redo) {
+            document->changes = 0;
+            ASSERT_EQ(1, redo_document(document));
+            EXPECT_TRUE(edited == xml(document)) << "saves as right after the edit";
+        }
+        const MediaEntry *left = find_media(document, key);
+        EXPECT_TRUE(!left || !(left->groups & MEDIA_GROUP_BACKGROUNDS)) << "no page shows it";
+        if (c.other_groups) {
+            ASSERT_NE(nullptr, left) << "the media panel keeps its own";
+            EXPECT_EQ(c.other_groups, left->groups);
+        } else {
+            EXPECT_EQ(nullptr, left);
+        }
+        if (c.redo) EXPECT_NE(0u, document->changes & CHANGE_MEDIA) << "the media panels hear of it";
+
+        // Undone again, the page shows the image and the document holds it.
+        if (c.redo) {
+            ASSERT_EQ(1, undo_document(document));
+            ASSERT_EQ(1, set_current_page(document, 2, 0));
+            EXPECT_STREQ(key, PageAt(document, 1)->sheet.image_key);
+            ASSERT_NE(nullptr, find_media(document, key));
+            EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS | c.other_groups, find_media(document, key)->groups);
+        }
+        free_document(document);
+    }
+}
+
 // A numbered page's appearance changes in one undo step whichever page is
 // current; the current page keeps its own, and a page that does not exist
 // changes nothing.
