@@ -213,6 +213,18 @@ Document *savedDocument(const QString &path, const DocumentInfo &info) {
     return document;
 }
 
+// An object built on the figure, put on the page's layer and evaluated as
+// the tools would leave it.
+FigureObject *placeOnActiveLayer(Figure *figure, FigureObject *object) {
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    init_object_runtime(object, figure);
+    add_object_layer(object, layer);
+    invalidate_layer_draw_order(figure);
+    evaluate_object(object);
+    return object;
+}
+
 }  // namespace
 
 TEST(ScormPacker, APackageHoldsTheTemplatesTheDocumentAndThePreviewInOrder) {
@@ -370,15 +382,7 @@ TEST(ScormPacker, ThePreviewShowsThePage) {
     ASSERT_NE(nullptr, window.pageView());
     // A triangle on the page's layer.
     Figure *figure = document->coreDocument()->figure;
-    int layer = 0;
-    get_active_layer(figure, &layer);
-    auto add = [&](FigureObject *object) {
-        init_object_runtime(object, figure);
-        add_object_layer(object, layer);
-        invalidate_layer_draw_order(figure);
-        evaluate_object(object);
-        return object;
-    };
+    auto add = [figure](FigureObject *object) { return placeOnActiveLayer(figure, object); };
     ObjectList *list = figure->objects;
     FigureObject *a = add(create_free_point(list, -4, -2)), *b = add(create_free_point(list, 4, -2)),
                  *c = add(create_free_point(list, 0, 4));
@@ -554,15 +558,7 @@ TEST(ScormPacker, APackageMadeOutOfMemoryIsWholeOrNone) {
     Document *document = window.document();
     ASSERT_NE(nullptr, window.pageView());
     Figure *figure = document->coreDocument()->figure;
-    int layer = 0;
-    get_active_layer(figure, &layer);
-    auto add = [&](FigureObject *object) {
-        init_object_runtime(object, figure);
-        add_object_layer(object, layer);
-        invalidate_layer_draw_order(figure);
-        evaluate_object(object);
-        return object;
-    };
+    auto add = [figure](FigureObject *object) { return placeOnActiveLayer(figure, object); };
     ObjectList *list = figure->objects;
     FigureObject *a = add(create_free_point(list, -4, -2)), *b = add(create_free_point(list, 4, -2)),
                  *c = add(create_free_point(list, 0, 4));

@@ -27,6 +27,8 @@
 
 #include "support/object_fixtures.h"
 
+#include "tests/support/written_figure.h"
+
 #include <gtest/gtest.h>
 #include <float.h>
 #include <math.h>
@@ -348,15 +350,6 @@ void expect_same(const std::vector<std::vector<Reading>> &near, const std::vecto
     }
 }
 
-std::string write_text(Figure *figure) {
-    char *text = nullptr;
-    int length = 0;
-    EXPECT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
-    std::string written = text ? std::string(text, (size_t)length) : std::string();
-    release_block(text);
-    return written;
-}
-
 // Figures far off and large. Shrunk ones are left out: there the absolute
 // tolerances of the geometry (1e-8 for a length or a cross product) are the
 // size of the figure by design.
@@ -393,7 +386,7 @@ TEST(FarFigures, FarFiguresReopenAsTheyWereSaved) {
         OwnedFigure saved;
         Construction saved_c = build(saved.list(), place);
         const auto saved_readings = read_all(saved_c, place);
-        const std::string text = write_text(saved.figure);
+        const std::string text = write_buffer(saved.figure);
         OwnedFigure read;
         ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), read.figure, nullptr));
         ASSERT_EQ(saved.list()->count, read.list()->count);

@@ -20,6 +20,7 @@
 #include "core/model/object_state.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
+#include "tests/support/saved_document.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -541,6 +542,17 @@ TEST(PageAppearances, UnusedBackgroundImagesLeaveTheirGroup) {
     free_document(document);
 }
 
+// A new document on its second page, with a background image (key) that
+// also has other_groups; no page shows it yet.
+static void open_page_two_with_background(CoreDocument **out, int other_groups, char key[40]) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    *out = document;
+    ASSERT_EQ(1, set_current_page(document, 2, 0));
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS | other_groups, nullptr, "a.png", 3, "abc",
+                           key));
+}
+
 // A background image that leaves the document when no page shows it any more
 // comes back with the page that undo or redo brings back.
 TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
@@ -557,12 +569,9 @@ TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoreDocument *document = create_document();
-        ASSERT_NE(nullptr, document);
-        ASSERT_EQ(1, set_current_page(document, 2, 0));
         char key[40] = {0};
-        ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS | c.other_groups, nullptr, "a.png", 3,
-                               "abc", key));
+        CoreDocument *document = nullptr;
+        ASSERT_NO_FATAL_FAILURE(open_page_two_with_background(&document, c.other_groups, key));
         PageAppearance sheet, background;
         init_page_appearances(&sheet, &background);
         sheet.image_key = key;
@@ -624,22 +633,11 @@ TEST(PageAppearances, UndoAndRedoKeepNoBackgroundImageThatNoPageShows) {
         {"page removed, undone and redone", PAGE_REMOVED, 0, true},
         {"page removed, also in the media panel, undone and redone", PAGE_REMOVED, MEDIA_GROUP_IMAGES, true},
     };
-    auto xml = [](CoreDocument *document) {
-        int length = 0;
-        char *text = nullptr;
-        EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
-        std::string result(text ? text : "", (size_t)length);
-        release_block(text);
-        return result;
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoreDocument *document = create_document();
-        ASSERT_NE(nullptr, document);
-        ASSERT_EQ(1, set_current_page(document, 2, 0));
         char key[40] = {0};
-        ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS | c.other_groups, nullptr, "a.png", 3,
-                               "abc", key));
+        CoreDocument *document = nullptr;
+        ASSERT_NO_FATAL_FAILURE(open_page_two_with_background(&document, c.other_groups, key));
         PageAppearance sheet, background;
         init_page_appearances(&sheet, &background);
         if (c.edit == IMAGE_CHOSEN) {
@@ -659,13 +657,13 @@ TEST(PageAppearances, UndoAndRedoKeepNoBackgroundImageThatNoPageShows) {
         } else {
             ASSERT_EQ(1, remove_current_page(document));
         }
-        const std::string edited = xml(document);
+        const std::string edited = saved_document_xml(document);
 
         ASSERT_EQ(1, undo_document(document));
         if (c.redo) {
             document->changes = 0;
             ASSERT_EQ(1, redo_document(document));
-            EXPECT_TRUE(edited == xml(document)) << "saves as right after the edit";
+            EXPECT_TRUE(edited == saved_document_xml(document)) << "saves as right after the edit";
         }
         const MediaEntry *left = find_media(document, key);
         EXPECT_TRUE(!left || !(left->groups & MEDIA_GROUP_BACKGROUNDS)) << "no page shows it";
