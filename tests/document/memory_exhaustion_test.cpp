@@ -171,7 +171,9 @@ protected:
                     ADD_FAILURE() << "changed by a failed run";
                     worked_documents::show_difference("before", before, after);
                 }
-                if (fault.empty()) EXPECT_TRUE(worked_documents::reopens_alike(document));
+                if (fault.empty()) {
+                    EXPECT_TRUE(worked_documents::reopens_alike(document));
+                }
                 // With memory back, the same operation, begun afresh (a tool
                 // chosen again), does it all.
                 if (op.unchanged_on_failure) {
@@ -557,8 +559,9 @@ TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
         ASSERT_EQ(1, set_current_tool(document, param.tool, -1, nullptr));
     };
     auto prepare = [param, choose](CoreDocument *document) {
-        if (param.angle_before >= 0)
+        if (param.angle_before >= 0) {
             ASSERT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof ANGLE - 1, ANGLE));
+        }
         for (const auto &step : param.setup) {
             const int before = document->figure->objects->count;
             ASSERT_EQ(1, set_current_tool(document, step.first, -1, nullptr));
@@ -750,6 +753,21 @@ TEST_F(MemoryExhaustion, FailedDragLeavesNoUndoStep) {
     EXPECT_GT(failures, 0);
 }
 
+// The author's picks for the macro of the circle through 3 about 1, as the
+// inputs and outputs tools keep them: points 0 and 2 in, the circle out.
+static void pick_macro_inputs_and_output(CoreDocument *document) {
+    Figure *figure = document->figure;
+    ToolState *state = figure->tool_state;
+    ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
+    for (int n : {0, 2}) {
+        set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
+        ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+    }
+    ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
+    set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
+    ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+}
+
 // A macro creation that memory running out refused keeps the author's
 // choice of inputs and outputs: choosing the creation again with memory
 // back makes the macro without picking them again.
@@ -762,14 +780,7 @@ TEST_F(MemoryExhaustion, FailedMacroCreationKeepsThePicks) {
         ASSERT_NE(nullptr, document);
         Figure *figure = document->figure;
         ToolState *state = figure->tool_state;
-        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
-        for (int n : {0, 2}) {
-            set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
-            ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
-        }
-        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
-        set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
-        ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        ASSERT_NO_FATAL_FAILURE(pick_macro_inputs_and_output(document));
         const int before = figure->objects->count;
         set_allocation_failure_countdown(successes);
         set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr);
@@ -796,20 +807,7 @@ TEST_F(MemoryExhaustion, FailedMacroCreationKeepsThePicks) {
 TEST_F(MemoryExhaustion, CreatingAMacro) {
     // A failed creation keeps the picks (FailedMacroCreationKeepsThePicks);
     // they are made again only if they were lost.
-    auto picked = [](CoreDocument *document) {
-               // The author's picks, as the inputs and outputs tools keep them.
-               Figure *figure = document->figure;
-               ToolState *state = figure->tool_state;
-               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
-               for (int n : {0, 2}) {
-                   set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
-                   ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
-               }
-               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
-               set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
-               ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
-    };
-    sweep({"macro creation", picked,
+    sweep({"macro creation", pick_macro_inputs_and_output,
            [](CoreDocument *document) {
                const int before = document->figure->objects->count;
                return set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr) == 1 &&
@@ -818,9 +816,10 @@ TEST_F(MemoryExhaustion, CreatingAMacro) {
                           : 0;
            },
            true,
-           [picked](CoreDocument *document) {
+           [](CoreDocument *document) {
                ToolState *state = document->figure->tool_state;
-               if (state->macro_inputs.count == 0 && state->macro_outputs.count == 0) picked(document);
+               if (state->macro_inputs.count == 0 && state->macro_outputs.count == 0)
+                   pick_macro_inputs_and_output(document);
            }});
 }
 
@@ -1189,7 +1188,9 @@ TEST_F(MemoryExhaustion, RunningAScript) {
                 ADD_FAILURE() << "part of the script done";
                 worked_documents::show_difference("expected", expected, after);
             }
-            if (!complete) EXPECT_TRUE(worked_documents::reopens_alike(run));
+            if (!complete) {
+                EXPECT_TRUE(worked_documents::reopens_alike(run));
+            }
             if (can_undo(run)) {
                 std::string undone;
                 EXPECT_EQ(1, undo_document(run));
@@ -1251,7 +1252,9 @@ TEST_F(MemoryExhaustion, EndingATextEdit) {
         } else {
             const std::string now = text_markup(label);
             typed = now == host.stored_markup;
-            if (!typed) EXPECT_EQ(old, now);
+            if (!typed) {
+                EXPECT_EQ(old, now);
+            }
         }
         EXPECT_EQ("", graph_fault(figure->objects));
         EXPECT_TRUE(worked_documents::reopens_alike(document));
