@@ -55,7 +55,7 @@
 #include <string.h>
 
 // What a reader refuses, a setter must not make.
-static_assert(FIGURE_TEXT_MAX_TRACE_LENGTH == TRACE_MAX_LENGTH, "trace lengths read and set differ");
+static_assert((int)FIGURE_TEXT_MAX_TRACE_LENGTH == (int)TRACE_MAX_LENGTH, "trace lengths read and set differ");
 
 namespace {
 
