@@ -220,6 +220,11 @@ int flush_statement(WriteContext *c) {
 
 int put_position(WriteContext *c, FigureObject *object) {
     Point2D at = {0.0, 0.0};
+    // Objects are evaluated when next needed: a point that nothing has shown
+    // since what it depends on moved (one on a layer of another page) still
+    // holds its old coordinates. The ones written are the current ones, as
+    // the reader finds them again from the point's definition.
+    evaluate_object(object);
     read_point_position(object, &at);
     return put_arg_number(c, at.x) && put_arg_number(c, at.y);
 }
@@ -911,9 +916,8 @@ ShownPoint set_aside_shown_point(ObjectList *list, FigureObject *point) {
     shown.alias = point->alias;
     point->alias = nullptr;
     *at = tool->redefined_position;
-    // What the writer lays out itself (glued texts) is evaluated as it is
-    // written; nothing else runs here, so no action can change the figure
-    // under the write.
+    // What the writer reads itself (glued texts, point positions) is
+    // evaluated as it is written; nothing else runs here.
     invalidate_dependants(point);
     evaluate_object(point);
     return shown;

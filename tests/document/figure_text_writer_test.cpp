@@ -5,7 +5,9 @@
 #include "core/base/figure_numbers.h"
 #include "core/document/figure_text_writer.h"
 #include "core/document/view_text.h"
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/groups.h"
+#include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -146,6 +148,37 @@ TEST(FigureTextWriter, RejectedParentsAreWrittenFree) {
     EXPECT_EQ(std::string("create_freepoint(1,") + x + "," + y + ");\n", point_text);
     ObjectFilter only_number = {Only::accept, number};
     EXPECT_EQ("create_freenumber(1,2.5,\"cm[1]\");\n", body(write_text(w.list(), &only_number)));
+}
+
+// Objects are evaluated when they are next needed, and nothing shows a point
+// on a layer of another page: after an end of its segment moved, the point's
+// stored coordinates are old until it is evaluated again. The text, and a copy
+// written free, give where the point is now.
+TEST(FigureTextWriter, DependantPointsAreWrittenWhereTheyAreNow) {
+    WriterFigure w;
+    FigureObject *a = create_free_point(w.list(), 0, 0);
+    FigureObject *b = create_free_point(w.list(), 4, 0);
+    FigureObject *segment = create_segment(w.list(), a, b);
+    FigureObject *on = create_point_on_object(w.list(), segment);
+    evaluate_all_objects(w.list(), nullptr);
+    const Point2D asked = {1, 0};
+    ASSERT_EQ(1, change_point_position(on, &asked));
+    evaluate_all_objects(w.list(), nullptr);
+    const Point2D end = {0, 8};
+    ASSERT_EQ(1, change_point_position(a, &end));
+    ASSERT_EQ(0, on->evaluated);
+
+    EXPECT_EQ("create_freepoint(1,0,8);\ncreate_freepoint(2,4,0);\ncreate_segment(3,1,2);\n"
+              "create_pointon(4,3,1,6,0.25);\n",
+              body(write_text(w.list())));
+
+    change_point_position(a, &asked);
+    struct Only {
+        static int accept(FigureObject *object, void *chosen) { return object == chosen; }
+    };
+    ObjectFilter only_point = {Only::accept, on};
+    w.list()->writer_switches[WRITER_SELECTION_COPY] = 1;
+    EXPECT_EQ("create_freepoint(1,1.75,0);\n", body(write_text(w.list(), &only_point)));
 }
 
 TEST(FigureTextWriter, NumbersAndQuotedTextsStayReadable) {
