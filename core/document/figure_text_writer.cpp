@@ -223,8 +223,9 @@ int put_position(WriteContext *c, FigureObject *object) {
     // Objects are evaluated when next needed: a point that nothing has shown
     // since what it depends on moved (one on a layer of another page) still
     // holds its old coordinates. The ones written are the current ones, as
-    // the reader finds them again from the point's definition.
-    evaluate_object(object);
+    // the reader finds them again from the point's definition. A free
+    // point's position is its definition: nothing to bring up to date.
+    if (object->kind != KIND_POINT_FREE) evaluate_object(object);
     read_point_position(object, &at);
     return put_arg_number(c, at.x) && put_arg_number(c, at.y);
 }
