@@ -225,7 +225,7 @@ int has_active_effects(Figure *figure) {
 int count_active_glides(Figure *figure) {
     int count = 0;
     for (int i = 0; figure && i < figure->effect_count; ++i)
-        if (figure->effects[i].active && figure->effects[i].type == EFFECT_GLIDE && figure->effects[i].object) ++count;
+        if (is_active_glide(&figure->effects[i])) ++count;
     return count;
 }
 
@@ -234,7 +234,7 @@ int finish_glides(Figure *figure) {
     int finished = 0;
     for (int i = 0; i < figure->effect_count; ++i) {
         VisualEffect *effect = &figure->effects[i];
-        if (!effect->active || effect->type != EFFECT_GLIDE || !effect->object) continue;
+        if (!is_active_glide(effect)) continue;
         // A step of unbounded length ends on the target.
         effect->fresh = 0;
         step_glide(effect, HUGE_VAL);
