@@ -157,11 +157,22 @@ static char *put_point_and_fraction(char *point, unsigned long long part, int de
 // trailing zeros and a bare point removed, for 1e-5 <= |value| <= 100: both
 // roundings and the read-back test are exact integer sums on m 2^e, which
 // the printer and the reader would otherwise spend most of a save on.
+// Below 1, sixteen decimals can be too few digits to tell a value from its
+// neighbours (0.1 + 0.2 would come back as 0.3): such a value is written with
+// the fewest decimals that read back to it, or reopening and undoing would
+// move points by a few units in their last place.
 static size_t fixed_form(double value, char *out) {
     const BinaryValue b = binary_value(value);
     int decimals = 15;
     unsigned long long n = round_scaled(b, decimals);
-    if (!reads_back_scaled(b, n, decimals)) n = round_scaled(b, ++decimals);
+    if (!reads_back_scaled(b, n, decimals)) {
+        n = round_scaled(b, ++decimals);
+        if (!reads_back_scaled(b, n, decimals)) {
+            char *end = std::to_chars(out, out + FIGURE_NUMBER_SIZE - 1, value, std::chars_format::fixed).ptr;
+            *end = '\0';
+            return (size_t)(end - out);
+        }
+    }
     // The two divisors written out, so that each division is a multiplication.
     unsigned long long whole, part;
     if (decimals == 15) {

@@ -15,7 +15,9 @@ static const double NON_FINITE_STAND_IN = 1e100;
 // and a bare trailing point are removed, and a non-zero exponent is put back
 // with at least three digits: 0.5, 2, 0, 1.5E+002, -1E-006. Without a caller's
 // format, a last digit that only shows the binary representation error is left
-// out when the shorter text reads back to the same value.
+// out when the shorter text reads back to the same value, and a value that
+// sixteen decimals cannot tell from its neighbours (some below 1) is written
+// with the fewest decimals that read back to it: 0.30000000000000004.
 // NaN is written 0 and the infinities +-NON_FINITE_STAND_IN.
 int format_figure_number(double value, const char *format, char *out);
 // The same, giving the length of the text written (or -1 on failure).

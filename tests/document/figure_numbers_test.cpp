@@ -10,6 +10,7 @@
 #include <string.h>
 #include <locale.h>
 #include <stdio.h>
+#include <charconv>
 #include <string>
 
 namespace {
@@ -37,9 +38,11 @@ const NumberCase kNumbers[] = {
     {1.5, "%.3lf", "1.5"},      // ... then trimmed like the rest
     {250.0, "%.2lf", "2.5E+002"},  // |x| >= 100: the caller's format is ignored
     {29.900000000000002, nullptr, "29.900000000000002"},  // 17 digits in the fixed form
-    {0.30000000000000004, nullptr, "0.3"},               // "%.16lf" when "%.15lf" does not read back
+    {0.30000000000000004, nullptr, "0.30000000000000004"},  // "%.16lf" would read back as 0.3
+    {0.6000000000000001, nullptr, "0.6000000000000001"},    // "%.16lf" when "%.15lf" does not read back
     {0.0000152587890625, nullptr, "0.0000152587890625"},  // 2^-16: a tie at the 15th decimal
-    {0.00012345678901234567, nullptr, "0.0001234567890123"},
+    {0.00012345678901234567, nullptr, "0.00012345678901234567"},
+    {0.0001234567890123, nullptr, "0.0001234567890123"},
     {99.999999999999986, nullptr, "99.999999999999986"},
     {123456.78901234567, nullptr, "1.2345678901234567E+005"},
     {700000000000000.5, nullptr, "7.000000000000005E+014"},
@@ -81,7 +84,15 @@ TEST(FigureNumbers, ExponentFormReadsBackExactly) {
 }
 
 // The printf-based writer the files on disk were written with: the figure
-// writer must keep giving exactly these characters.
+// writer keeps giving exactly these characters wherever they read back to
+// the value. Where they do not (values below 1 that sixteen decimals cannot
+// tell from their neighbours), it gives the shortest fixed text that does.
+std::string exact_fixed_text(double value) {
+    char text[FIGURE_NUMBER_SIZE];
+    *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed).ptr = '\0';
+    return text;
+}
+
 std::string printf_figure_number(double value, const char *format) {
     if (std::isnan(value)) value = 0.0;
     if (std::isinf(value)) value = value > 0 ? NON_FINITE_STAND_IN : -NON_FINITE_STAND_IN;
@@ -95,6 +106,7 @@ std::string printf_figure_number(double value, const char *format) {
         char shorter[FIGURE_NUMBER_SIZE];
         format_c_locale(shorter, sizeof shorter, fixed ? "%.15lf" : "%.15E", value);
         if (strtod(shorter, nullptr) == value) memcpy(text, shorter, sizeof text);
+        else if (fixed && strtod(text, nullptr) != value) return exact_fixed_text(value);
     }
     char *exponent = strpbrk(text, "Ee");
     char exponent_text[32] = "";
@@ -171,6 +183,29 @@ TEST(FigureNumbers, SameCharactersAsThePrintfWriter) {
         for (int i = 0; i < 64; ++i) v = std::nextafter(v, 0.0);
         for (int i = 0; i < 128; ++i, v = std::nextafter(v, 1e308))
             ASSERT_EQ(printf_figure_number(v, nullptr), figure_number(v, nullptr)) << std::hexfloat << v;
+    }
+}
+
+// Every number written reads back to the value it was written from, so that
+// saving, reopening and undoing move nothing; and a text written before
+// (by the printf writer, however it rounded) is written again unchanged.
+TEST(FigureNumbers, EveryTextReadsBackAndEarlierTextsStayAsTheyWere) {
+    unsigned long long state = 0x2545F4914F6CDD1Dull;
+    for (int i = 0; i < 300000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double v;
+        memcpy(&v, &state, sizeof v);
+        const double scales[] = {1.0, 1e-3, 1e-5, 100.0};
+        if (i % 4) v = (double)(state >> 11) / (double)(1ull << 53) * scales[i % 4];
+        if (!std::isfinite(v)) continue;
+        if (i % 2) v = -v;
+        const std::string text = figure_number(v, nullptr);
+        ASSERT_EQ(v, parse_c_locale_double(text.c_str(), nullptr)) << std::hexfloat << v << " written " << text;
+        const std::string earlier = printf_figure_number(v, nullptr);
+        const double read = strtod(earlier.c_str(), nullptr);
+        ASSERT_EQ(earlier, figure_number(read, nullptr)) << "an earlier file's " << earlier;
     }
 }
 

@@ -181,6 +181,40 @@ TEST(FigureTextWriter, DependantPointsAreWrittenWhereTheyAreNow) {
     EXPECT_EQ("create_freepoint(1,1.75,0);\n", body(write_text(w.list(), &only_point)));
 }
 
+// A point dragged to within a few units in the last place of another is not
+// on it: the text keeps it where it is, so that the reopened figure is the
+// one shown. Written with sixteen decimals, B came back exactly on A, the
+// circle about A through B had no radius any more, and the crossing that was
+// undefined came back defined.
+TEST(FigureTextWriter, PositionsReadBackToTheSameNumbers) {
+    WriterFigure w;
+    const double x = -0.925925925925926, y = -0.0529100529100529;
+    FigureObject *a = create_free_point(w.list(), x, y);
+    FigureObject *b = create_free_point(w.list(), x, std::nextafter(std::nextafter(y, -1.0), -1.0));
+    FigureObject *c = create_free_point(w.list(), 4, 0);
+    FigureObject *d = create_free_point(w.list(), 0.1 + 0.2, 1.0 / 3.0);
+    FigureObject *segment = create_segment(w.list(), a, c);
+    FigureObject *circle = create_circle_by_center_and_point(w.list(), a, b);
+    FigureObject *crossing = create_intersection_point_at_index(w.list(), segment, circle, 1);
+    ASSERT_TRUE(a && b && c && d && segment && circle && crossing);
+    evaluate_all_objects(w.list(), nullptr);
+    const std::string text = write_text(w.list());
+
+    WriterFigure again;
+    ASSERT_EQ(1, load_figure_text(again.figure, (int)text.size(), text.data())) << text;
+    evaluate_all_objects(again.list(), nullptr);
+    FigureObject *read = again.list()->first;
+    for (FigureObject *original : {a, b, c, d}) {
+        ASSERT_TRUE(read);
+        EXPECT_EQ(get_point_coords(original)->x, get_point_coords(read)->x);
+        EXPECT_EQ(get_point_coords(original)->y, get_point_coords(read)->y);
+        read = read->next;
+    }
+    for (FigureObject *object = again.list()->first; object; object = object->next)
+        if (object->kind == KIND_POINT_INTERS) EXPECT_EQ(crossing->defined, object->defined);
+    EXPECT_EQ(text, write_text(again.list()));
+}
+
 TEST(FigureTextWriter, NumbersAndQuotedTextsStayReadable) {
     WriterFigure w;
     struct Case {
