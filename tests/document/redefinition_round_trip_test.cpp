@@ -90,24 +90,24 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         {"free point onto a circle",
          "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
-         {0, 0}, {7, 0}, KIND_POINT_ON, {7, 0}, {10, 0}, {10, 5}, {7, 10}},  // half a turn from (13, 0)
+         {0, 0}, {7, 0}, KIND_POINT_ON, {7, 0}, {10, 0}, {10, 5}, {7, 10}, 0},  // half a turn from (13, 0)
         {"free point onto a segment",
          "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
-         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}},
+         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}, 0},
         {"free point onto a polygon's side",
          "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
          "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
-         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}},
+         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}, 0},
         {"free point onto a crossing",
          "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_line2pts(4,2,3);"
          "create_freepoint(5,2,8);create_freepoint(6,2,12);create_line2pts(7,5,6);create_freepoint(8,0,-8);"
          "create_segment(9,1,8);",
-         {0, 0}, {2, 4}, KIND_POINT_ON, {2, 4}, {-6, 4}, {-6, 6}, {2, 4 + 2.0 / 3}},
+         {0, 0}, {2, 4}, KIND_POINT_ON, {2, 4}, {-6, 4}, {-6, 6}, {2, 4 + 2.0 / 3}, 0},
         {"point on a segment freed",
          "create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);create_pointon(1,4,0,4,0.5);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
-         {0, 4}, {3, -2}, KIND_POINT_FREE, {3, -2}, {-6, 4}, {-6, 6}, {3, -2}},
+         {0, 4}, {3, -2}, KIND_POINT_FREE, {3, -2}, {-6, 4}, {-6, 6}, {3, -2}, 0},
         {"free point into a triangle, with Ctrl",
          "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
          "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
@@ -115,17 +115,17 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         {"a square's vertex set free",
          "create_freepoint(2,0,0);create_freepoint(3,2,0);create_regular_polygon(4,2,3,4,1);"
          "create_vertex_polygon(1,4,1);create_freepoint(5,5,5);create_segment(6,1,5);",
-         {0, 2}, {5, -5}, KIND_POINT_FREE, {5, -5}, {2, 0}, {3, 0}, {5, -5}},
+         {0, 2}, {5, -5}, KIND_POINT_FREE, {5, -5}, {2, 0}, {3, 0}, {5, -5}, 0},
         {"a square's vertex onto a segment",
          "create_freepoint(2,0,0);create_freepoint(3,2,0);create_regular_polygon(4,2,3,4,1);"
          "create_vertex_polygon(1,4,1);create_freepoint(7,4,-6);create_freepoint(8,4,6);create_segment(9,7,8);"
          "create_freepoint(5,5,5);create_segment(6,1,5);",
-         {0, 2}, {4, 0}, KIND_POINT_ON, {4, 0}, {4, -6}, {6, -6}, {5, 0}},
+         {0, 2}, {4, 0}, KIND_POINT_ON, {4, 0}, {4, -6}, {6, -6}, {5, 0}, 0},
         {"free point onto a locus",
          "create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);create_pointon(5,4,13,0,0);"
          "create_freepoint(6,10,6);create_pt_mid2pts(7,5,6);create_locus(8,7,5);create_freepoint(1,0,0);"
          "create_freepoint(9,0,-8);create_segment(10,1,9);",
-         {0, 0}, {8.5, 3}, KIND_POINT_ON, {8.5, 3}, {10, 6}, {10, 8}, {8.5, 4}},
+         {0, 0}, {8.5, 3}, KIND_POINT_ON, {8.5, 3}, {10, 6}, {10, 8}, {8.5, 4}, 0},
         {"free point into a disc, with Ctrl",
          "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,14,0);create_circle2pts(4,2,3);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
@@ -139,7 +139,7 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         {"free point onto a line through it: refused, a free point where dropped",
          "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
-         {0, 0}, {3, 3}, KIND_POINT_FREE, {3, 3}, {6, 6}, {6, 8}, {3, 3}},
+         {0, 0}, {3, 3}, KIND_POINT_FREE, {3, 3}, {6, 6}, {6, 8}, {3, 3}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
