@@ -450,6 +450,17 @@ TEST(MacroDocuments, ALineInstanceKeepsTheStretchItIsDrawnOver) {
         ASSERT_EQ(KIND_MACRO_INSTANCE_LINE, instance->kind);
         evaluate_all_objects(list, nullptr);
         ASSERT_EQ(1, get_line_data(instance)->smart);
+        // Drawn through both its inputs, however far apart they go, as the
+        // macro's line is drawn through its two points.
+        for (const double x : {11.0, 3.0}) {
+            const Point2D to = {x, 1};
+            ASSERT_EQ(1, place_free_point(q, &to));
+            invalidate_dependants(q);
+            evaluate_object(instance);
+            ASSERT_EQ(1, compute_smart_line_extent(instance));
+            EXPECT_NEAR(x - 1, get_line_data(instance)->end_extent, 1e-9);
+            EXPECT_NEAR(0, get_line_data(instance)->start_extent, 1e-9);
+        }
         if (c.smart) {
             // The end handle dragged out, as the pointer does.
             const Point2D far_end = {1 + c.end_minimum, 1};
