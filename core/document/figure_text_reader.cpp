@@ -1435,7 +1435,7 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
              parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
              numbers[1] >= 0.0;
         const LineData *line = get_line_data(object);
-        if (ok && object->kind >= KIND_LINE_BY_POINT_AND_DIRECTION && object->kind <= KIND_LINE_BUILT && line &&
+        if (ok && is_smart_line_kind(object->kind) && line &&
             (line->type == LINE_TYPE_LINE || line->type == LINE_TYPE_RAY))
             store_smart_line_settings(smart ? 1 : 0, numbers[0], start_follows ? 1 : 0, numbers[1],
                                       end_follows ? 1 : 0, object);

@@ -567,11 +567,24 @@ int put_layer_attribute(AttributeWriter *w, FigureObject *object) {
     return put(w->context, "\"");
 }
 
-// Lines and rays carry their smart-line settings; segments and edges do not.
+// A line a macro makes starts drawn as its macro's line; only a stretch the
+// author changed since needs writing, and files that hold none write back as
+// they were.
+int has_stretch_of_its_macro(FigureObject *object, const LineData *line) {
+    if (object->kind != KIND_MACRO_INSTANCE_LINE) return 0;
+    const LineData *own = get_line_data(get_instance_macro_object(object));
+    return own && own->smart == line->smart && own->start_minimum == line->start_minimum &&
+           own->start_follows == line->start_follows && own->end_minimum == line->end_minimum &&
+           own->end_follows == line->end_follows;
+}
+
+// Lines and rays carry their smart-line settings, those a macro makes too;
+// segments and edges do not.
 int put_smart_line_attribute(AttributeWriter *w, FigureObject *object) {
-    if (object->kind < KIND_LINE_BY_POINT_AND_DIRECTION || object->kind > KIND_LINE_BUILT) return 1;
+    if (!is_smart_line_kind(object->kind)) return 1;
     const LineData *line = get_line_data(object);
     if (!line || (line->type != LINE_TYPE_LINE && line->type != LINE_TYPE_RAY)) return 1;
+    if (has_stretch_of_its_macro(object, line)) return 1;
     char start[FIGURE_NUMBER_SIZE], end[FIGURE_NUMBER_SIZE], text[3 * FIGURE_NUMBER_SIZE];
     if (!format_figure_number(line->start_minimum, "%.6lf", start) ||
         !format_figure_number(line->end_minimum, "%.6lf", end))

@@ -361,16 +361,35 @@ int goto_last_page(CoreDocument *document) {
 // ---------------------------------------------------------------------------
 // The selection.
 
+// A macro lies on the layer it was made on, yet nobody sees or picks it there:
+// instances on other pages or on the background may use it. Taken with the
+// layer's objects, deleting them would take those instances too; it stays
+// out unless all of its instances are taken as well.
+static void leave_out_shared_macros(Figure *figure) {
+    for (FigureObject *macro = figure->objects ? figure->objects->first : nullptr; macro; macro = macro->next) {
+        if (macro->kind != KIND_MACRO || !is_object_selected(figure, macro)) continue;
+        for (int i = 0; i < macro->dependant_count; ++i) {
+            const FigureObject *user = macro->dependants[i];
+            if (user && !is_object_selected(figure, user)) {
+                set_object_selected(figure, macro, 0);
+                break;
+            }
+        }
+    }
+}
+
 int select_all(CoreDocument *document) {
     if (!document || !document->figure) return 0;
     Figure *figure = document->figure;
     if (figure->current_tool == TOOL_POINTER) {
         const Page *page = get_current_page_record(document);
         const DocumentLayer *layer = page_layer(page, document->background_editing ? 1 : 0);
-        if (layer)
+        if (layer) {
             select_layer_objects(1, figure, layer->id);
-        else
+            leave_out_shared_macros(figure);
+        } else {
             set_all_objects_selected(figure, 0, 0);
+        }
     }
     document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
     return 1;

@@ -489,6 +489,14 @@ static inline __attribute__((always_inline)) int measure_span(FigureObject *obje
             }
         }
     }
+    // A line a macro makes reaches the input points its macro's line is
+    // drawn through, as that line reaches its own defining points.
+    if (object->kind == KIND_MACRO_INSTANCE_LINE && parents && object->defined)
+        for (int i = 1; i < object->parent_count; ++i) {
+            FigureObject *input = parents[i];
+            if (input && input->defined && is_point_object(input) && is_incident_by_construction(input, object))
+                gather_projection(&span, get_point_coords(input));
+        }
     for (int i = 0; i < object->dependant_count; ++i) {
         FigureObject *dependant = object->dependants[i];
         if (!dependant || dependant->alias) continue;

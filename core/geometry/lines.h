@@ -108,6 +108,11 @@ constexpr uint64_t kSmartExtentKinds = kLineDataKinds | 1ull << KIND_POINT_ON | 
 static_assert(KIND_MACRO_INSTANCE_VECTOR < 64 && KIND_MACRO_INSTANCE_LINE + 1 == KIND_MACRO_INSTANCE_VECTOR,
               "the kinds with a line fit one word");
 constexpr int kind_in_bits(uint64_t bits, int kind) { return (unsigned)kind < 64u && ((bits >> kind) & 1u); }
+// The kinds whose lines and rays store their drawn stretch in the figure
+// text: the straight kinds and the line a macro makes.
+constexpr int is_smart_line_kind(int kind) {
+    return (kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_BUILT) || kind == KIND_MACRO_INSTANCE_LINE;
+}
 // Resets the extent block: a new line or ray is smart and follows its points.
 int init_smart_line(FigureObject *object);
 // Applies the stored smart-line attribute (negative minimums become 0).

@@ -434,10 +434,33 @@ static int copy_through_row(int instance_kind, FigureObject *destination, Figure
     return 0;
 }
 
+static int is_drawn_as_line_or_ray(const LineData *line) {
+    return line->type == LINE_TYPE_LINE || line->type == LINE_TYPE_RAY;
+}
+
+// How far a line or ray is drawn is the object's own setting, not its
+// geometry: the author drags the ends of a line an instance stands for as of
+// any other line, and the next evaluation must not hand them back to the
+// macro's line. The stretch is computed again for the new position.
+static void keep_drawn_stretch(LineData *line, const LineData *before) {
+    if (!is_drawn_as_line_or_ray(line) || !is_drawn_as_line_or_ray(before)) return;
+    line->smart = before->smart;
+    line->start_minimum = before->start_minimum;
+    line->start_follows = before->start_follows;
+    line->end_minimum = before->end_minimum;
+    line->end_follows = before->end_follows;
+    line->suspended = before->suspended;
+    line->extent_valid = 0;
+}
+
 static int copy_geometry(FigureObject *destination, FigureObject *source, int push, const PushContext *context) {
     int kind = 0;
     if (!destination || !source || !match_macro_instance_kind(&kind, source, destination, nullptr)) return 0;
+    LineData *line = get_line_data(destination);
+    LineData before;
+    if (line) before = *line;
     int copied = copy_through_row(kind, destination, source);
+    if (copied && line) keep_drawn_stretch(line, &before);
     if (!push) return copied;
     if (copied) push_defining_points(context, destination, source);
     invalidate_dependants(destination);

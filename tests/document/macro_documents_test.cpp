@@ -26,6 +26,7 @@
 #include "core/graph/evaluation.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
+#include "core/model/object_accessors.h"
 #include "core/model/picking.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
@@ -414,4 +415,91 @@ TEST(MacroDocuments, InstancesOfCrossingsKeepTheirOwnCrossing) {
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(same_results(computed(built[i]), computed(instances[i])));
     }
     free_document(document);
+}
+
+// The drawn stretch of a line a macro makes is the author's, as for any other
+// line: ends dragged out stay out, a start that no longer follows its points
+// stays put, a line drawn whole stays whole, when the inputs move and after
+// the document is saved and opened again.
+TEST(MacroDocuments, ALineInstanceKeepsTheStretchItIsDrawnOver) {
+    EnglishApplication english;
+    struct Case {
+        const char *name;
+        int smart;
+        double start_minimum;
+        int start_follows;
+        double end_minimum;
+        int end_follows;
+    } cases[] = {{"ends dragged out", 1, 10, 0, 20, 1}, {"drawn whole", 0, 0, 0, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ObjectList *list = document->figure->objects;
+        FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 4, 0);
+        FigureObject *line = create_line_by_two_points(list, a, b);
+        ASSERT_NE(nullptr, line);
+        evaluate_all_objects(list, nullptr);
+        FigureObject *initials[2] = {a, b};
+        FigureObject *macro = create_macro(list, initials, 2, &line, 1);
+        ASSERT_NE(nullptr, macro);
+        FigureObject *p = create_free_point(list, 1, 1), *q = create_free_point(list, 3, 1);
+        FigureObject *parents[3] = {macro, p, q};
+        FigureObject *instance = create_macro_instance(list, 3, parents, 0);
+        ASSERT_NE(nullptr, instance);
+        ASSERT_EQ(KIND_MACRO_INSTANCE_LINE, instance->kind);
+        evaluate_all_objects(list, nullptr);
+        ASSERT_EQ(1, get_line_data(instance)->smart);
+        // Drawn through both its inputs, however far apart they go, as the
+        // macro's line is drawn through its two points.
+        for (const double x : {11.0, 3.0}) {
+            const Point2D to = {x, 1};
+            ASSERT_EQ(1, place_free_point(q, &to));
+            invalidate_dependants(q);
+            evaluate_object(instance);
+            ASSERT_EQ(1, compute_smart_line_extent(instance));
+            EXPECT_NEAR(x - 1, get_line_data(instance)->end_extent, 1e-9);
+            EXPECT_NEAR(0, get_line_data(instance)->start_extent, 1e-9);
+        }
+        if (c.smart) {
+            // The end handle dragged out, as the pointer does.
+            const Point2D far_end = {1 + c.end_minimum, 1};
+            ASSERT_EQ(1, extend_smartline_to_point(instance, &far_end, 2));
+            ASSERT_NEAR(c.end_minimum, get_line_data(instance)->end_minimum, 1e-9);
+        }
+        ASSERT_EQ(1, store_smart_line_settings(c.smart, c.start_minimum, c.start_follows,
+                                               get_line_data(instance)->end_minimum, c.end_follows, instance));
+        auto expect_kept = [&](FigureObject *o) {
+            evaluate_object(o);
+            ASSERT_TRUE(o->defined);
+            const LineData *now = get_line_data(o);
+            ASSERT_NE(nullptr, now);
+            EXPECT_EQ(c.smart, now->smart);
+            EXPECT_NEAR(c.start_minimum, now->start_minimum, 1e-9);
+            EXPECT_EQ(c.start_follows, now->start_follows);
+            EXPECT_NEAR(c.end_minimum, now->end_minimum, 1e-9);
+            EXPECT_EQ(c.end_follows, now->end_follows);
+        };
+        {
+            SCOPED_TRACE("an input moved");
+            const Point2D to = {1, 2};
+            ASSERT_EQ(1, place_free_point(p, &to));
+            invalidate_dependants(p);
+            expect_kept(instance);
+            EXPECT_NEAR(2, get_line_data(instance)->first.y, 1e-12);
+        }
+        {
+            SCOPED_TRACE("saved and opened again");
+            const int at = position_of(list, instance);
+            const std::string xml = saved_document_xml(document);
+            CoreDocument *reopened = create_document();
+            ASSERT_EQ(1, load_document_xml(reopened, (int)xml.size(), xml.data()));
+            FigureObject *read = object_at(reopened->figure->objects, at);
+            ASSERT_EQ(KIND_MACRO_INSTANCE_LINE, read->kind);
+            expect_kept(read);
+            EXPECT_EQ(xml, saved_document_xml(reopened));
+            free_document(reopened);
+        }
+        free_document(document);
+    }
 }

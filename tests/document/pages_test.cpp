@@ -1175,3 +1175,70 @@ TEST(PageOperations, RemovingThePageOfAMacroKeepsItForThePagesThatUseIt) {
     ASSERT_EQ(1, undo_document(document));
     EXPECT_EQ(before, DocumentXml(document));
 }
+
+// Select all on the page a macro was made on takes the macro, which the
+// author never sees, only when every instance of it goes too: deleting the
+// page's objects must not take away what other pages or the shared
+// background built with it.
+TEST(PageOperations, SelectAllAndDeleteKeepAMacroThatOtherLayersUse) {
+    static const char MACRO_AND_INSTANCES[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,0,0);\n"
+        "create_freepoint(2,4,0);\n"
+        "create_macro(3,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+        "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
+        "create_macroinst(4,3,1,2,0);\n"
+        "create_freepoint(5,1,1);\n"
+        "create_freepoint(6,3,3);\n"
+        "create_macroinst(7,3,5,6,0);\n"
+        "</de_figure>\n";
+    enum { SAME_PAGE, OTHER_PAGE, BACKGROUND };
+    struct Case {
+        const char *name;
+        int other_instance_on;
+        bool macro_kept;
+    } cases[] = {
+        {"the other instance on the same page", SAME_PAGE, false},
+        {"the other instance on another page", OTHER_PAGE, true},
+        {"the other instance on the shared background", BACKGROUND, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(MACRO_AND_INSTANCES), MACRO_AND_INSTANCES));
+        std::vector<FigureObject *> pasted;
+        for (FigureObject *object = doc.objects.back()->next; object; object = object->next) pasted.push_back(object);
+        ASSERT_EQ(7u, pasted.size());
+        FigureObject *macro = pasted[2], *other = pasted[6];
+        ASSERT_EQ(KIND_MACRO, macro->kind);
+        const int layers[] = {PageAt(document, 0)->own_layer_id, PageAt(document, 1)->own_layer_id,
+                              get_page_layer_id(document, 2)};
+        ASSERT_GT(layers[c.other_instance_on], 0);
+        for (int i = 4; i < 7; ++i) {
+            clear_object_layers(pasted[(size_t)i]);
+            add_object_layer(pasted[(size_t)i], layers[c.other_instance_on]);
+        }
+        clear_undo_history(document->undo_history);
+        const std::string before = DocumentXml(document);
+
+        ASSERT_EQ(1, select_all(document));
+        ASSERT_EQ(1, delete_selection(document));
+        int kept_macro = 0, kept_other = 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+            kept_macro += object == macro;
+            kept_other += object == other;
+        }
+        EXPECT_EQ(c.macro_kept, kept_macro == 1);
+        EXPECT_EQ(c.macro_kept, kept_other == 1);
+        if (kept_other) EXPECT_EQ(1, is_object_defined(other));
+        const std::string after = DocumentXml(document);
+        CoreDocument *reopened = create_document();
+        ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.c_str()));
+        EXPECT_EQ(after, DocumentXml(reopened));
+        free_document(reopened);
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before, DocumentXml(document));
+    }
+}
