@@ -1143,14 +1143,14 @@ static int resize_circle(Figure *figure, FigureObject *circle, const Point2D *po
     return change_circle_radius(circle, radius);
 }
 
+// Any line or ray carries its direction in its line data: the stored
+// direction alone belongs to the lines by a point and a direction.
 static int extend_smart_line(Figure *figure, FigureObject *line, const Point2D *pointer, int which, int modifiers) {
-    Point2D direction;
-    if (!query_line_direction(line, &direction)) return 0;
-    double length = hypot(direction.x, direction.y);
-    if (!(length > 0.0)) return 0;
+    Point2D origin, direction;
+    if (!query_line_origin_direction(line, &origin, &direction)) return 0;
     double sign = which == 1 ? -1.0 : 1.0;
-    Point2D end = {pointer->x + sign * SMART_LINE_OVERSHOOT * direction.x / length,
-                   pointer->y + sign * SMART_LINE_OVERSHOOT * direction.y / length};
+    Point2D end = {pointer->x + sign * SMART_LINE_OVERSHOOT * direction.x,
+                   pointer->y + sign * SMART_LINE_OVERSHOOT * direction.y};
     snap_to_grid(figure, &end, modifiers);
     return extend_smartline_to_point(line, &end, which);
 }

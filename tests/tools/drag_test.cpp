@@ -516,17 +516,37 @@ TEST_F(DragTest, ASelectedVertexMovesItsPolygonWithTheSelection) {
 
 TEST_F(DragTest, HandlesPointsOnAndGroups) {
     {
-        SCOPED_TRACE("smart-line end: extended past the pointer");
+        // Every line and ray, not only those by a point and a direction.
         FigureObject *origin = point(-30, -30);
-        FigureObject *line = keep(create_line_by_point_and_direction(list, origin));
-        turn_line_along_x(line);
-        Point2D handle;
-        ASSERT_EQ(1, read_smart_line_handle(line, &handle, 2));
-        drag(handle, {{handle.x + 3, handle.y}});
-        Point2D end;
-        ASSERT_EQ(1, query_smartline_extremity(line, &end, 2));
-        EXPECT_GT(end.x, handle.x + 3);  // the end goes 1.5 beyond the pointer
+        FigureObject *by_direction = keep(create_line_by_point_and_direction(list, origin));
+        turn_line_along_x(by_direction);
+        FigureObject *a = point(-30, -40), *b = point(-26, -40);
+        FigureObject *by_points = keep(create_line_by_two_points(list, a, b));
+        FigureObject *c = point(-30, -50), *d = point(-26, -50);
+        FigureObject *ray = keep(create_ray_by_two_points(list, c, d));
+        const struct Case {
+            const char *name;
+            FigureObject *line;
+            int which;
+            double outward;  // along x, the way the end goes out
+        } cases[] = {{"line by a point and a direction", by_direction, 2, 1},
+                     {"line by two points, its end", by_points, 2, 1},
+                     {"line by two points, its start", by_points, 1, -1},
+                     {"ray by two points", ray, 2, 1}};
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.name);
+            Point2D handle;
+            ASSERT_EQ(1, read_smart_line_handle(k.line, &handle, k.which));
+            const double y = handle.y;
+            drag(handle, {{handle.x + 3 * k.outward, y}});
+            Point2D end;
+            ASSERT_EQ(1, query_smartline_extremity(k.line, &end, k.which));
+            EXPECT_GT((end.x - (handle.x + 3 * k.outward)) * k.outward, 0);  // 1.5 beyond the pointer
+            EXPECT_NEAR(y, end.y, 1e-9);
+        }
         EXPECT_NEAR(-30, where(origin).x, 1e-12);
+        EXPECT_NEAR(-30, where(a).x, 1e-12);
+        EXPECT_NEAR(-26, where(d).x, 1e-12);
     }
     {
         SCOPED_TRACE("point on a circle: stays on it");
