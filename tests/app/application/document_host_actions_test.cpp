@@ -140,6 +140,49 @@ TEST(DocumentHostActions, TheSoundOfTheScriptThatTurnsThePageKeepsPlaying) {
     QDir::setCurrent(start);
 }
 
+// Pages whose entry scripts turn to each other turn one page a pass for ever.
+// A page the user turns to by hand stays: the turn still queued by the page
+// left is dropped, or it carried the user straight back into the loop, with
+// no way out but closing the window.
+TEST(DocumentHostActions, APageTurnedByHandLeavesPagesThatTurnToEachOther) {
+    const struct Case {
+        const char *name;
+        void (*turn)(Document &);
+    } cases[] = {
+        {"page chosen", [](Document &d) { d.gotoPage(1); }},
+        {"previous page", [](Document &d) { d.gotoPreviousPage(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        while (get_page_count(core) < 3) ASSERT_EQ(1, insert_page(core));
+        ASSERT_EQ(1, set_current_page(core, 2, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(3))"));
+        ASSERT_EQ(1, set_current_page(core, 3, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(2))"));
+        ASSERT_EQ(1, set_current_page(core, 1, 0));
+        document.processChanges();
+        document.gotoNextPage();
+        // The loop runs: every pass (a clock tick) turns the page.
+        int turns = 0;
+        for (int pass = 0, page = get_current_page_number(core); pass < 4; ++pass) {
+            document.processChanges();
+            turns += get_current_page_number(core) != page;
+            page = get_current_page_number(core);
+        }
+        ASSERT_EQ(4, turns);
+        // On page 2, whose previous page is the first.
+        if (get_current_page_number(core) != 2) document.processChanges();
+        ASSERT_EQ(2, get_current_page_number(core));
+        c.turn(document);
+        for (int pass = 0; pass < 3; ++pass) {
+            document.processChanges();
+            EXPECT_EQ(1, get_current_page_number(core)) << pass;
+        }
+    }
+}
+
 // With no printer set up, print_page says so instead of handing the view a
 // printer that has nowhere to print.
 TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
