@@ -16,6 +16,7 @@
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/document_scripts.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -430,7 +431,18 @@ bool Document::close() {
         parentDocuments.append(entry);
         return false;
     }
-    if (get_current_page_number(core) != entry.page) gotoPage(entry.page);
+    // Back at the page it showed. What the reload and that page's entry
+    // script queued for the host goes (their commands on the page's objects
+    // have run): an open_document that opened this document would open it
+    // again at once, and the close button, the player's only way out, would
+    // never let the pupil leave.
+    if (get_current_page_number(core) != entry.page) {
+        clear_selection(core);
+        set_current_page(core, entry.page, 1);
+    }
+    take_pending_host_actions(core, 0);
+    carriedChanges &= ~uint32_t(CHANGE_HOST_ACTIONS);
+    processChanges();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
+#include "core/document/document_scripts.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
@@ -108,12 +109,25 @@ void Document::duplicatePage() { dispatchIfDone(duplicate_page(core)); }
 void Document::removePage() { dispatchIfDone(remove_current_page(core)); }
 void Document::movePageLeft() { dispatchIfDone(move_current_page(core, get_current_page_number(core) - 1)); }
 void Document::movePageRight() { dispatchIfDone(move_current_page(core, get_current_page_number(core) + 1)); }
-void Document::gotoPreviousPage() { dispatchIfDone(goto_previous_page(core)); }
-void Document::gotoNextPage() { dispatchIfDone(goto_next_page(core)); }
+// A page turned by hand drops what the scripts of the page left queued and
+// have not run yet: a page turn still queued (pages whose entry scripts turn
+// to each other) carried the user away from the page chosen, for ever.
+static void dropQueuedScripts(CoreDocument *core) { take_pending_host_actions(core, 0); }
+
+void Document::gotoPreviousPage() {
+    dropQueuedScripts(core);
+    dispatchIfDone(goto_previous_page(core));
+}
+
+void Document::gotoNextPage() {
+    dropQueuedScripts(core);
+    dispatchIfDone(goto_next_page(core));
+}
 
 void Document::gotoPage(int number) {
     clear_selection(core);
     processChanges();
+    dropQueuedScripts(core);
     dispatchIfDone(set_current_page(core, number, 1));
 }
 
@@ -123,7 +137,7 @@ void Document::editBackground(bool flag) {
     dispatchIfDone(set_background_editing(core, flag ? 1 : 0));
 }
 
-void Document::executeActionInPage() { run_page_action(core); }
+void Document::executeActionInPage() { run_page_action_by_hand(core); }
 
 void Document::resetTool() { dispatchIfDone(cancel_document_tool(core)); }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include "app/document.h"
+#include "core/document/document_scripts.h"
 #include "core/document/pages.h"
 #include "ui_pages_browser.h"
 
@@ -81,5 +82,7 @@ void PagesBrowser::onCurrentIndexChanged(int index) {
     CoreDocument *core = document->coreDocument();
     clear_selection(core);
     document->processChanges();
+    // As Document::gotoPage: the page left's queued scripts go.
+    take_pending_host_actions(core, 0);
     if (set_current_page(core, index + 1, 1) == 1) document->processChanges();
 }

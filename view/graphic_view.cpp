@@ -362,7 +362,15 @@ void GraphicView::updatePageSize() {
     resizeGL(QWidget::width(), QWidget::height());
 }
 
-void GraphicView::updateView() { update(); }
+void GraphicView::updateView() {
+    // A text deleted while it was edited (a script emptied the container of
+    // the token it labels) ends its edit in the core only: its editor goes
+    // too, closing the edit's step, instead of taking typing for nothing.
+    if (textTable && textTable->editor && textTable->editor->editing && document &&
+        is_document_text_edited(document->coreDocument()) != 1)
+        closeTextEditor(&textTable->callbacks);
+    update();
+}
 
 void GraphicView::onDocumentLoaded() {
     // The turn in progress was the old document's, whose pages are gone.

@@ -7,6 +7,7 @@
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/document_scripts.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -401,6 +402,10 @@ static int step_document(CoreDocument *document, int redo) {
     UndoContext context = {document, 0};
     int result = redo ? pop_redo_step(history, &context) : pop_undo_step(history, &context);
     document->changes |= context.changes;
+    // What the scripts of the state left behind queued and the host has not
+    // run yet goes with it: a page turn still queued by a page entered would
+    // carry the pupil away from the page just restored.
+    if (result == 1) take_pending_host_actions(document, 0);
     set_document_animated(document, animated);
     set_document_locked(document, locked);
     document->page_width = page_width;

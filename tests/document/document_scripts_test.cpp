@@ -518,3 +518,181 @@ TEST(DocumentScripts, ToggleClicksAreUndoneWithTheirScripts) {
         free_document(document);
     }
 }
+
+namespace {
+
+// A button on the first page turns to the second; the second and third pages
+// each hide their point on entry and turn to the other, for ever.
+const char PAGE_LOOP_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<vuv_data>
+<cps_document version="1.0.0 (1)" platform="Windows">
+<cps_properties>
+</cps_properties>
+<![CDATA[
+<de_figure version="1.0.1.228" format="1.0">
+create_button_icon(1,-2,1,4,2,"next_page_action");
+set_attributes(1,layer="2",command="onClick(goto_page(2))",buttonstylestate="push_button|released");
+create_freepoint(2,3,3);
+set_attributes(2,identifier="500",layer="3");
+create_freepoint(3,5,3);
+set_attributes(3,identifier="501",layer="4");
+</de_figure>
+<cg_view version="1.0.1" format="1.0">
+</cg_view>
+]]>
+<cps_document_structure format="0.1">
+	<layout><size width="21cm" height="14.85cm"/></layout>
+	<layerlist><layer id="1"/><layer id="2"/><layer id="3"/><layer id="4"/></layerlist>
+	<pagelist>
+		<page><name>One</name><layers><layer id="2" main="true"/><layer id="1"/></layers></page>
+		<page><name>Two</name><action>onEnter(hide_objects($500);goto_page(3))</action>
+			<layers><layer id="3" main="true"/><layer id="1"/></layers></page>
+		<page><name>Three</name><action>onEnter(hide_objects($501);goto_page(2))</action>
+			<layers><layer id="4" main="true"/><layer id="1"/></layers></page>
+	</pagelist>
+</cps_document_structure>
+<cps_settings format="0.2"><undoredo enabled="true"/></cps_settings>
+</cps_document>
+</vuv_data>
+)xml";
+
+// Takes the queue as the host's change dispatch does; the pages turned.
+int RunHostPass(CoreDocument *document) {
+    const int before = get_current_page_number(document);
+    if (PtrArray *left = take_pending_host_actions(document, 1)) {
+        while (get_ptr_array_count(left) > 0) free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
+        free_ptr_array(left);
+    }
+    return get_current_page_number(document) != before ? 1 : 0;
+}
+
+}  // namespace
+
+// Pages whose entry scripts turn to each other go on turning, one page a pass,
+// until an undo takes the click back: the page turn still queued by the last
+// page entered must not carry the pupil away from the page the undo restored.
+TEST(DocumentScripts, UndoStopsPagesThatTurnToEachOther) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1, load_document_xml(document, (int)strlen(PAGE_LOOP_XML), PAGE_LOOP_XML));
+    reset_document_undo(document);
+    Figure *figure = document->figure;
+    figure->view_3d = 0;
+    figure->width = figure->height = 1000;
+    figure->pixels_per_cm_x = figure->pixels_per_cm_y = 20;
+    set_figure_scale(figure, 1.0);
+    set_figure_origin(figure, 500, 500);
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    auto hidden = [&](int id) {
+        FigureObject *point = find_object_by_id(figure->objects, id);
+        return point ? is_object_hidden(figure, point) : -1;
+    };
+    const ButtonData *button = get_button_data(figure->objects->first);
+    ASSERT_NE(nullptr, button);
+    const int px = (int)lround(figure->origin_x + (button->position.x + button->width / 2) * figure->pixels_per_cm_x);
+    const int py = (int)lround(figure->origin_y - (button->position.y + button->height / 2) * figure->pixels_per_cm_y);
+    document_pointer_move(document, 1, 0, px, py);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
+    document_pointer_release(document, 1, 0, px, py);
+    ASSERT_EQ(2, get_current_page_number(document));
+    // Each pass turns the page once more.
+    for (int pass = 0; pass < 4; ++pass) {
+        ASSERT_EQ(1, RunHostPass(document)) << pass;
+        EXPECT_EQ(pass % 2 ? 2 : 3, get_current_page_number(document)) << pass;
+    }
+    EXPECT_EQ(1, hidden(500));
+    EXPECT_EQ(1, hidden(501));
+
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(1, get_current_page_number(document));
+    EXPECT_EQ(0, RunHostPass(document));
+    EXPECT_EQ(1, get_current_page_number(document));
+    EXPECT_EQ(0, hidden(500));
+    EXPECT_EQ(0, hidden(501));
+    EXPECT_EQ(nullptr, document->pending_host_actions);
+
+    // Redo brings the click's work back and leaves the pupil where they are.
+    ASSERT_EQ(1, redo_document(document));
+    EXPECT_EQ(0, RunHostPass(document));
+    EXPECT_EQ(1, get_current_page_number(document));
+    EXPECT_EQ(1, hidden(500));
+    free_document(document);
+}
+
+namespace {
+
+// The first page hides its point 502 when entered and turns to the second;
+// the file opens on the second page, so nothing ran yet.
+const char RUN_BY_HAND_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<vuv_data>
+<cps_document version="1.0.0 (1)" platform="Windows">
+<cps_properties>
+</cps_properties>
+<![CDATA[
+<de_figure version="1.0.1.228" format="1.0">
+create_freepoint(1,6,-3);
+set_attributes(1,identifier="502",layer="2");
+create_freepoint(2,3,3);
+set_attributes(2,identifier="500",layer="3");
+</de_figure>
+<cg_view version="1.0.1" format="1.0">
+</cg_view>
+]]>
+<cps_document_structure format="0.1">
+	<layout><size width="21cm" height="14.85cm"/></layout>
+	<layerlist><layer id="1"/><layer id="2"/><layer id="3"/></layerlist>
+	<pagelist current="2">
+		<page><name>One</name><action>ACTION</action><layers><layer id="2" main="true"/><layer id="1"/></layers></page>
+		<page><name>Two</name><layers><layer id="3" main="true"/><layer id="1"/></layers></page>
+	</pagelist>
+</cps_document_structure>
+<cps_settings format="0.2"><undoredo enabled="true"/></cps_settings>
+</cps_document>
+</vuv_data>
+)xml";
+
+}  // namespace
+
+// The page's script run from the menu is one step of its own, its page turn
+// included: undo takes back just the run, not the edit made before it too.
+TEST(DocumentScripts, APageScriptRunByHandIsOneStep) {
+    struct Case {
+        const char *action;
+        int page_after;
+        int step;   // the run leaves a step
+    } cases[] = {
+        {"onEnter(hide_objects($502))", 1, 1},
+        {"onEnter(hide_objects($502);goto_page(2))", 2, 1},
+        {"onEnter(show_objects($502))", 1, 0},   // changes nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        std::string xml = RUN_BY_HAND_XML;
+        xml.replace(xml.find("ACTION"), 6, c.action);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)xml.size(), xml.data()));
+        Figure *figure = document->figure;
+        auto hidden = [&](int id) {
+            FigureObject *point = find_object_by_id(figure->objects, id);
+            return point ? is_object_hidden(figure, point) : -1;
+        };
+        ASSERT_EQ(1, set_current_page(document, 1, 0));
+        // An edit before the run: point 500 is hidden by hand.
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        set_object_hidden(figure, find_object_by_id(figure->objects, 500), 1);
+        ASSERT_EQ(1, commit_undo_point(document));
+        ASSERT_EQ(1, count_undo_steps(document));
+
+        run_page_action_by_hand(document);
+        EXPECT_EQ(c.page_after, get_current_page_number(document));
+        EXPECT_EQ(nullptr, document->pending_host_actions);
+        EXPECT_EQ(1 + c.step, count_undo_steps(document));
+        EXPECT_EQ(c.step, hidden(502));
+
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(c.step ? 1 : 0, hidden(500)) << "the edit before the run stays unless the run left no step";
+        EXPECT_EQ(0, hidden(502));
+        free_document(document);
+    }
+}

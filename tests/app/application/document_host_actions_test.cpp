@@ -16,6 +16,7 @@
 #include "app/document.h"
 #include "core/document/document_scripts.h"
 #include "core/document/pages.h"
+#include "core/document/undo_history.h"
 #include "panels/sound_clip.h"
 
 class DocumentUrlCatcher : public QObject {
@@ -140,6 +141,49 @@ TEST(DocumentHostActions, TheSoundOfTheScriptThatTurnsThePageKeepsPlaying) {
     QDir::setCurrent(start);
 }
 
+// Pages whose entry scripts turn to each other turn one page a pass for ever.
+// A page the user turns to by hand stays: the turn still queued by the page
+// left is dropped, or it carried the user straight back into the loop, with
+// no way out but closing the window.
+TEST(DocumentHostActions, APageTurnedByHandLeavesPagesThatTurnToEachOther) {
+    const struct Case {
+        const char *name;
+        void (*turn)(Document &);
+    } cases[] = {
+        {"page chosen", [](Document &d) { d.gotoPage(1); }},
+        {"previous page", [](Document &d) { d.gotoPreviousPage(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        while (get_page_count(core) < 3) ASSERT_EQ(1, insert_page(core));
+        ASSERT_EQ(1, set_current_page(core, 2, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(3))"));
+        ASSERT_EQ(1, set_current_page(core, 3, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(2))"));
+        ASSERT_EQ(1, set_current_page(core, 1, 0));
+        document.processChanges();
+        document.gotoNextPage();
+        // The loop runs: every pass (a clock tick) turns the page.
+        int turns = 0;
+        for (int pass = 0, page = get_current_page_number(core); pass < 4; ++pass) {
+            document.processChanges();
+            turns += get_current_page_number(core) != page;
+            page = get_current_page_number(core);
+        }
+        ASSERT_EQ(4, turns);
+        // On page 2, whose previous page is the first.
+        if (get_current_page_number(core) != 2) document.processChanges();
+        ASSERT_EQ(2, get_current_page_number(core));
+        c.turn(document);
+        for (int pass = 0; pass < 3; ++pass) {
+            document.processChanges();
+            EXPECT_EQ(1, get_current_page_number(core)) << pass;
+        }
+    }
+}
+
 // With no printer set up, print_page says so instead of handing the view a
 // printer that has nowhere to print.
 TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
@@ -252,6 +296,57 @@ TEST(DocumentHostActions, PlayerGoingBackToAParentThatCannotOpenDropsTheWayBack)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
+}
+
+// A page whose entry script opens another document: the close button of that
+// document goes back to the page, which must not open it again at once, or
+// the player's only way out would never let the pupil leave. The next close
+// closes the window. Both the first page (entered by the load) and a later
+// one (entered by hand).
+TEST(DocumentHostActions, ThePageThatOpenedADocumentDoesNotOpenItAgainOnTheWayBack) {
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        QTemporaryDir folder;
+        const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+        ASSERT_TRUE(writeDocumentFile(b));
+        {
+            Document author(0, nullptr);
+            CoreDocument *core = author.coreDocument();
+            while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
+            ASSERT_EQ(1, set_current_page(core, page, 0));
+            ASSERT_EQ(1, set_page_action(core, "onEnter(open_document(\"b\"))"));
+            ASSERT_EQ(1, set_current_page(core, 1, 0));
+            ASSERT_TRUE(author.writeFile(&a, nullptr));
+        }
+        Application *application = Application::instance();
+        ASSERT_NE(application, nullptr);
+        ASSERT_TRUE(application->createMainWindow(PLAYER_EDITION, a));
+        MainWindow *window = application->windows().last();
+        QPointer<MainWindow> alive(window);
+        Document *document = window->document();
+        if (page != 1) document->gotoPage(page);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
+        ASSERT_EQ(document->parentDocumentList().size(), 1);
+
+        run(*document, "onClick(close_document())");
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            document->processChanges();
+        }
+        EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("a.rida")) << "the pupil stays back";
+        EXPECT_EQ(page, get_current_page_number(document->coreDocument()));
+        EXPECT_TRUE(document->parentDocumentList().isEmpty());
+
+        run(*document, "onClick(close_document())");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull()) << "the next close closes the window";
+        if (alive) {
+            mark_document_saved(alive->document()->coreDocument());
+            alive->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // reset_document on a pupil's copy that differs from the author's original

@@ -801,3 +801,62 @@ TEST(TextEditing, ASaveDuringAnEditKeepsTheNewTextInTheTypingsStep) {
     EXPECT_EQ(0, get_document_figure(core)->objects->count) << "the next undo takes the whole text back";
     EXPECT_EQ(0, can_undo(core));
 }
+
+// A script that empties a container while the label of one of its tokens is
+// being typed (here an action reached by a number that changed, whose
+// deletion waits for the clock's tick): the label goes with its token, and
+// its editor with it, instead of staying over the page with the typing going
+// nowhere. Undo brings the token and its label back as they were.
+TEST(TextEditing, ALabelDeletedByAScriptDuringItsEditTakesItsEditorAlong) {
+    for (int edition : {CREATOR_EDITION, PLAYER_EDITION}) {
+        SCOPED_TRACE(edition == CREATOR_EDITION ? "creator" : "player");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("token_label_script.rida"));
+        ASSERT_TRUE(QFile::copy(QLatin1String(APP_SOURCE_DIR "/tests/data/app/token_label_script.rida"), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(app()->createMainWindow(edition, path));
+        MainWindow *window = app()->windows().last();
+        focus(window);
+        GraphicView *view = window->pageView();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        Document *document = window->document();
+        CoreDocument *core = document->coreDocument();
+        Figure *figure = figureOf(window);
+        FigureTextEdit *editor = view->textEditor();
+
+        FigureObject *label = find_object_by_id(figure->objects, 41);
+        ASSERT_NE(nullptr, label);
+        ASSERT_EQ(1, begin_text_edit(figure, label));
+        document->processChanges();
+        ASSERT_TRUE(editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral(" typed"));
+
+        FigureObject *number = find_object_by_id(figure->objects, 43);
+        ASSERT_NE(nullptr, number);
+        NumberValue value;
+        ASSERT_EQ(1, query_number_record(number, &value));
+        value.value = 1;
+        ASSERT_EQ(1, change_number_record(number, &value));
+        evaluate_action_objects(figure);
+        advance_document_clock(core, get_document_clock(core) + 40);
+        document->processChanges();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(nullptr, find_object_by_id(figure->objects, 40)) << "the token went";
+        ASSERT_EQ(nullptr, find_object_by_id(figure->objects, 41)) << "its label went";
+        EXPECT_EQ(0, is_text_editing(figure));
+        EXPECT_FALSE(editor->isVisible()) << "no editor is left over the page for the label gone";
+
+        ASSERT_EQ(1, undo_document(core));
+        document->processChanges();
+        label = find_object_by_id(figure->objects, 41);
+        ASSERT_NE(nullptr, label) << "undo brings the label back";
+        EXPECT_EQ(markupOf(label), QStringLiteral("<p>label</p>"));
+        EXPECT_NE(nullptr, find_object_by_id(figure->objects, 40));
+        EXPECT_FALSE(editor->isVisible());
+
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        mark_document_saved(core);
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}
