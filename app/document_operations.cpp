@@ -137,7 +137,7 @@ void Document::editBackground(bool flag) {
     dispatchIfDone(set_background_editing(core, flag ? 1 : 0));
 }
 
-void Document::executeActionInPage() { run_page_action_by_hand(core); }
+void Document::executeActionInPage() { run_page_action(core); }
 
 void Document::resetTool() { dispatchIfDone(cancel_document_tool(core)); }
 

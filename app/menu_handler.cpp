@@ -723,7 +723,7 @@ void MenuHandler::resetTimers() {
 }
 
 void MenuHandler::executePageAction() {
-    if (document) document->executeActionInPage();
+    if (document) run_page_action(document->coreDocument());
 }
 
 void MenuHandler::resetOrientation(bool state) {

@@ -269,21 +269,6 @@ int run_page_action(CoreDocument *document) {
     return result;
 }
 
-// Run from the menu, the script changes the page as entering it would and is
-// undone in one step; without one, an undo took back the edit before the run
-// together with it. Its page turn belongs to the step too.
-int run_page_action_by_hand(CoreDocument *document) {
-    const Page *page = get_current_page_record(document);
-    if (!page || !page->action) return 0;
-    // A step already open (a text edited in place) takes the run with it.
-    const int bracket = !has_open_undo_point(document);
-    if (bracket && !open_edit_undo_point(document, 0)) return 0;
-    const int result = run_page_action(document);
-    run_queued_document_commands(document);
-    if (bracket) commit_undo_point(document);
-    return result;
-}
-
 int get_page_grid(CoreDocument *document, PageGrid *out_grid) {
     if (out_grid) zero_block(sizeof *out_grid, out_grid);
     const Page *page = get_current_page_record(document);

@@ -249,9 +249,6 @@ int find_page_by_own_layer(CoreDocument *document, int layer_id);
 // Fires the onEnter event of the current page's text; the content-modified
 // flag stays as it was.
 int run_page_action(CoreDocument *document);
-// The current page's script run by hand: one undo step, the page turns it
-// asks for included; a run that changes nothing leaves no step.
-int run_page_action_by_hand(CoreDocument *document);
 
 // The selection (the menus' entries): with the pointer tool, the objects of
 // the current page's own layer (its background while that is edited)
