@@ -474,7 +474,10 @@ TEST(DocumentSettings, PointTypedWhereTheLanguageWritesAnotherMark) {
         whenShown(shown.window, [&c](DocumentSettings *dialog) {
             dialog->widthEdit()->setFocus();
             dialog->widthEdit()->selectAll();
-            typeInFocus(QString::fromUtf8(c.typed));
+            // Key by key, as the validator sees each: keyClicks takes ASCII only.
+            for (const QChar ch : QString::fromUtf8(c.typed))
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
             key(Qt::Key_Return);
             EXPECT_FALSE(dialog->isVisible());
             if (dialog->isVisible()) key(Qt::Key_Escape);
