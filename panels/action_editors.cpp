@@ -19,6 +19,8 @@
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
 
+#include <limits>
+
 #include "ui_base/resource_provider.h"
 #include "ui_base/whole_file.h"
 #include "core/document/document_settings.h"
@@ -175,6 +177,8 @@ void IsLinkedEditor::setCommand(CommandType command) {
 
 StringEditor::StringEditor(QWidget *parent) : ActionItemEditor(parent) {
     line = new QLineEdit(this);
+    // Not cut at the default 32767 characters: leaving the field stores it.
+    line->setMaxLength(std::numeric_limits<int>::max());
     layout()->addWidget(line);
     connect(line, &QLineEdit::editingFinished, this, &ActionItemEditor::dataModified);
 }

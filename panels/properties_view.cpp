@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -31,6 +32,17 @@ enum {
     CLASS_EXPRESSION = 63,
     CLASS_ACTION = 80
 };
+
+// The comment as typed: toPlainText() would turn its non-breaking spaces
+// (French typography puts them before ":" and between a number and its unit)
+// into plain ones; the raw text keeps them, with its block and line
+// separators made line breaks.
+QString commentText(const QTextEdit *edit) {
+    QString text = edit->document()->toRawText();
+    for (QChar &c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    return text;
+}
 
 bool isNumberClass(int objectClass) {
     return objectClass == CLASS_NUMBER || objectClass == CLASS_TIMER || objectClass == CLASS_NUMBER_BUILT;
@@ -231,7 +243,7 @@ void PropertiesView::updateComment() {
     // yet, so it must not keep the box closed to a first comment.
     ui->textEdit->setEnabled(listed);
     const QString shown = listed ? text : QString();
-    if (ui->textEdit->toPlainText() != shown) ui->textEdit->setPlainText(shown);
+    if (commentText(ui->textEdit) != shown) ui->textEdit->setPlainText(shown);
     updating = was;
 }
 
@@ -245,7 +257,7 @@ void PropertiesView::setComment(const QString &text) {
 
 void PropertiesView::on_textEdit_textChanged() {
     if (updating) return;
-    setComment(ui->textEdit->toPlainText());
+    setComment(commentText(ui->textEdit));
 }
 
 void PropertiesView::onItemDoubleClicked(QTreeWidgetItem *item, int) {

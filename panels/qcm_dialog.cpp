@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <limits>
+
 #include "ui_qcm_dialog.h"
 
 // ---------------------------------------------------------------------------
@@ -122,8 +124,12 @@ QWidget *QCMItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         return editor;
     }
     QWidget *editor = QItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        // Every answer's editor stays open and OK stores them all: the
+        // default limit of 32767 characters would cut a long one untouched.
+        line->setMaxLength(std::numeric_limits<int>::max());
         connect(line, &QLineEdit::returnPressed, this, &QCMItemDelegate::emitCommitData);
+    }
     return editor;
 }
 
@@ -185,6 +191,7 @@ QCMDialog::QCMDialog(ViewDocument *document, QcmDefinition *definition, QWidget 
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QCMDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QCMDialog::reject);
 
+    ui->questionEdit->setMaxLength(std::numeric_limits<int>::max());
     ui->questionEdit->setText(definition->text);
     (definition->unique ? ui->singleChoiceRadioButton : ui->multiChoiceRadioButton)->setChecked(true);
 

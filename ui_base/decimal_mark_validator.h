@@ -11,16 +11,19 @@
 
 class DecimalMarkValidator : public QDoubleValidator {
 public:
-    // commaToo: a comma typed where the language writes a point is its
+    // commaToo: a comma typed where the language does not write one is its
     // decimal point too (else it stays refused: there it may group thousands).
     DecimalMarkValidator(double bottom, double top, int decimals, bool commaToo, QObject *parent)
         : QDoubleValidator(bottom, top, decimals, parent), commaToo(commaToo) {}
 
-    // The other mark becomes the locale's own decimal point.
+    // A typed point (and with commaToo a comma) becomes the locale's own
+    // decimal point. Languages that write neither (Arabic and Persian write
+    // U+066B, and group with U+066C) take both: otherwise a point typed there
+    // was dropped and "2.5" read as 25.
     static void useLocaleMark(QString &text, const QLocale &locale, bool commaToo) {
         const QChar point = locale.decimalPoint();
-        if (point == QLatin1Char(',')) text.replace(QLatin1Char('.'), point);
-        else if (point == QLatin1Char('.') && commaToo) text.replace(QLatin1Char(','), point);
+        if (point != QLatin1Char('.')) text.replace(QLatin1Char('.'), point);
+        if (point != QLatin1Char(',') && commaToo) text.replace(QLatin1Char(','), point);
     }
 
     State validate(QString &input, int &position) const override {

@@ -89,15 +89,26 @@ QString rewriteCalculatorExpression(const QString &expression, const CalculatorT
     return text;
 }
 
+// Stand-ins for the thousands separator and the error text while the signs
+// are rewritten: the string table's texts go in last, as they stand. A
+// language that groups with "." would otherwise have its separators turned
+// into decimal marks ("12.345,6789" shown as "12,345,6789").
+namespace {
+const QChar kGroupMark(0xE000);
+const QChar kErrorMark(0xE001);
+}  // namespace
+
 QString rewriteCalculatorResult(const QString &result, const CalculatorTexts &texts, double *pointSize) {
-    QString text = groupThousands(result, texts.thousandSeparator);
+    QString text = groupThousands(result, texts.thousandSeparator.isEmpty() ? QString() : QString(kGroupMark));
     double size = 18;
     QRegExp error = outsideTag(QStringLiteral("ERROR"));
     if (error.indexIn(text) >= 0) {
-        replaceLiteral(text, error, texts.error);
+        replaceLiteral(text, error, QString(kErrorMark));
         size = 14;
     }
     rewriteCommon(text, texts);
+    text.replace(kGroupMark, texts.thousandSeparator);
+    text.replace(kErrorMark, texts.error);
     if (pointSize) *pointSize = size;
     return text;
 }

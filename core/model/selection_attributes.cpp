@@ -13,7 +13,6 @@
 
 #include <math.h>
 #include <string.h>
-#include <strings.h>
 
 // Value types by id.
 static const int ATTRIBUTE_TYPES[ATTRIBUTE_SLOT_COUNT] = {
@@ -107,6 +106,19 @@ int attribute_applies_to_properties(const ObjectProperties *p, int id) {
 // ---------------------------------------------------------------------------
 // Merging one object's values.
 
+// Font names compared without case in ASCII alone: strcasecmp follows the
+// locale, and under Turkish rules "I" does not lower to "i".
+static int same_font_face(const char *a, const char *b) {
+    if (!a || !b) return a == b;
+    for (;; ++a, ++b) {
+        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y - 'A' + 'a');
+        if (x != y) return 0;
+        if (!x) return 1;
+    }
+}
+
 static int same_value(const AttributeValue *a, const AttributeValue *b) {
     switch (a->type) {
     case ATTRIBUTE_INT: return a->int_value == b->int_value;
@@ -119,7 +131,7 @@ static int same_value(const AttributeValue *a, const AttributeValue *b) {
         return 1;
     case ATTRIBUTE_TEXT:
         if (!a->text || !b->text) return a->text == b->text;
-        return a->id == ATTRIBUTE_FONT_FACE ? strcasecmp(a->text, b->text) == 0 : strcmp(a->text, b->text) == 0;
+        return a->id == ATTRIBUTE_FONT_FACE ? same_font_face(a->text, b->text) : strcmp(a->text, b->text) == 0;
     default:
         return 1;
     }
@@ -506,7 +518,7 @@ static void read_character_value(const RichText *rt, int key, int position, int 
 static int same_character_value(int id, const CharacterValue *a, const CharacterValue *b) {
     switch (id) {
     case ATTRIBUTE_PEN_COLOR: return memcmp(a->rgba, b->rgba, sizeof a->rgba) == 0;
-    case ATTRIBUTE_FONT_FACE: return strcasecmp(a->face, b->face) == 0;
+    case ATTRIBUTE_FONT_FACE: return same_font_face(a->face, b->face);
     case ATTRIBUTE_FONT_SIZE: return a->size == b->size;
     default: return a->on == b->on;
     }

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <string>
 #include <vector>
 
@@ -464,6 +466,25 @@ TEST(MarkupAttributes, ReadTheWholeTextOrMixed) {
         }
         release_block(value.text);
     }
+}
+
+// Font names are told apart without case in ASCII whatever the process's
+// locale: under Turkish rules "I" lowers to a dotless i, so "COMIC" and
+// "Comic" differed and one face in two spellings showed as mixed.
+TEST(MarkupAttributes, FontFacesMatchWithoutCaseInAnyLocale) {
+    const char *previous = setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!setlocale(LC_ALL, "tr_TR.UTF-8") && !setlocale(LC_ALL, "tr_TR.utf8"))
+        GTEST_SKIP() << "tr_TR.UTF-8 locale not installed";
+    const char *const markup =
+        "<FONT face=\"COMIC SANS MS\" size=\"12\">a</FONT><FONT face=\"Comic Sans MS\" size=\"12\">b</FONT>";
+    AttributeValue value;
+    zero_block(sizeof value, &value);
+    value.id = ATTRIBUTE_FONT_FACE;
+    EXPECT_EQ(read_markup_attribute(markup, ATTRIBUTE_FONT_FACE, &value), 1);
+    EXPECT_EQ(value.state, SINGLE);
+    release_block(value.text);
+    setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(MarkupAttributes, StoredValuesCoverTheWholeTextAndReadBack) {

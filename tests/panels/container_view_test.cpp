@@ -257,6 +257,12 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
         {"German keys -0.75", Token, "", {{"de_DE", keyProperty("weight", "-0.75")}}, "weight=\"-0.75\""},
         {"French keys 2,5", Token, "", {{"fr_FR", keyProperty("weight", "2,5")}}, "weight=\"2.5\""},
         {"English keys 2.5", Token, "", {{"en_US", keyProperty("weight", "2.5")}}, "weight=\"2.5\""},
+        // Languages whose decimal mark is neither a point nor a comma (the
+        // Arabic one, U+066B) take a typed point too, and their own digits.
+        {"Arabic keys 2.5", Token, "", {{"ar_EG", keyProperty("weight", "2.5")}}, "weight=\"2.5\""},
+        {"Persian typed -0.75", Token, "", {{"fa_IR", setProperty("weight", "-0.75")}}, "weight=\"-0.75\""},
+        {"Arabic digits typed", Token, "", {{"ar_EG", setProperty("weight", "\xD9\xA2\xD9\xAB\xD9\xA5")}},
+         "weight=\"2.5\""},
         {"group separator refused", Token, "w=\"1\"", {{"en_US", setProperty("weight", "1,234")}}, "w=\"1\""},
         // Shown with six digits, written back with all of them: adding a
         // class must not change what the token weighs.

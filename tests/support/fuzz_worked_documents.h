@@ -6,6 +6,7 @@
 // corpora under tests/data/fuzz/action_scripts/ and document_operations/.
 #pragma once
 
+#include "core/base/c_locale_numbers.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_record.h"
 #include "core/document/core_application.h"
@@ -46,7 +47,9 @@ inline bool same_but_rounding(const std::string &a, const std::string &b) {
         const bool number = (isdigit((unsigned char)*p) || *p == '-') && (isdigit((unsigned char)*q) || *q == '-');
         if (number) {
             char *p_end = nullptr, *q_end = nullptr;
-            const double x = strtod(p, &p_end), y = strtod(q, &q_end);
+            // The texts' numbers are C-locale ones whatever the process's
+            // locale: strtod would stop at the point under a decimal comma.
+            const double x = parse_c_locale_double(p, &p_end), y = parse_c_locale_double(q, &q_end);
             if (p_end != p && q_end != q) {
                 if (fabs(x - y) > 1e-9 * fmax(1.0, fmax(fabs(x), fabs(y)))) return false;
                 p = p_end;

@@ -64,7 +64,12 @@ TEST(CalculatorText, ResultRewritingTable) {
         {"1234", " ", "1 234", 18},
         {"-1234567", " ", "&minus;1 234 567", 18},
         {"0.12345678", " ", "0,12345678", 18},
-        {"12345.6789", ".", "12,345,6789", 18},
+        // A language that groups with "." keeps its separators apart from
+        // its decimal comma.
+        {"12345.6789", ".", "12.345,6789", 18},
+        {"-1234567.5", ".", "&minus;1.234.567,5", 18},
+        {"1234 (r 1234)", ".", "1.234 (r 1.234)", 18},
+        {"1234", "-", "1-234", 18},
         {"ERROR", " ", "ERREUR", 14},
         {"<big_scalar/>", " ", "trop grand", 18},
         // An empty separator groups nothing; one of digits groups each run once.
@@ -81,6 +86,16 @@ TEST(CalculatorText, ResultRewritingTable) {
             << row.in << " / '" << row.thousands << "'";
         EXPECT_EQ(size, row.size) << row.in;
     }
+}
+
+// The error text is the string table's as it stands: its points, slashes
+// and hyphens are no decimal marks or operators to rewrite.
+TEST(CalculatorText, ErrorTextShownAsItStands) {
+    CalculatorTexts texts = frenchTexts();
+    texts.error = QStringLiteral("Calc. error - n/a");
+    double size = 0;
+    EXPECT_EQ(rewriteCalculatorResult(QStringLiteral("ERROR"), texts, &size), QStringLiteral("Calc. error - n/a"));
+    EXPECT_EQ(size, 14);
 }
 
 TEST(CalculatorText, McqAreaHtmlColourAndEmphasis) {

@@ -237,6 +237,19 @@ TEST(ActionEditors, ShowAndReturnCommands) {
     }
 }
 
+// A line edit cuts its text at 32767 characters by default: a long address
+// (a data URL) or file name was cut when the row's command was read back.
+TEST(ActionEditors, LongTextParametersAreKeptWhole) {
+    const QString address = QStringLiteral("data:text/plain,") + QString(40000, QLatin1Char('a'));
+    Harness h;
+    h.host.show();
+    auto *editor = new StringEditor(&h.host);
+    editor->setCommand(commandOf(QStringLiteral("open_url"), {QLatin1Char('"') + address + QLatin1Char('"')}));
+    editor->show();
+    EXPECT_EQ(editor->lineEdit()->text().size(), address.size());
+    EXPECT_EQ(commandText(editor->command()), QStringLiteral("open_url(\"") + address + QStringLiteral("\")"));
+}
+
 TEST(ActionEditors, EveryUserChangeIsReported) {
     Harness h;
     auto *sound = new PlaySoundEditor(&h.document, &h.host);

@@ -450,6 +450,48 @@ TEST(DocumentSettings, PointOrCommaTypedInEitherLanguage) {
     ASSERT_TRUE(app()->loadLanguage(QLatin1String(APP_PROGRAM_DIR "/resources/languages/strings_en_US.xml")));
 }
 
+// A language whose decimal mark is neither a point nor a comma (Arabic and
+// Persian write U+066B, with their own digits) takes a typed point or comma
+// as its mark: the field refused both, so no size with decimals could be
+// typed on a Latin keyboard.
+TEST(DocumentSettings, PointTypedWhereTheLanguageWritesAnotherMark) {
+    struct Case {
+        const char *locale;
+        const char *typed;
+        double width;
+    } cases[] = {
+        {"ar_EG", "20.75", 20.75},
+        {"fa_IR", "19,5", 19.5},
+        {"ar_EG", "\xD9\xA1\xD9\xA8\xD9\xAB\xD9\xA2\xD9\xA5", 18.25},  // its own digits and mark
+    };
+    const QLocale saved;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        QLocale::setDefault(QLocale(QLatin1String(c.locale)));
+        ShownCreator shown;
+        CoreDocument *core = shown.document()->coreDocument();
+        ASSERT_EQ(1, set_document_page_size(core, 21.0, 14.85));
+        whenShown(shown.window, [&c](DocumentSettings *dialog) {
+            dialog->widthEdit()->setFocus();
+            dialog->widthEdit()->selectAll();
+            // Key by key, as the validator sees each: keyClicks takes ASCII only.
+            for (const QChar ch : QString::fromUtf8(c.typed))
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
+            key(Qt::Key_Return);
+            EXPECT_FALSE(dialog->isVisible());
+            if (dialog->isVisible()) key(Qt::Key_Escape);
+        });
+        shown.window->menuHandler()->docsettings();
+        settle();
+        double width = 0, height = 0;
+        ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+        EXPECT_DOUBLE_EQ(width, c.width);
+        EXPECT_DOUBLE_EQ(height, 14.85);
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(DocumentSettings, ThePlayerShowsAndWritesTheStoredUndoFlag) {
     MainWindow player(PLAYER, QString());
     CoreDocument *core = player.document()->coreDocument();

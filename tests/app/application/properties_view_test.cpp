@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -19,6 +20,7 @@
 #include "core/model/figure.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
+#include "core/graph/object_queries.h"
 #include "panels/properties_view.h"
 
 namespace {
@@ -170,6 +172,30 @@ TEST_F(PropertiesViewTest, StatesAndCommentFollowTheChosenEntry) {
     EXPECT_EQ(comment, QStringLiteral("a<b"));
     ASSERT_TRUE(view.updateFromSelection());
     EXPECT_EQ(view.commentEdit()->toPlainText(), QStringLiteral("a<b"));
+}
+
+// French typography puts non-breaking spaces before ":" and inside numbers
+// with units: a key typed into a comment that holds them, or typing one,
+// must not turn them into plain spaces.
+TEST_F(PropertiesViewTest, CommentsKeepTheirNonBreakingSpaces) {
+    FigureObject *a = add(create_free_point(list(), 0, 0));
+    ASSERT_EQ(1, set_object_comment(a, "Longueur\xC2\xA0: 5\xE2\x80\xAF" "cm"));
+    showView();
+    selectOnly(a);
+    ASSERT_TRUE(view.updateFromSelection());
+    const QString stored = QString::fromUtf8("Longueur\xC2\xA0: 5\xE2\x80\xAF" "cm");
+    EXPECT_EQ(view.commentEdit()->document()->toRawText(), stored);
+    view.commentEdit()->setFocus();
+    view.commentEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view.commentEdit(), QStringLiteral("s"));
+    QTest::sendKeyEvent(QTest::Click, view.commentEdit(), Qt::Key_unknown, QString(QChar(0xA0)), Qt::NoModifier);
+    QTest::keyClicks(view.commentEdit(), QStringLiteral("!"));
+    bool has = false;
+    QString comment;
+    int id = a->id;
+    ASSERT_EQ(1, list_objects_by_id(document.coreDocument(), 1, &id));
+    ASSERT_TRUE(document.listedObjectComment(0, &has, &comment));
+    EXPECT_EQ(comment, stored + QStringLiteral("s") + QChar(0xA0) + QStringLiteral("!"));
 }
 
 TEST_F(PropertiesViewTest, TheHighlightFollowsTheCurrentEntryAndGoesWithTheWindow) {

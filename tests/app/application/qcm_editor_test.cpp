@@ -332,6 +332,29 @@ TEST(QcmDialog, EditsReachTheDefinitionAsTheyAreMade) {
     EXPECT_EQ(definition.responses[0]->text, QStringLiteral("BC"));
 }
 
+// A line edit cuts its text at 32767 characters by default: a long answer
+// read from a file was cut by OK though nobody touched it, and a long
+// question by the first key typed into it.
+TEST(QcmDialog, LongTextsAreKeptWhole) {
+    const QString longWord = QString(40000, QLatin1Char('w')) + QStringLiteral("\U0001F600end");
+    QcmDefinition definition;
+    definition.text = longWord;
+    auto *response = new QcmResponse;
+    response->text = longWord;
+    definition.responses.append(response);
+    QCMDialog dialog(nullptr, &definition);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.questionEdit()->setFocus();
+    dialog.questionEdit()->end(false);
+    QTest::keyClicks(dialog.questionEdit(), QStringLiteral("?"));
+    QTest::mouseClick(dialog.buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(definition.text, longWord + QLatin1Char('?'));
+    ASSERT_EQ(definition.responses.size(), 1);
+    EXPECT_EQ(definition.responses[0]->text, longWord);
+}
+
 TEST(QcmDialog, TheKeyboardAloneAddsAnAnswerAndAccepts) {
     QcmDefinition definition;
     QCMDialog dialog(nullptr, &definition);
