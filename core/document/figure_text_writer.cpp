@@ -241,6 +241,10 @@ int put_parents(WriteContext *c, FigureObject *object) {
 
 // The value and the quoted unit text of a number written as a free number.
 int put_number_value(WriteContext *c, FigureObject *object) {
+    // A measure written free (copied without what it measures) gives its
+    // value now, which nothing may have recomputed since its parents
+    // changed; a free number's value is its definition.
+    if (object->kind != KIND_NUMBER_FREE) evaluate_object(object);
     const NumberValue *value = get_number_data(object);
     NumberValue zero = {0.0, 0, 0, 0, 0, 0, 0.0};
     if (!value) value = &zero;
