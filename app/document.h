@@ -111,6 +111,9 @@ public:
     bool finishLoading(int size, const char *xml, bool keepCopy);
     bool parseDocument(int size, const char *xml, bool keepCopy);
     bool writeFile(const QString *name, const QString *publishTarget);
+    // Ends the typing in a panel's number box that has the focus, which then
+    // takes the number, as leaving the box would.
+    void takeTypedNumber();
     bool confirmClose();
     int askSaveChanges(bool withCancel);
     // The error box of key; with a reason (a translation key), the box also

@@ -4,6 +4,7 @@
 // parent document, the file name and the read-only state.
 #include "app/document.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -264,6 +265,17 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
 // ---------------------------------------------------------------------------
 // Saving.
 
+// A number typed into a panel's box is taken when the box loses the focus or
+// on Return. A save from a shortcut, the menu or the tool bar leaves the
+// focus where it is: the box is left and entered again at once, so that what
+// is written holds the number the box shows.
+void Document::takeTypedNumber() {
+    auto *box = qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget());
+    if (!box) return;
+    box->clearFocus();
+    box->setFocus(Qt::OtherFocusReason);
+}
+
 bool Document::writeFile(const QString *name, const QString *publishTarget) {
     const bool publishing = publishTarget != nullptr;
     const QString target = name ? *name : currentFileName;
@@ -276,6 +288,7 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     if (!loadingFileName.isEmpty()) return false;
     setWaitCursor();
     const bool vuv = isVuvName(target);
+    takeTypedNumber();
     // A token gliding back from a refused drop is kept where it comes to rest.
     finish_returning_tokens(core);
     int length = 0;

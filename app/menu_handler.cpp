@@ -778,6 +778,7 @@ void MenuHandler::deletePageAction() {
 
 void MenuHandler::viewInPlayer() {
     if (!withDocument()) return;
+    document->takeTypedNumber();
     // A token gliding back from a refused drop opens where it comes to rest.
     finish_returning_tokens(document->coreDocument());
     int length = 0;

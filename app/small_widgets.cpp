@@ -8,6 +8,7 @@
 #include "app/document.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_writer.h"
+#include "core/document/undo_history.h"
 #include "core/base/core_arrays.h"
 #include "core/model/text_editing.h"
 
@@ -50,9 +51,10 @@ TextView::TextView(Document *document, QWidget *parent)
 
 void TextView::updateView() {
     CoreDocument *core = document->coreDocument();
-    // Writing the XML would end a text edited in place as an undo step, so
-    // that each edit ended as it began: the list waits for the edit's end.
-    if (is_text_editing(get_document_figure(core))) return;
+    // Writing the XML would end a text edited in place, or split a drag, as
+    // an undo step, so that each edit ended as it began: the list waits for
+    // the edit's end.
+    if (is_text_editing(get_document_figure(core)) || has_open_undo_point(core)) return;
     int length = 0;
     char *text = nullptr;
     if (save_document_xml(core, &length, &text, 0, 0, 0) != 1 || !text) return;

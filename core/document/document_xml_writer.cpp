@@ -570,8 +570,13 @@ static int finish(XmlWriter *w, int *out_length, char **out_text) {
 // edit's end commits. The step is the one the edit's own point opened (at the
 // click that began it): a new point would leave out what that click made, and
 // undoing would bring a new text back empty.
-static void end_text_edit_step(CoreDocument *document) {
-    if (!is_text_editing(document->figure)) return;
+// Any other edit under way (a point dragged) is split the same way: undone
+// to the save, the document is as saved.
+static void end_edit_under_way(CoreDocument *document) {
+    if (!is_text_editing(document->figure)) {
+        split_open_undo_point(document);
+        return;
+    }
     if (!has_open_undo_point(document)) open_text_edit_undo_point(document, 0);
     commit_text_edit(document->figure);
     commit_undo_point(document);
@@ -583,7 +588,7 @@ int save_document_xml(CoreDocument *document, int *out_length, char **out_text, 
     if (out_length) *out_length = 0;
     if (out_text) *out_text = nullptr;
     if (!document || !document->figure || !out_length || !out_text) return 0;
-    end_text_edit_step(document);
+    end_edit_under_way(document);
 
     const FigureWriteOptions options = {0, 1, 1, 0, 0, 0};
     char *figure_text = nullptr;

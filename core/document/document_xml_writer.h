@@ -35,7 +35,9 @@ enum DocumentKeywordId {
 // out at any point. make_copy: append the base64 copy of the document part
 // just written (an author's .vuv); keep_copy: a .vuv file, so the stored
 // copy is written back and, without make_copy, the current page too;
-// drop_unused_media: leave out images and models no object uses.
+// drop_unused_media: leave out images and models no object uses. An edit
+// under way (a text typed in place, a drag) first becomes an undo step of its
+// own and goes on: undo comes back to the state written.
 int save_document_xml(CoreDocument *document, int *out_length, char **out_text, int make_copy, int keep_copy,
                       int drop_unused_media);
 // The undo history's structure channel: the declaration, vuv_data and the

@@ -301,6 +301,14 @@ int commit_undo_point(CoreDocument *document) {
     return 1;
 }
 
+int split_open_undo_point(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history || !history->point_open || !history->pending) return 0;
+    const int mode = history->pending->mode;
+    commit_undo_point(document);
+    return open_text_edit_undo_point(document, mode);
+}
+
 int has_open_undo_point(CoreDocument *document) {
     UndoHistory *history = history_of(document);
     return history && history->point_open ? 1 : 0;

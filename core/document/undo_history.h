@@ -100,6 +100,11 @@ int open_edit_undo_point(CoreDocument *document, int mode);
 int commit_undo_point(CoreDocument *document);
 // 1 between begin_undo_point and the next commit.
 int has_open_undo_point(CoreDocument *document);
+// The edit under way (a drag, a held key) so far becomes a step of its own,
+// and what it does next goes to a point opened in the same mode: a save in
+// its middle is then a state that undo comes back to. 1 when a point was open
+// and is open again.
+int split_open_undo_point(CoreDocument *document);
 // Drops the newest step when undoing it would change nothing any more (an
 // edit whose emptied new text was deleted after the step was taken); not the
 // step the saved file matches. 1 when a step was dropped.

@@ -279,8 +279,10 @@ static void move_token(FigureObject *point, const Point2D *target, ContainerMove
     change_point_position(point, target);
 }
 
+// A token nothing has evaluated since the figure was read (one on a page not
+// shown yet) has no defined flag yet: it is asked for.
 static int is_placed_member(FigureObject *object) {
-    return object && object->kind == KIND_POINT_FREE && object->defined;
+    return object && object->kind == KIND_POINT_FREE && evaluate_object(object) && object->defined;
 }
 
 // The parameter in (0, 1] at which the way from the centre to the point first

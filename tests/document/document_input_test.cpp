@@ -34,6 +34,7 @@
 #include "core/graph/evaluation.h"
 #include "core/model/figure_settings.h"
 #include "tests/support/token_drop_scene.h"
+#include "tests/support/saved_document.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -788,6 +789,39 @@ TEST_F(DocumentInputTest, AStepBegunDuringARefusedTokensGlideUndoesToItsRest) {
         EXPECT_NEAR(next == OTHER_DRAGGED ? 12 : 10, scene.where(scene.other_id).x, 1e-9);
         EXPECT_EQ(0, can_redo(document));
     }
+}
+
+// A save while a point is dragged holds the point where it was then, and the
+// document counts as saved in that state: the drag so far is a step of its
+// own, and what the drag does after the save is the next. Undoing back to the
+// saved state leaves the document unmodified; undoing past it, modified.
+TEST_F(DocumentInputTest, ASaveDuringADragIsTheStateUndoComesBackTo) {
+    RefusedDropScene scene(document);
+    ASSERT_TRUE(scene.ready());
+    reset_document_undo(document);
+    document_pointer_move(document, 1, 0, scene.px(10), scene.py(-10));
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, scene.px(10), scene.py(-10)));
+    document_pointer_move(document, 1, 0, scene.px(11), scene.py(-10));
+    document_pointer_move(document, 1, 0, scene.px(12), scene.py(-10));
+    ASSERT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+    const std::string saved = saved_document_xml(document);
+    mark_document_saved(document);
+    EXPECT_NE(std::string::npos, saved.find("create_freepoint(3,12,-10);"));
+    EXPECT_NEAR(12, scene.where(scene.other_id).x, 1e-9) << "the drag goes on";
+
+    document_pointer_move(document, 1, 0, scene.px(14), scene.py(-10));
+    document_pointer_release(document, 1, 0, scene.px(14), scene.py(-10));
+    ASSERT_NEAR(14, scene.where(scene.other_id).x, 1e-9);
+    EXPECT_EQ(1, is_document_modified(document));
+
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_NEAR(12, scene.where(scene.other_id).x, 1e-9) << "back to the state saved";
+    EXPECT_EQ(0, is_document_modified(document));
+    EXPECT_TRUE(saved == saved_document_xml(document)) << "as the file holds it";
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_NEAR(10, scene.where(scene.other_id).x, 1e-9) << "back to before the drag";
+    EXPECT_EQ(1, is_document_modified(document));
+    EXPECT_EQ(0, can_undo(document));
 }
 
 // A question and its result, the document's score, copied elsewhere: the

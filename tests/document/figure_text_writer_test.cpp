@@ -215,6 +215,28 @@ TEST(FigureTextWriter, PositionsReadBackToTheSameNumbers) {
     EXPECT_EQ(text, write_text(again.list()));
 }
 
+// A measure copied without what it measures is written free with its value,
+// which nothing has recomputed since a point moved when no text shows it: the
+// copy holds the value the measure has now.
+TEST(FigureTextWriter, NumbersWrittenFreeTakeTheirCurrentValue) {
+    WriterFigure w;
+    FigureObject *a = create_free_point(w.list(), 0, 0);
+    FigureObject *b = create_free_point(w.list(), 3, 4);
+    FigureObject *distance = create_distance_number(w.list(), a, b);
+    ASSERT_NE(nullptr, distance);
+    evaluate_all_objects(w.list(), nullptr);
+    const Point2D end = {6, 8};
+    ASSERT_EQ(1, change_point_position(b, &end));
+    ASSERT_EQ(0, distance->evaluated);
+
+    struct Only {
+        static int accept(FigureObject *object, void *chosen) { return object == chosen; }
+    };
+    ObjectFilter only_number = {Only::accept, distance};
+    w.list()->writer_switches[WRITER_SELECTION_COPY] = 1;
+    EXPECT_EQ("create_freenumber(1,10,\"cm[1]\");\n", body(write_text(w.list(), &only_number)));
+}
+
 TEST(FigureTextWriter, NumbersAndQuotedTextsStayReadable) {
     WriterFigure w;
     struct Case {

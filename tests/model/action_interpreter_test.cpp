@@ -18,6 +18,8 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/sliders.h"
 #include "core/objects/text_payloads.h"
+#include "core/document/view_text.h"
+#include "core/geometry/point_objects.h"
 #include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -489,6 +491,43 @@ TEST_F(ActionFigure, TokensLocatedOutOfTheirContainerAreCountedOut) {
     EXPECT_EQ(inside->owner_container, container);
     EXPECT_EQ(leaving->owner_container, nullptr);
     EXPECT_EQ(counted(), 1);
+}
+
+// Objects are evaluated when next needed: the tokens of a container that
+// nothing has shown since the document opened (on another page) have never
+// been evaluated. A script moving that container lays them out all the same,
+// as it does once they have been shown: on the grid's cells, or pulled into
+// the box.
+TEST_F(ActionFigure, AContainerMovedBeforeItsTokensWereShownLaysThemOut) {
+    struct Case {
+        const char *grid;
+        Point2D first, second;
+    } cases[] = {{"1,2", {22, 17}, {26, 17}},
+                 // Three quarters of the way from the box's centre (24, 17) to its left side.
+                 {"0,0", {21, 17 - 24.0 / 23}, {21, 17 - 8.0 / 7}}};
+    for (const Case &c : cases) {
+        for (int shown = 0; shown < 2; ++shown) {
+            SCOPED_TRACE(std::string(c.grid) + (shown ? " shown" : " never shown"));
+            TearDown();
+            SetUp();
+            const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n") +
+                                     "create_freepoint(1,1,9);\nset_attributes(1,identifier=\"71\");\n"
+                                     "create_freepoint(2,3,9);\nset_attributes(2,identifier=\"72\");\n"
+                                     "create_container(3,0,10,8,6,1,2);\n"
+                                     "set_attributes(3,identifier=\"70\",containergrid=\"" +
+                                     c.grid + "\");\n</de_figure>\n";
+            ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), figure, nullptr));
+            if (shown) evaluate_all_objects(figure->objects, nullptr);
+            run("locate_objects", "$70,\"20,20\"");
+            Point2D first = {0, 0}, second = {0, 0};
+            ASSERT_EQ(1, read_point_position(find_object_by_id(figure->objects, 71), &first));
+            ASSERT_EQ(1, read_point_position(find_object_by_id(figure->objects, 72), &second));
+            EXPECT_NEAR(c.first.x, first.x, 1e-9);
+            EXPECT_NEAR(c.first.y, first.y, 1e-9);
+            EXPECT_NEAR(c.second.x, second.x, 1e-9);
+            EXPECT_NEAR(c.second.y, second.y, 1e-9);
+        }
+    }
 }
 
 TEST_F(ActionFigure, LongActionChainsCompleteWithoutDeepRecursion) {

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
@@ -492,6 +494,46 @@ TEST(AttributesView, ATypedBoundLeavesEachSliderItsOtherBound) {
         EXPECT_DOUBLE_EQ(c.second.minimum, minimum);
         EXPECT_DOUBLE_EQ(c.second.maximum, maximum);
         EXPECT_EQ(1, p.undoSteps());
+    }
+}
+
+// A save from the keyboard, the menu or the tool bar leaves the focus in the
+// box a bound or tick count is being typed into: the file holds the number
+// the box shows, and the box keeps the focus.
+TEST(AttributesView, ASaveWhileANumberIsTypedKeepsTheNumber) {
+    struct Case {
+        const char *box;
+        const char *typed;
+        enum { MINIMUM, MAXIMUM, TICKS } field;
+    } cases[] = {{"maxSpinBox", "30", Case::MAXIMUM}, {"minSpinBox", "-4", Case::MINIMUM}, {"ticksSpinBox", "7", Case::TICKS}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        QTemporaryDir dir;
+        Panel p;
+        FigureObject *s = p.slider();
+        p.select({s});
+        reset_document_undo(p.core());
+        QSpinBox *box = p.w<QSpinBox>(c.box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(box->hasFocus());
+        const QString path = dir.filePath(QStringLiteral("typed.rida"));
+        ASSERT_TRUE(p.document.writeFile(&path, nullptr));
+
+        double minimum = 0, maximum = 0;
+        read_slider_range(s, &minimum, &maximum);
+        const int ticks = get_slider_data(s)->tick_count;
+        const double held[3] = {minimum, maximum, (double)ticks};
+        EXPECT_DOUBLE_EQ(QString::fromLatin1(c.typed).toDouble(), held[c.field]);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        const QByteArray expected = c.field == Case::TICKS ? QByteArray("slidernticks=\"") + c.typed + "\""
+                                               : QByteArray(",") + c.typed + ",";
+        EXPECT_TRUE(saved.contains(expected)) << saved.mid(saved.indexOf("create_freeslider"), 120).toStdString();
+        EXPECT_EQ(0, is_document_modified(p.core())) << "saved with the number";
+        EXPECT_TRUE(box->hasFocus()) << "the typing may go on";
     }
 }
 
