@@ -230,11 +230,6 @@ int put_position(WriteContext *c, FigureObject *object) {
     return put_arg_number(c, at.x) && put_arg_number(c, at.y);
 }
 
-// The kinds whose statements give what their evaluation computes.
-inline int reads_current_state(int kind) {
-    return kind == KIND_POINT_ON || kind == KIND_POINT_IN || kind == KIND_POINT_INTERS || kind == KIND_TEXT_GLUE;
-}
-
 int put_parents(WriteContext *c, FigureObject *object) {
     for (int i = 0; i < object->parent_count; ++i) {
         int id = object->parents[i] ? object->parents[i]->file_id : 0;
@@ -1024,14 +1019,8 @@ int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink size
     int listed_count = 0;
     int walked = 0;
     FigureObject *shown_point = nullptr;
-    // What the write brings up to date (the points whose position it gives,
-    // glued texts) is brought up to date first: the actions of the numbers
-    // they hang on run now, and whatever their scripts change is written as
-    // it is after them, not partly before them.
-    const int whole = !list->writer_switches[WRITER_SELECTION_COPY];
     for (FigureObject *object = list->first; object; object = object->next) {
         fetch_pick_slot_walk_fields(list, walked++ + PICK_FETCH_AHEAD);
-        if (whole && !object->evaluated && reads_current_state(object->kind)) evaluate_object(object);
         object->file_id = 0;
         if (object->alias) shown_point = object;
         if (listed && listed_count < list->count) listed[listed_count++] = object;

@@ -4,7 +4,6 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/view_text.h"
-#include "core/geometry/family_payloads.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
@@ -673,38 +672,4 @@ TEST(ViewText, LoadRunningOutOfMemoryGivesTheStatesOrFails) {
         EXPECT_EQ(1, loaded);
         EXPECT_GT(failed, 10);
     }
-}
-
-// The writer brings a point on an object up to date before giving its
-// position; the number that point hangs on then takes its new value, and that
-// number's action runs. What the script does (hide a point written already)
-// is in the text, in the states and in the action's last reason alike: read
-// back, the figure is as the saved one shows it, not half before the script.
-TEST(ViewText, AScriptTheWriteSetsOffRunsBeforeAnythingIsWritten) {
-    const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
-                        "create_freepoint(1,5,5);\nset_attributes(1,identifier=\"81\");\n"
-                        "create_freepoint(2,1,0);\nset_attributes(2,identifier=\"82\");\n"
-                        "create_nb_xcoord(3,2);\n"
-                        "create_freepoint(4,0,0);\n"
-                        "create_cc_compass_nb(5,3,4);\n"
-                        "create_pointon(6,5,1,0,0);\n"
-                        "create_action(7,3,\"onNegative(hide_objects($81););\");\n"
-                        "</de_figure>\n";
-    ViewFigure saved;
-    ASSERT_EQ(1, read_figure_buffer(text, (int)sizeof text - 1, saved.figure, nullptr));
-    evaluate_all_objects(saved.list(), nullptr);
-    FigureObject *watched = find_object_by_id(saved.list(), 81);
-    ASSERT_EQ(0, is_object_hidden(saved.figure, watched));
-    // Nothing shows the circle after its radius went negative.
-    const Point2D left = {-1, 0};
-    ASSERT_EQ(1, change_point_position(find_object_by_id(saved.list(), 82), &left));
-
-    const std::string written = write_buffer(saved.figure);
-    EXPECT_EQ(1, is_object_hidden(saved.figure, watched)) << "the action ran";
-    EXPECT_NE(std::string::npos, view_part(written).find("mask(1);")) << written;
-    ViewFigure read;
-    ASSERT_EQ(1, read_figure_buffer(written.data(), (int)written.size(), read.figure, nullptr));
-    evaluate_all_objects(read.list(), nullptr);
-    EXPECT_EQ(1, is_object_hidden(read.figure, find_object_by_id(read.list(), 81)));
-    EXPECT_EQ(written, write_buffer(read.figure));
 }
