@@ -37,6 +37,7 @@
 #include "app/application/action_fixture.h"
 #include "app/application/application_fixture.h"
 #include "app/document.h"
+#include "app/document_file_io.h"
 #include "app/main_window.h"
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
@@ -112,13 +113,13 @@ std::string kept(const std::string &statement, int kind) {
 // As the window writes it. A window's texts are laid out first, as the view
 // lays out those it draws, so that a page not yet shown compares alike; a
 // document without a window measures no text, and is written as it opened.
-std::string savedText(CoreDocument *core, bool laidOut = true) {
+std::string savedText(CoreDocument *core, bool laidOut = true, bool published = false) {
     if (laidOut)
         for (FigureObject *object = core->figure->objects->first; object; object = object->next)
             if (get_text_data(object)) prepare_text_object_layout(object, core->figure);
     int length = 0;
     char *text = nullptr;
-    if (save_document_xml(core, &length, &text, 0, 0, 0) != 1 || !text) return std::string();
+    if (save_document_xml(core, &length, &text, 0, published ? 1 : 0, 0) != 1 || !text) return std::string();
     std::string xml(text, size_t(length));
     release_block(text);
     return xml;
@@ -467,10 +468,14 @@ struct Monkey {
         }
         const std::string first = savedText(document()->coreDocument());
         if (first.empty()) return "the document does not save";
-        const QString path = scratch.filePath(QStringLiteral("written.rida"));
+        // Written as the window writes its work back: a published document,
+        // compressed.
+        const std::string published = savedText(document()->coreDocument(), true, true);
+        const QString path = scratch.filePath(QStringLiteral("written.vuv"));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(first.data(), qint64(first.size())) != qint64(first.size()))
+        const QByteArray bytes = compressDocumentXml(QByteArray::fromStdString(published));
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
             return "cannot write the scratch file";
         file.close();
         Document again(WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, nullptr);
