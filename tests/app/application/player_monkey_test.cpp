@@ -415,6 +415,17 @@ struct Monkey {
             const QSize size(300 + below(1100), 200 + below(800));
             say("resize " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
             window()->resize(size);
+        } else if (what < 95) {
+            // Another window takes the activation: the work is written back,
+            // whatever is under way.
+            say("another window active");
+            QWidget other;
+            other.resize(100, 100);
+            other.show();
+            other.activateWindow();
+            if (!QTest::qWaitForWindowActive(&other, 5000)) return;
+            QCoreApplication::processEvents();
+            writtenBackFault = writtenBack();
         } else if (what < 99) {
             // A click on a text, then words: a pupil's answer.
             const QPoint at = somewhere();
@@ -439,8 +450,23 @@ struct Monkey {
         }
     }
 
+    // The file the window wrote back when it lost the activation opens to
+    // the work as it is; a fault's text, or empty.
+    std::string writtenBackFault;
+    std::string writtenBack() {
+        if (closed()) return std::string();
+        const std::string live = savedText(document()->coreDocument());
+        Document again(WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, nullptr);
+        if (!again.loadFile(path, 0)) return "the work written back does not open";
+        const std::string reopened = savedText(again.coreDocument(), false);
+        if (!worked_documents::same_but_rounding(comparable(live), comparable(reopened)))
+            return "the work written back is not the work" + difference(comparable(live), comparable(reopened));
+        return std::string();
+    }
+
     // The checks after a step; a fault's text, or empty.
     std::string check() {
+        if (!writtenBackFault.empty()) return writtenBackFault;
         Figure *figure = figureOf(document());
         const std::map<int, std::string> now = statements(figure);
         std::map<int, FigureObject *> present;
