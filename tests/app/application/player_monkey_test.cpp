@@ -419,13 +419,20 @@ struct Monkey {
             // Another window takes the activation: the work is written back,
             // whatever is under way.
             say("another window active");
+            // The texts laid out first, as a later drawing would: what the
+            // compared texts may then differ in is what was written.
+            savedText(document()->coreDocument());
+            // Only an active window writes its work back as it loses that; a
+            // text edited in place stays open meanwhile, its typing in the
+            // editor until the edit ends.
+            const bool wasActive = window()->isActiveWindow() && !is_text_editing(figureOf(document()));
             QWidget other;
             other.resize(100, 100);
             other.show();
             other.activateWindow();
             if (!QTest::qWaitForWindowActive(&other, 5000)) return;
             QCoreApplication::processEvents();
-            writtenBackFault = writtenBack();
+            if (wasActive) writtenBackFault = writtenBack();
         } else if (what < 99) {
             // A click on a text, then words: a pupil's answer.
             const QPoint at = somewhere();
@@ -455,7 +462,8 @@ struct Monkey {
     std::string writtenBackFault;
     std::string writtenBack() {
         if (closed()) return std::string();
-        const std::string live = savedText(document()->coreDocument());
+        // Compared as the window wrote it, its texts as they were laid out.
+        const std::string live = savedText(document()->coreDocument(), false);
         Document again(WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, nullptr);
         if (!again.loadFile(path, 0)) return "the work written back does not open";
         const std::string reopened = savedText(again.coreDocument(), false);
