@@ -3,9 +3,12 @@
 // containers with tokens, a multiple-choice question, a text zone, rich
 // text, an image, a 3D model) and constructions with locked and unlocked
 // objects on three pages: clicks, drags, double clicks, the wheel, keys and
-// shortcuts, the window's actions, resizes and page turns. After every step
-// no move-locked object has moved, no edit-locked one has changed or gone,
-// and what the window would write back opens again to the same text.
+// shortcuts, the window's actions, resizes, page turns, a button held across
+// steps and another window taking the activation. After every step no
+// move-locked object has moved, no edit-locked one has changed or gone, and
+// what the window would write back opens again to the same text; now and
+// then, and at the end of each run, undoing every step gives back the
+// document as it opened and redoing them the work.
 // PLAYER_MONKEY_RUNS, PLAYER_MONKEY_STEPS and PLAYER_MONKEY_FIRST_SEED ask
 // for other runs than the default few; PLAYER_MONKEY_VERBOSE prints each step;
 // PLAYER_MONKEY_KEEP_FILE=path keeps a copy of the activity the runs open,
