@@ -176,8 +176,11 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
 
 int document_key_press(CoreDocument *document, int key) {
     if (!document) return 0;
-    document->key_undo_open = 0;
-    // Modifier keys only change what the pointer would do: never a step.
+    // Modifier keys only change what the pointer would do: never a step. A
+    // key pressed while another is held (Alt, keys typed in a rush) joins the
+    // point the held key opened, which a release then commits: the flag says
+    // the open point is a key's until a release, a press or a command commits
+    // it or opens its own.
     if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
         if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
         document->key_undo_open = 1;

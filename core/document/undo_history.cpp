@@ -270,6 +270,8 @@ int open_text_edit_undo_point(CoreDocument *document, int mode) {
     UndoContext context = {document, 0};
     history->pending = capture_undo_step(history, mode, &context);
     history->point_open = history->pending != nullptr;
+    // A key press that opens its point marks it as the key's afterwards.
+    document->key_undo_open = 0;
     return history->pending ? 1 : 0;
 }
 
@@ -298,6 +300,8 @@ int commit_undo_point(CoreDocument *document) {
     if (!history) return 0;
     UndoContext context = {document, 0};
     push_undo_step(history, &context);
+    // A key's release then commits no point another made.
+    document->key_undo_open = 0;
     return 1;
 }
 

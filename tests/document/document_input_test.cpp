@@ -1072,3 +1072,42 @@ TEST(DocumentInputLocks, ADoubleClickDoesNotEditALockedNumberThroughItsLabel) {
         free_document(document);
     }
 }
+
+// A key pressed while another is held (Alt held with a key, keys typed in a
+// rush): the point the first press opened is committed at a release, so the
+// deletion made meanwhile is a step of its own that undo takes back, even
+// after a later click opens a point of its own.
+TEST_F(DocumentInputTest, AKeyPressedWhileAnotherIsHeldMakesItsStep) {
+    // 0 is a key the figure has no use for, as the page view sends Alt.
+    const struct {
+        const char *name;
+        int held;
+        bool heldReleasedFirst;
+    } cases[] = {{"Alt held, released last", 0, false},
+                 {"Alt held, released first", 0, true},
+                 {"a digit held, released last", FIGURE_KEY_DIGIT_0, false},
+                 {"Escape held, released first", FIGURE_KEY_ESCAPE, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start_again());
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+        document_pointer_press(document, 1, 0, 120, 80);
+        document_pointer_release(document, 1, 0, 120, 80);
+        set_current_tool(document, TOOL_POINTER, 0, nullptr);
+        ASSERT_EQ(1, figure->objects->count);
+        reset_document_undo(document);
+        select_all(document);
+        document_key_press(document, c.held);
+        document_key_press(document, FIGURE_KEY_DELETE);
+        ASSERT_EQ(0, figure->objects->count);
+        if (c.heldReleasedFirst) document_key_release(document, c.held);
+        document_key_release(document, FIGURE_KEY_DELETE);
+        if (!c.heldReleasedFirst) document_key_release(document, c.held);
+        EXPECT_EQ(0, has_open_undo_point(document));
+        document_pointer_press(document, 1, 0, 300, 300);
+        document_pointer_release(document, 1, 0, 300, 300);
+        EXPECT_EQ(1, can_undo(document));
+        while (can_undo(document) && figure->objects->count == 0) ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(1, figure->objects->count) << "the deleted point came back";
+    }
+}
