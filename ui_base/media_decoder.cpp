@@ -57,12 +57,14 @@ bool bmpIsWhole(const QByteArray &bytes) {
     const int bitsPerPixel = littleEndian16(bytes, 28);
     const quint32 compression = littleEndian32(bytes, 30);
     const qint64 imageSize = littleEndian32(bytes, 34);
-    qint64 needed = imageSize;
+    const qint64 available = size - pixelOffset;
+    if (available < 0 || imageSize > available) return false;
     if (compression == 0 || compression == 3) {
+        // Compared by division: rows times height can pass 64 bits.
         const qint64 rowBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;
-        needed = qMax(needed, rowBytes * height);
+        if (height > 0 && rowBytes > available / height) return false;
     }
-    return pixelOffset + needed <= size;
+    return true;
 }
 
 bool isWhole(const QByteArray &format, const QByteArray &bytes) {
