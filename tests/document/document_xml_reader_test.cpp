@@ -423,6 +423,53 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
     }
 }
 
+// A layer list and page list of many thousands: every layer id was looked for
+// along the whole list, and every page without a main layer walked all the
+// pages before it, so that a crafted file of a few megabytes kept the program
+// busy for minutes. What the pages hold is as the short lists give it.
+TEST(DocumentXmlReader, LongLayerAndPageListsReadAsShortOnesDo) {
+    const int layers = 300000, pages = 100000;
+    const std::string good = Corpus("good_document.rida");
+    std::string list;
+    for (int id = 1; id <= layers; ++id) list += "<layer id=\"" + std::to_string(id) + "\"/>";
+    // Pages that mark no main layer: each owns its first layer unless an
+    // earlier page does (every second page lists the one before's again).
+    std::string page_list;
+    for (int i = 0; i < pages; ++i) {
+        const int first = i % 2 ? i : i + 1;
+        page_list += "<page><layers><layer id=\"" + std::to_string(first) + "\"/><layer id=\"" +
+                     std::to_string(layers - i) + "\"/></layers></page>";
+    }
+    // Several marked main: the last read comes first, then those before it.
+    page_list += "<page><layers><layer id=\"11\"/><layer id=\"12\" main=\"true\"/><layer id=\"13\"/>"
+                 "<layer id=\"14\" main=\"true\"/></layers></page>";
+    std::string text = good.substr(0, good.find("<layerlist>")) + "<layerlist>" + list + "</layerlist><pagelist>" +
+                       page_list + good.substr(good.find("</pagelist>"));
+    CoreDocument *document = create_document();
+    int error = -1;
+    ASSERT_EQ(1, Load(document, text, &error)) << error;
+    EXPECT_EQ(layers, get_ptr_array_count(document->layers));
+    ASSERT_EQ(pages + 1, get_page_count(document));
+    for (int i : {0, 1, 2, 3, pages - 2, pages - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i % 2 ? 0 : i + 1, PageAt(document, i)->own_layer_id);
+        EXPECT_EQ(layers - i, static_cast<const DocumentLayer *>(PageAt(document, i)->layers->items[1])->id);
+    }
+    const Page *last = PageAt(document, pages);
+    EXPECT_EQ(14, last->own_layer_id);
+    ASSERT_EQ(4, get_ptr_array_count(last->layers));
+    const int order[] = {14, 12, 11, 13};
+    for (int cell = 0; cell < 4; ++cell)
+        EXPECT_EQ(order[cell], static_cast<const DocumentLayer *>(last->layers->items[cell])->id);
+    free_document(document);
+
+    // An id listed twice is still refused at the end of a long list.
+    document = create_document();
+    EXPECT_EQ(0, Load(document, Replaced(text, "</layerlist>", "<layer id=\"1\"/></layerlist>"), &error));
+    EXPECT_EQ(DOC_READ_BAD_STRUCTURE, error);
+    free_document(document);
+}
+
 // A default style outside what an object's style holds is held as the figure
 // text holds an object's (colours in 0..1, no negative pen size): taken as it
 // stood, a new object wore it until the document was saved and opened again,
