@@ -67,6 +67,13 @@ bool bmpIsWhole(const QByteArray &bytes) {
     return true;
 }
 
+// The size Qt's GIF reader draws into is the logical screen's from the file
+// header, while the size it reports is the first frame's: a frame of a few
+// pixels on a screen of 18000 x 9000 took 700 MB. Both count.
+QSize gifScreenSize(const QByteArray &bytes) {
+    return QSize(littleEndian16(bytes, 6), littleEndian16(bytes, 8));
+}
+
 bool isWhole(const QByteArray &format, const QByteArray &bytes) {
     if (format == "png") return pngIsWhole(bytes);
     if (format == "jpeg") return jpegIsWhole(bytes);
@@ -106,6 +113,10 @@ QImage MediaDecoder::decode(const QByteArray &bytes) {
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return QImage();
     if (qint64(size.width()) * size.height() > MAX_PIXELS) return QImage();
+    if (found == "gif") {
+        const QSize drawn = size.expandedTo(gifScreenSize(bytes));
+        if (qint64(drawn.width()) * drawn.height() > MAX_PIXELS) return QImage();
+    }
     QImage image;
     if (!reader.read(&image)) return QImage();
     return image;

@@ -164,3 +164,20 @@ TEST(MediaDecoder, RefusesBmpHeadersAtTheirLargest) {
         EXPECT_TRUE(MediaDecoder::decode(bytes).isNull());
     }
 }
+
+// A GIF reports its first frame's size, yet is drawn on its logical screen:
+// a three-pixel frame on a screen of 18759 x 9542 took 700 MB to decode.
+TEST(MediaDecoder, RefusesGifsWhoseScreenIsAboveTheLimit) {
+    QByteArray gif = sampleGif();
+    ASSERT_FALSE(MediaDecoder::decode(gif).isNull());
+    struct Case {
+        quint16 width, height;
+        bool refused;
+    } cases[] = {{3, 2, false}, {300, 200, false}, {18759, 9542, true}, {65535, 65535, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        qToLittleEndian<quint16>(c.width, reinterpret_cast<uchar *>(gif.data()) + 6);
+        qToLittleEndian<quint16>(c.height, reinterpret_cast<uchar *>(gif.data()) + 8);
+        EXPECT_EQ(c.refused, MediaDecoder::decode(gif).isNull());
+    }
+}
