@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/document_file_io.h"
+#include "core/base/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
 #include "ui_base/action_parameters.h"
 #include "ui_base/media_decoder.h"
 #include "ui_base/message_names.h"
@@ -44,13 +47,25 @@ inline bool fuzzMessageOnce(const QString &text) {
 }
 
 // A block inflates within its claimed length or is refused; the XML it gives
-// is scanned, and compressed again inflates back to itself.
+// is scanned, and compressed again inflates back to itself. The author's copy
+// it holds is rebuilt into a document text, which loads or is refused, as
+// when a pupil's file is reset.
 inline bool fuzzVuvBlockOnce(const QByteArray &bytes) {
     QByteArray xml;
     if (!inflateDocumentXml(bytes, &xml)) return xml.isEmpty();
     const VuvFacts facts = inspectVuvXml(xml, true);
     if (!facts.wellFormed && (facts.versionCount != 0 || !facts.copyText.isEmpty())) return false;
     if (!vuvContentReason(xml, facts)) return false;
+    if (facts.copyCount == 1 && !facts.copyText.isEmpty()) {
+        int length = 0;
+        char *rebuilt = nullptr;
+        if (rebuild_document_from_copy(facts.copyText.constData(), &length, &rebuilt) && rebuilt) {
+            CoreDocument *document = create_document();
+            if (document) load_document_xml(document, length, rebuilt);
+            free_document(document);
+        }
+        core_free(rebuilt);
+    }
     QByteArray again;
     return inflateDocumentXml(compressDocumentXml(xml), &again) && again == xml;
 }
