@@ -1311,7 +1311,19 @@ static int read_figure(Stage *stage) {
         holds_figure = 1;
     }
     if (!holds_figure) {
+        // The room made for the layer table (prepare_commit) stays: making
+        // the read page current after the commit must need no memory.
+        LayerEntry *room = figure->layers;
+        const int room_size = figure->layer_room;
+        figure->layers = nullptr;
+        figure->layer_count = figure->layer_room = 0;
         clear_figure(figure);
+        if (!figure->layers) {
+            figure->layers = room;
+            figure->layer_room = room_size;
+        } else {
+            release_block(room);
+        }
         select_figure_tool(figure, TOOL_POINTER, nullptr);
         return 1;
     }

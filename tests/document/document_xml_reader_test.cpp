@@ -597,6 +597,42 @@ TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
     EXPECT_EQ(1, loaded);
 }
 
+// The same over layer and page lists long enough to grow the reader's layer
+// index and owned-layer set, loaded over an open document: a load that runs
+// out of memory leaves that document exactly as it was.
+TEST(DocumentXmlReader, LongListsUnderAllocationFailureGiveAllOrNothing) {
+    const std::string good = Corpus("good_document.rida");
+    std::string list, pages;
+    for (int id = 1; id <= 150; ++id) list += "<layer id=\"" + std::to_string(id) + "\"/>";
+    for (int i = 0; i < 60; ++i)
+        pages += "<page><layers><layer id=\"" + std::to_string(i % 40 + 1) + "\"/><layer id=\"" +
+                 std::to_string(150 - i) + "\"" + (i % 3 ? "" : " main=\"true\"") + "/></layers></page>";
+    const std::string text = good.substr(0, good.find("<layerlist>")) + "<layerlist>" + list +
+                             "</layerlist><pagelist>" + pages + good.substr(good.find("</pagelist>"));
+    CoreDocument *reference = create_document();
+    ASSERT_EQ(1, Load(reference, text));
+    const std::string expected = HeldState(reference) + SavedText(reference);
+    free_document(reference);
+    CoreDocument *open = create_document();
+    ASSERT_EQ(1, Load(open, good));
+    const std::string before = HeldState(open) + SavedText(open);
+    int loaded = 0;
+    for (long countdown = 0; countdown < 1000000 && !loaded; countdown += 1 + countdown / 64) {
+        SCOPED_TRACE(countdown);
+        set_allocation_failure_countdown(countdown);
+        const int result = Load(open, text);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            EXPECT_EQ(expected, HeldState(open) + SavedText(open));
+            loaded = 1;
+        } else {
+            ASSERT_EQ(before, HeldState(open) + SavedText(open));
+        }
+    }
+    EXPECT_EQ(1, loaded);
+    free_document(open);
+}
+
 // The figure text reads the same whether its section is taken as it stands
 // or left to expat, and what expat refuses there is still refused.
 TEST(DocumentXmlReader, FigureSectionReadsTheSameTakenWholeOrFromExpat) {
