@@ -597,6 +597,32 @@ TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
     EXPECT_EQ(1, loaded);
 }
 
+// A page listing a layer twice (a damaged file) keeps its cells as read: the
+// writer marked every cell of the own layer main, and the reader, which puts
+// marked cells first, gave them back in another order.
+TEST(DocumentXmlReader, APageListingALayerTwiceSavesAndReopensAlike) {
+    const std::string good = Corpus("good_document.rida");
+    const char *listed[] = {
+        "<layer id=\"2\" main=\"true\"/><layer id=\"1\"/><layer id=\"2\"/><layer id=\"1\"/>",
+        "<layer id=\"2\" main=\"true\"/><layer id=\"1\"/><layer id=\"2\" main=\"true\"/><layer id=\"1\"/>",
+        "<layer id=\"1\"/><layer id=\"2\"/><layer id=\"1\"/>",
+    };
+    for (const char *cells : listed) {
+        SCOPED_TRACE(cells);
+        const std::string text =
+            Replaced(good, "<layer id=\"2\" main=\"true\"/>\n\t\t\t\t<layer id=\"1\"/>", cells);
+        ASSERT_NE(good, text);
+        CoreDocument *document = create_document();
+        ASSERT_EQ(1, Load(document, text));
+        const std::string once = SavedText(document);
+        CoreDocument *again = create_document();
+        ASSERT_EQ(1, Load(again, once));
+        EXPECT_EQ(once, SavedText(again));
+        free_document(again);
+        free_document(document);
+    }
+}
+
 // The same over layer and page lists long enough to grow the reader's layer
 // index and owned-layer set, loaded over an open document: a load that runs
 // out of memory leaves that document exactly as it was.
