@@ -18,6 +18,7 @@
 #include "app/document.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
+#include "ui_base/message_names.h"
 #include "ui_base/resource_provider.h"
 #include "ui_base/translator.h"
 #include "core/document/core_application.h"
@@ -510,30 +511,6 @@ void Application::openFileDialog(QWidget *parent) {
     if (!settings.workingDirectoryApplied)
         QDir::setCurrent(QFileInfo(name).absolutePath());
     openFile(name, OPEN_OPTIONS_DEFAULT, qobject_cast<MainWindow *>(parent));
-}
-
-// The names of a later start's message. A name holding ";" arrives in pieces:
-// a piece that names no file is joined with the next ones as long as that
-// gives the name of a file.
-static QStringList messageFileNames(const QString &message) {
-    const QStringList pieces = message.split(QLatin1Char(';'));
-    QStringList names;
-    for (int i = 0; i < pieces.size(); ++i) {
-        QString name = pieces[i];
-        if (!name.isEmpty() && !QFileInfo::exists(name)) {
-            QString joined = name;
-            for (int j = i + 1; j < pieces.size(); ++j) {
-                joined += QLatin1Char(';') + pieces[j];
-                if (QFileInfo::exists(joined)) {
-                    name = joined;
-                    i = j;
-                    break;
-                }
-            }
-        }
-        if (!name.isEmpty()) names << name;
-    }
-    return names;
 }
 
 void Application::handleMessage(const QString &message) {

@@ -57,12 +57,21 @@ bool bmpIsWhole(const QByteArray &bytes) {
     const int bitsPerPixel = littleEndian16(bytes, 28);
     const quint32 compression = littleEndian32(bytes, 30);
     const qint64 imageSize = littleEndian32(bytes, 34);
-    qint64 needed = imageSize;
+    const qint64 available = size - pixelOffset;
+    if (available < 0 || imageSize > available) return false;
     if (compression == 0 || compression == 3) {
+        // Compared by division: rows times height can pass 64 bits.
         const qint64 rowBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;
-        needed = qMax(needed, rowBytes * height);
+        if (height > 0 && rowBytes > available / height) return false;
     }
-    return pixelOffset + needed <= size;
+    return true;
+}
+
+// The size Qt's GIF reader draws into is the logical screen's from the file
+// header, while the size it reports is the first frame's: a frame of a few
+// pixels on a screen of 18000 x 9000 took 700 MB. Both count.
+QSize gifScreenSize(const QByteArray &bytes) {
+    return QSize(littleEndian16(bytes, 6), littleEndian16(bytes, 8));
 }
 
 bool isWhole(const QByteArray &format, const QByteArray &bytes) {
@@ -104,6 +113,10 @@ QImage MediaDecoder::decode(const QByteArray &bytes) {
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return QImage();
     if (qint64(size.width()) * size.height() > MAX_PIXELS) return QImage();
+    if (found == "gif") {
+        const QSize drawn = size.expandedTo(gifScreenSize(bytes));
+        if (qint64(drawn.width()) * drawn.height() > MAX_PIXELS) return QImage();
+    }
     QImage image;
     if (!reader.read(&image)) return QImage();
     return image;

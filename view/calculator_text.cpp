@@ -113,6 +113,35 @@ QString rewriteCalculatorResult(const QString &result, const CalculatorTexts &te
     return text;
 }
 
+namespace {
+
+// Qt lays out a table nested in a table in time that doubles with each level:
+// a question of a few hundred bytes nesting thirty tables froze the page at
+// every paint. No question needs more than a few levels.
+const int MAX_TABLE_NESTING = 8;
+
+// Whether the markup opens tables deeper than that: "<table" or "</table",
+// any case, spaces allowed after "<" and "/" as Qt's reader allows them.
+// Unclosed tables count as nested, as Qt nests them.
+bool nestsTablesTooDeep(const QString &text) {
+    int depth = 0;
+    for (int at = text.indexOf(QLatin1Char('<')); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        int i = at + 1;
+        while (i < text.size() && text[i].isSpace()) ++i;
+        const bool closing = i < text.size() && text[i] == QLatin1Char('/');
+        if (closing) {
+            ++i;
+            while (i < text.size() && text[i].isSpace()) ++i;
+        }
+        if (text.midRef(i, 5).compare(QLatin1String("table"), Qt::CaseInsensitive) != 0) continue;
+        if (!closing && ++depth > MAX_TABLE_NESTING) return true;
+        if (closing && depth > 0) --depth;
+    }
+    return false;
+}
+
+}  // namespace
+
 QString mcqAreaHtml(const McqAreaDrawing &area, const DrawStyle &style) {
     QString open, close;
     const QString fontStyle = QString::fromUtf8(area.font_style ? area.font_style : "");
@@ -125,5 +154,8 @@ QString mcqAreaHtml(const McqAreaDrawing &area, const DrawStyle &style) {
     }
     const QString color = QString::asprintf("<font color=\"#%02X%02X%02X\">", component255(style.pen_color[0]),
                                             component255(style.pen_color[1]), component255(style.pen_color[2]));
-    return color + open + QString::fromUtf8(area.text ? area.text : "") + close + QStringLiteral("</font>");
+    QString text = QString::fromUtf8(area.text ? area.text : "");
+    // Too deep to lay out: shown as written.
+    if (nestsTablesTooDeep(text)) text = text.toHtmlEscaped();
+    return color + open + text + close + QStringLiteral("</font>");
 }

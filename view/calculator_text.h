@@ -29,5 +29,6 @@ QString rewriteCalculatorResult(const QString &result, const CalculatorTexts &te
 // Each run of integer digits outside tags grouped by threes, once; an empty
 // separator groups nothing.
 QString groupThousands(const QString &text, const QString &separator);
-// A question's or response's text in its pen colour and emphasis.
+// A question's or response's text in its pen colour and emphasis; a text
+// nesting tables deeper than eight levels shows as written, not laid out.
 QString mcqAreaHtml(const McqAreaDrawing &area, const DrawStyle &style);

@@ -138,6 +138,17 @@ struct Frame {
 
 enum { UNSET = -1 };
 
+// Layers by id, for the lists the reader looks layers up in: a text may list
+// many thousands of layers and page cells, and a walk of the list for each
+// would take minutes. Built lazily over the list last asked about; the lists
+// only grow while they are read.
+struct LayerIndex {
+    const PtrArray *source;   // the list indexed, or none
+    int indexed;              // how many of its first items are in the slots
+    DocumentLayer **slots;    // open addressing, at most half full
+    size_t capacity;          // a power of two, or 0 before the first layer
+};
+
 // What the text holds, kept aside until everything has been read and checked.
 struct Stage {
     CoreDocument *document;
@@ -179,8 +190,11 @@ struct Stage {
     int size_read;
     double page_width, page_height;
     PtrArray *layers;            // of DocumentLayer, when a layer list was read
+    LayerIndex layer_index;
     PtrArray *pages;             // of Page, when a page list was read
     Page *page;                  // the page being read
+    PtrArray *page_mains;        // its layers marked main, in the order read
+    PointerSet owned_ids;        // the own layer ids of the pages read, as pointers
     PageAppearance *appearance;  // the sheet or background being read
     int current_to_make;         // 1-based; the page list's current attribute
 
@@ -351,6 +365,68 @@ static DocumentLayer *find_layer_in(PtrArray *layers, int id) {
     return nullptr;
 }
 
+// Layer ids are at least 1: as pointers, never null.
+static const void *owned_id_key(int id) { return reinterpret_cast<const void *>((uintptr_t)(unsigned)id); }
+
+static size_t layer_slot(int id, size_t capacity) {
+    uint64_t v = (uint64_t)(uint32_t)id * 0x9E3779B97F4A7C15ULL;
+    return (size_t)(v >> 32) & (capacity - 1);
+}
+
+static DocumentLayer *indexed_layer(const LayerIndex *index, int id) {
+    if (index->capacity == 0) return nullptr;
+    for (size_t i = layer_slot(id, index->capacity);; i = (i + 1) & (index->capacity - 1)) {
+        if (!index->slots[i] || index->slots[i]->id == id) return index->slots[i];
+    }
+}
+
+// 0 when memory runs out (the index is then as it was).
+static int add_to_layer_index(LayerIndex *index, DocumentLayer *layer) {
+    if (indexed_layer(index, layer->id)) return 1;   // the first of an id is the one found
+    if ((size_t)(index->indexed + 1) * 2 > index->capacity) {
+        const size_t capacity = index->capacity ? index->capacity * 2 : 64;
+        DocumentLayer **slots = static_cast<DocumentLayer **>(alloc_zeroed_block(sizeof(DocumentLayer *) * capacity));
+        if (!slots) return 0;
+        for (size_t k = 0; k < index->capacity; ++k) {
+            if (!index->slots[k]) continue;
+            size_t i = layer_slot(index->slots[k]->id, capacity);
+            while (slots[i]) i = (i + 1) & (capacity - 1);
+            slots[i] = index->slots[k];
+        }
+        release_block(index->slots);
+        index->slots = slots;
+        index->capacity = capacity;
+    }
+    size_t i = layer_slot(layer->id, index->capacity);
+    while (index->slots[i]) i = (i + 1) & (index->capacity - 1);
+    index->slots[i] = layer;
+    return 1;
+}
+
+static void forget_layer_index(LayerIndex *index) {
+    if (index->capacity) zero_block(sizeof(DocumentLayer *) * index->capacity, index->slots);
+    index->source = nullptr;
+    index->indexed = 0;
+}
+
+// The first layer of the list with that id, as find_layer_in finds it.
+static DocumentLayer *find_layer(Stage *stage, PtrArray *layers, int id) {
+    LayerIndex *index = &stage->layer_index;
+    if (index->source != layers) {
+        forget_layer_index(index);
+        index->source = layers;
+    }
+    const int count = get_ptr_array_count(layers);
+    while (index->indexed < count) {
+        if (!add_to_layer_index(index, static_cast<DocumentLayer *>(get_ptr_array_item(layers, index->indexed)))) {
+            forget_layer_index(index);
+            return find_layer_in(layers, id);
+        }
+        ++index->indexed;
+    }
+    return indexed_layer(index, id);
+}
+
 static void free_staged_layers(PtrArray **layers) {
     while (get_ptr_array_count(*layers) > 0)
         free_document_layer(static_cast<DocumentLayer *>(pop_back_ptr_array(*layers)));
@@ -365,6 +441,8 @@ static void free_staged_pages(PtrArray **pages) {
 }
 
 static void start_layer_list(Stage *stage) {
+    // The new list may take the address of the one dropped.
+    forget_layer_index(&stage->layer_index);
     free_staged_layers(&stage->layers);
     if (!(stage->layers = create_ptr_array(4))) fail(stage, DOC_READ_NO_MEMORY);
     // Pages read before point at the layers just dropped.
@@ -373,7 +451,7 @@ static void start_layer_list(Stage *stage) {
 
 static void add_layer(Stage *stage, const XML_Char **attributes) {
     int id = 0;
-    if (!parse_int(attribute(attributes, "id"), &id) || id < 1 || find_layer_in(stage->layers, id)) {
+    if (!parse_int(attribute(attributes, "id"), &id) || id < 1 || find_layer(stage, stage->layers, id)) {
         fail(stage, DOC_READ_BAD_STRUCTURE);
         return;
     }
@@ -391,6 +469,7 @@ static void add_layer(Stage *stage, const XML_Char **attributes) {
 
 static void start_page_list(Stage *stage, const XML_Char **attributes) {
     free_staged_pages(&stage->pages);
+    free_pointer_set(&stage->owned_ids);
     stage->page = nullptr;
     stage->current_to_make = 1;
     int current = 0;
@@ -398,7 +477,19 @@ static void start_page_list(Stage *stage, const XML_Char **attributes) {
     if (!(stage->pages = create_ptr_array(4))) fail(stage, DOC_READ_NO_MEMORY);
 }
 
+// Emptied at the cost of what it holds, not of the room it once took.
+static void empty_page_mains(PtrArray *mains) {
+    if (!mains) return;
+    memset(mains->items, 0, sizeof(void *) * (size_t)mains->count);
+    mains->count = 0;
+}
+
 static void add_page(Stage *stage) {
+    empty_page_mains(stage->page_mains);
+    if (!stage->page_mains && !(stage->page_mains = create_ptr_array(4))) {
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
     Page *page = create_page();
     if (!page || append_ptr_array(stage->pages, page) != 0) {
         free_page(page);
@@ -410,26 +501,42 @@ static void add_page(Stage *stage) {
 
 static void add_page_layer_reference(Stage *stage, const XML_Char **attributes) {
     int id = 0;
-    DocumentLayer *layer = parse_int(attribute(attributes, "id"), &id) ? find_layer_in(layers_seen(stage), id) : nullptr;
+    DocumentLayer *layer =
+        parse_int(attribute(attributes, "id"), &id) ? find_layer(stage, layers_seen(stage), id) : nullptr;
     if (!layer) {
         fail(stage, DOC_READ_BAD_STRUCTURE);
         return;
     }
-    if (append_ptr_array(stage->page->layers, layer) != 0) {
+    const int is_main = is_true(attribute(attributes, "main"));
+    if (append_ptr_array(is_main ? stage->page_mains : stage->page->layers, layer) != 0) {
         fail(stage, DOC_READ_NO_MEMORY);
         return;
     }
-    if (is_true(attribute(attributes, "main"))) {
-        stage->page->own_layer_id = id;
-        // The own layer is the first cell wherever the file lists it: new
-        // objects go to the first cell, and the others are the background.
-        PtrArray *cells = stage->page->layers;
-        const int last = get_ptr_array_count(cells) - 1;
-        if (last > 0) {
-            remove_ptr_array_at(last, cells);
-            insert_ptr_array(0, cells, layer);  // cannot grow: one slot was just freed
+    if (is_main) stage->page->own_layer_id = id;
+}
+
+// The own layer is the first cell wherever the file lists it: new objects go
+// to the first cell, and the others are the background. Each layer marked
+// main goes before those read until then, so the cells are the main ones, the
+// last read first, then the others in their order. They are put in place once
+// the page is read: moving each to the front as it came would take time that
+// grows with the square of the cells. 0 when memory runs out.
+static int place_main_cells(Stage *stage) {
+    PtrArray *mains = stage->page_mains;
+    PtrArray *cells = stage->page->layers;
+    const int count = get_ptr_array_count(mains);
+    const int rest = get_ptr_array_count(cells);
+    for (int i = 0; i < count; ++i) {
+        if (append_ptr_array(cells, nullptr) != 0) {
+            cells->count = rest;
+            return 0;
         }
     }
+    if (count == 0) return 1;
+    memmove(cells->items + count, cells->items, sizeof(void *) * (size_t)rest);
+    for (int i = 0; i < count; ++i) cells->items[i] = mains->items[count - 1 - i];
+    empty_page_mains(mains);
+    return 1;
 }
 
 static void read_angle(Stage *stage, int tag, const XML_Char **attributes) {
@@ -823,9 +930,23 @@ static void end_text(Stage *stage, const Frame *frame, const char *text) {
 // edits meant for this page would go to that one.
 static void adopt_first_layer(Stage *stage) {
     const int id = static_cast<const DocumentLayer *>(stage->page->layers->items[0])->id;
-    for (int i = 0; i < get_ptr_array_count(stage->pages); ++i)
-        if (static_cast<const Page *>(stage->pages->items[i])->own_layer_id == id) return;
-    stage->page->own_layer_id = id;
+    if (!pointer_set_contains(&stage->owned_ids, owned_id_key(id))) stage->page->own_layer_id = id;
+}
+
+// A read page's own layer is looked up by the pages after it.
+static void end_page(Stage *stage) {
+    if (!place_main_cells(stage)) {
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    if (get_ptr_array_count(stage->page->layers) == 0) {
+        fail(stage, DOC_READ_BAD_STRUCTURE);
+        return;
+    }
+    if (stage->page->own_layer_id == 0) adopt_first_layer(stage);
+    if (stage->page->own_layer_id != 0 &&
+        pointer_set_insert(&stage->owned_ids, owned_id_key(stage->page->own_layer_id)) < 0)
+        fail(stage, DOC_READ_NO_MEMORY);
 }
 
 void XMLCALL on_end(void *data, const XML_Char *name) {
@@ -839,8 +960,7 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     else if (inner == CTX_COPY) fail(stage, DOC_READ_BAD_BASE64);
     else if (inner == CTX_SCENE && frame->context == CTX_MODEL_ENTRY) end_scene(stage, stage->input);
     else if (inner == CTX_PAGE_LIST && get_ptr_array_count(stage->pages) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
-    else if (inner == CTX_PAGE && get_ptr_array_count(stage->page->layers) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
-    else if (inner == CTX_PAGE && stage->page->own_layer_id == 0) adopt_first_layer(stage);
+    else if (inner == CTX_PAGE) end_page(stage);
     else if (inner == CTX_LAYOUT && stage->size_read &&
              // A side read that is not positive, or so long that the page has
              // more pixels than the view can hold (it would show no page).
@@ -980,8 +1100,13 @@ static void free_stage(Stage *stage) {
     free_text_buffer(&stage->figure_text);
     free_text_buffer(&stage->escaped_figure_text);
     for (char *text : stage->properties) release_block(text);
+    release_block(stage->layer_index.slots);
+    zero_block(sizeof stage->layer_index, &stage->layer_index);
     free_staged_layers(&stage->layers);
     free_staged_pages(&stage->pages);
+    free_ptr_array(stage->page_mains);
+    stage->page_mains = nullptr;
+    free_pointer_set(&stage->owned_ids);
     release_block(stage->font_name);
     free_toolbar_layout(stage->toolbar);
     free_document_media(&stage->media);
@@ -1048,7 +1173,7 @@ static int relink_kept_pages(Stage *stage, int apply) {
         Page *page = static_cast<Page *>(get_ptr_array_item(stage->document->pages, i));
         for (int cell = 0; cell < get_ptr_array_count(page->layers); ++cell) {
             const DocumentLayer *old = static_cast<const DocumentLayer *>(page->layers->items[cell]);
-            DocumentLayer *layer = find_layer_in(stage->layers, old->id);
+            DocumentLayer *layer = find_layer(stage, stage->layers, old->id);
             if (!layer) return 0;
             if (apply) page->layers->items[cell] = layer;
         }
@@ -1186,7 +1311,19 @@ static int read_figure(Stage *stage) {
         holds_figure = 1;
     }
     if (!holds_figure) {
+        // The room made for the layer table (prepare_commit) stays: making
+        // the read page current after the commit must need no memory.
+        LayerEntry *room = figure->layers;
+        const int room_size = figure->layer_room;
+        figure->layers = nullptr;
+        figure->layer_count = figure->layer_room = 0;
         clear_figure(figure);
+        if (!figure->layers) {
+            figure->layers = room;
+            figure->layer_room = room_size;
+        } else {
+            release_block(room);
+        }
         select_figure_tool(figure, TOOL_POINTER, nullptr);
         return 1;
     }

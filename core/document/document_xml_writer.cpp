@@ -376,10 +376,16 @@ static void write_page(XmlWriter *w, CoreDocument *document, const Page *page) {
     write_view_angle(w, DOC_ELEVATION, page->elevation_locked, page->elevation, page->initial_elevation,
                      document->keeps_view_angles);
     open_line(w, 3, DOC_LAYERS);
+    // Only the own layer's first cell is marked: the reader puts each marked
+    // cell first, and a page listing its own layer twice (as a damaged file
+    // may) would come back in another order.
+    int main_written = 0;
     for (int i = 0; i < get_ptr_array_count(page->layers); ++i) {
         const DocumentLayer *layer = static_cast<const DocumentLayer *>(get_ptr_array_item(page->layers, i));
+        const int main = !main_written && layer->id == page->own_layer_id;
+        main_written = main_written || main;
         tabs(w, 4);
-        putf(w, "<%s id=\"%d\"%s/>\n", tag(DOC_LAYER), layer->id, layer->id == page->own_layer_id ? " main=\"true\"" : "");
+        putf(w, "<%s id=\"%d\"%s/>\n", tag(DOC_LAYER), layer->id, main ? " main=\"true\"" : "");
     }
     close_line(w, 3, DOC_LAYERS);
     if (page->action) text_line(w, 3, DOC_ACTION, page->action);

@@ -1355,16 +1355,36 @@ int apply_style(FigureObject *object, const AttributeValue *values, uint32_t pre
 
 int apply_layers(FigureObject *object, const char *text) {
     clear_object_layers(object);
+    // The ids are read first and set at once.
+    int *ids = nullptr;
+    int count = 0, room = 0;
     const char *p = text;
-    while (*p) {
+    int ok = 1;
+    while (ok && *p) {
         char *end = nullptr;
         long id = strtol(p, &end, 10);
-        if (end == p || id < INT_MIN || id > INT_MAX) return 0;
-        if (!add_object_layer(object, (int)id)) return 0;
+        if (end == p || id < INT_MIN || id > INT_MAX) {
+            ok = 0;
+            break;
+        }
+        if (count == room) {
+            const int grown_room = room ? (room <= INT_MAX / 2 ? room * 2 : 0) : 8;
+            int *grown =
+                grown_room ? static_cast<int *>(reallocate_block(sizeof(int) * (size_t)grown_room, ids)) : nullptr;
+            if (!grown) {
+                ok = 0;
+                break;
+            }
+            ids = grown;
+            room = grown_room;
+        }
+        ids[count++] = (int)id;
         p = end;
         while (*p == ' ' || *p == ',') ++p;
     }
-    return 1;
+    ok = ok && set_object_layers(object, count, ids);
+    release_block(ids);
+    return ok;
 }
 
 // A run of 1 to 9 digits ending at stop, as "%d" reads it; none otherwise.

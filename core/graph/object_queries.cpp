@@ -2,6 +2,7 @@
 // bits of the kind rows; the number payload is reached through the row too.
 #include "core/graph/object_queries.h"
 
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/base/number_value.h"
 #include "core/base/pick_table.h"
@@ -240,6 +241,34 @@ int add_object_layer(FigureObject *object, int id) {
     grown[count] = id;
     object->layer_ids = grown;
     object->layer_count = count + 1;
+    mark_pick_entry_stale(object);
+    return 1;
+}
+
+// Ids as set keys: shifted by one, so that none is null.
+static const void *layer_key(int id) { return reinterpret_cast<const void *>((uintptr_t)(uint32_t)id + 1); }
+
+int set_object_layers(FigureObject *object, int count, const int *ids) {
+    if (!object || count < 0 || (count > 0 && !ids)) return 0;
+    int *kept = count > 0 ? static_cast<int *>(allocate_block(sizeof(int) * (size_t)count)) : nullptr;
+    if (count > 0 && !kept) return 0;
+    // A set rather than a look along the ids kept: a list of many thousand
+    // ids would take time that grows with its square.
+    PointerSet seen = {};
+    int kept_count = 0;
+    for (int i = 0; i < count; ++i) {
+        const int added = pointer_set_insert(&seen, layer_key(ids[i]));
+        if (added < 0) {
+            free_pointer_set(&seen);
+            release_block(kept);
+            return 0;
+        }
+        if (added) kept[kept_count++] = ids[i];
+    }
+    free_pointer_set(&seen);
+    release_block(object->layer_ids);
+    object->layer_ids = kept;
+    object->layer_count = kept_count;
     mark_pick_entry_stale(object);
     return 1;
 }

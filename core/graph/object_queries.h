@@ -75,6 +75,9 @@ int is_object_in_layer(const FigureObject *object, int id);
 // 1 when present already; 0 when memory runs out.
 int add_object_layer(FigureObject *object, int id);
 int copy_object_layers(FigureObject *target, const FigureObject *source);
+// The layers become the ids, each once where it first comes; 0 when memory
+// runs out (the layers are then as they were).
+int set_object_layers(FigureObject *object, int count, const int *ids);
 int clear_object_layers(FigureObject *object);
 int get_object_layer_count(const FigureObject *object);
 int get_object_layer_at(const FigureObject *object, int i, int *out_id);

@@ -142,3 +142,42 @@ TEST(MediaDecoder, RefusesPicturesAboveTheLimit) {
     EXPECT_EQ(QByteArray("png"), MediaDecoder::format(huge));
     EXPECT_TRUE(MediaDecoder::decode(huge).isNull());
 }
+
+// The whole-file check of a BMP multiplies header fields: widths, heights and
+// bit counts at their largest are refused without overflowing (a build with
+// the undefined-behaviour sanitizer stops on an overflow here).
+TEST(MediaDecoder, RefusesBmpHeadersAtTheirLargest) {
+    struct Case {
+        qint32 width, height;
+        quint16 bits;
+    } cases[] = {{0x7fffffff, qint32(0x80000000), 0xffff}, {qint32(0x80000000), 0x7fffffff, 32}, {1, -1, 0xffff}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        uchar header[54] = {'B', 'M'};
+        qToLittleEndian<quint32>(54, header + 10);   // pixel offset
+        qToLittleEndian<quint32>(40, header + 14);   // header size
+        qToLittleEndian<qint32>(c.width, header + 18);
+        qToLittleEndian<qint32>(c.height, header + 22);
+        qToLittleEndian<quint16>(1, header + 26);
+        qToLittleEndian<quint16>(c.bits, header + 28);
+        const QByteArray bytes = QByteArray(reinterpret_cast<const char *>(header), sizeof header) + QByteArray(64, 0);
+        EXPECT_TRUE(MediaDecoder::decode(bytes).isNull());
+    }
+}
+
+// A GIF reports its first frame's size, yet is drawn on its logical screen:
+// a three-pixel frame on a screen of 18759 x 9542 took 700 MB to decode.
+TEST(MediaDecoder, RefusesGifsWhoseScreenIsAboveTheLimit) {
+    QByteArray gif = sampleGif();
+    ASSERT_FALSE(MediaDecoder::decode(gif).isNull());
+    struct Case {
+        quint16 width, height;
+        bool refused;
+    } cases[] = {{3, 2, false}, {300, 200, false}, {18759, 9542, true}, {65535, 65535, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        qToLittleEndian<quint16>(c.width, reinterpret_cast<uchar *>(gif.data()) + 6);
+        qToLittleEndian<quint16>(c.height, reinterpret_cast<uchar *>(gif.data()) + 8);
+        EXPECT_EQ(c.refused, MediaDecoder::decode(gif).isNull());
+    }
+}

@@ -423,6 +423,53 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
     }
 }
 
+// A layer list and page list of many thousands: every layer id was looked for
+// along the whole list, and every page without a main layer walked all the
+// pages before it, so that a crafted file of a few megabytes kept the program
+// busy for minutes. What the pages hold is as the short lists give it.
+TEST(DocumentXmlReader, LongLayerAndPageListsReadAsShortOnesDo) {
+    const int layers = 300000, pages = 100000;
+    const std::string good = Corpus("good_document.rida");
+    std::string list;
+    for (int id = 1; id <= layers; ++id) list += "<layer id=\"" + std::to_string(id) + "\"/>";
+    // Pages that mark no main layer: each owns its first layer unless an
+    // earlier page does (every second page lists the one before's again).
+    std::string page_list;
+    for (int i = 0; i < pages; ++i) {
+        const int first = i % 2 ? i : i + 1;
+        page_list += "<page><layers><layer id=\"" + std::to_string(first) + "\"/><layer id=\"" +
+                     std::to_string(layers - i) + "\"/></layers></page>";
+    }
+    // Several marked main: the last read comes first, then those before it.
+    page_list += "<page><layers><layer id=\"11\"/><layer id=\"12\" main=\"true\"/><layer id=\"13\"/>"
+                 "<layer id=\"14\" main=\"true\"/></layers></page>";
+    std::string text = good.substr(0, good.find("<layerlist>")) + "<layerlist>" + list + "</layerlist><pagelist>" +
+                       page_list + good.substr(good.find("</pagelist>"));
+    CoreDocument *document = create_document();
+    int error = -1;
+    ASSERT_EQ(1, Load(document, text, &error)) << error;
+    EXPECT_EQ(layers, get_ptr_array_count(document->layers));
+    ASSERT_EQ(pages + 1, get_page_count(document));
+    for (int i : {0, 1, 2, 3, pages - 2, pages - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i % 2 ? 0 : i + 1, PageAt(document, i)->own_layer_id);
+        EXPECT_EQ(layers - i, static_cast<const DocumentLayer *>(PageAt(document, i)->layers->items[1])->id);
+    }
+    const Page *last = PageAt(document, pages);
+    EXPECT_EQ(14, last->own_layer_id);
+    ASSERT_EQ(4, get_ptr_array_count(last->layers));
+    const int order[] = {14, 12, 11, 13};
+    for (int cell = 0; cell < 4; ++cell)
+        EXPECT_EQ(order[cell], static_cast<const DocumentLayer *>(last->layers->items[cell])->id);
+    free_document(document);
+
+    // An id listed twice is still refused at the end of a long list.
+    document = create_document();
+    EXPECT_EQ(0, Load(document, Replaced(text, "</layerlist>", "<layer id=\"1\"/></layerlist>"), &error));
+    EXPECT_EQ(DOC_READ_BAD_STRUCTURE, error);
+    free_document(document);
+}
+
 // A default style outside what an object's style holds is held as the figure
 // text holds an object's (colours in 0..1, no negative pen size): taken as it
 // stood, a new object wore it until the document was saved and opened again,
@@ -548,6 +595,68 @@ TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
         free_document(document);
     }
     EXPECT_EQ(1, loaded);
+}
+
+// A page listing a layer twice (a damaged file) keeps its cells as read: the
+// writer marked every cell of the own layer main, and the reader, which puts
+// marked cells first, gave them back in another order.
+TEST(DocumentXmlReader, APageListingALayerTwiceSavesAndReopensAlike) {
+    const std::string good = Corpus("good_document.rida");
+    const char *listed[] = {
+        "<layer id=\"2\" main=\"true\"/><layer id=\"1\"/><layer id=\"2\"/><layer id=\"1\"/>",
+        "<layer id=\"2\" main=\"true\"/><layer id=\"1\"/><layer id=\"2\" main=\"true\"/><layer id=\"1\"/>",
+        "<layer id=\"1\"/><layer id=\"2\"/><layer id=\"1\"/>",
+    };
+    for (const char *cells : listed) {
+        SCOPED_TRACE(cells);
+        const std::string text =
+            Replaced(good, "<layer id=\"2\" main=\"true\"/>\n\t\t\t\t<layer id=\"1\"/>", cells);
+        ASSERT_NE(good, text);
+        CoreDocument *document = create_document();
+        ASSERT_EQ(1, Load(document, text));
+        const std::string once = SavedText(document);
+        CoreDocument *again = create_document();
+        ASSERT_EQ(1, Load(again, once));
+        EXPECT_EQ(once, SavedText(again));
+        free_document(again);
+        free_document(document);
+    }
+}
+
+// The same over layer and page lists long enough to grow the reader's layer
+// index and owned-layer set, loaded over an open document: a load that runs
+// out of memory leaves that document exactly as it was.
+TEST(DocumentXmlReader, LongListsUnderAllocationFailureGiveAllOrNothing) {
+    const std::string good = Corpus("good_document.rida");
+    std::string list, pages;
+    for (int id = 1; id <= 150; ++id) list += "<layer id=\"" + std::to_string(id) + "\"/>";
+    for (int i = 0; i < 60; ++i)
+        pages += "<page><layers><layer id=\"" + std::to_string(i % 40 + 1) + "\"/><layer id=\"" +
+                 std::to_string(150 - i) + "\"" + (i % 3 ? "" : " main=\"true\"") + "/></layers></page>";
+    const std::string text = good.substr(0, good.find("<layerlist>")) + "<layerlist>" + list +
+                             "</layerlist><pagelist>" + pages + good.substr(good.find("</pagelist>"));
+    CoreDocument *reference = create_document();
+    ASSERT_EQ(1, Load(reference, text));
+    const std::string expected = HeldState(reference) + SavedText(reference);
+    free_document(reference);
+    CoreDocument *open = create_document();
+    ASSERT_EQ(1, Load(open, good));
+    const std::string before = HeldState(open) + SavedText(open);
+    int loaded = 0;
+    for (long countdown = 0; countdown < 1000000 && !loaded; countdown += 1 + countdown / 64) {
+        SCOPED_TRACE(countdown);
+        set_allocation_failure_countdown(countdown);
+        const int result = Load(open, text);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            EXPECT_EQ(expected, HeldState(open) + SavedText(open));
+            loaded = 1;
+        } else {
+            ASSERT_EQ(before, HeldState(open) + SavedText(open));
+        }
+    }
+    EXPECT_EQ(1, loaded);
+    free_document(open);
 }
 
 // The figure text reads the same whether its section is taken as it stands

@@ -17,10 +17,12 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
 #include "tests/support/figure_fixture.h"
 
 #include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <cmath>
 #include <locale.h>
 #include <random>
@@ -365,6 +367,43 @@ TEST(FigureTextReader, LongArgumentListsAndQuotedCommasSplit) {
     for (int i = 0; i < 40; ++i) EXPECT_EQ(i + 1, read_polygon->parents[i]->file_id);
     ASSERT_NE(nullptr, read_polygon->comment);
     EXPECT_STREQ("a,b,,c", read_polygon->comment);
+}
+
+// An object's layers are a set in the order first listed. Each id was looked
+// for among those before it: a list of most of a million ids in a few
+// megabytes took minutes to read.
+TEST(FigureTextReader, LayerListsKeepEachIdOnceInItsFirstPlace) {
+    struct Case {
+        const char *layers;
+        std::vector<int> ids;
+    } cases[] = {{"3,1,3,2,1", {3, 1, 2}}, {"", {}}, {"0, -4 ,0", {0, -4}}, {"2147483647,-2147483648", {INT_MAX, INT_MIN}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layers);
+        OwnedFigure f;
+        ASSERT_EQ(1, read_text(f.figure, std::string("<de_figure>create_freepoint(1,0,0);set_attributes(1,layer=\"") +
+                                             c.layers + "\");</de_figure>"));
+        FigureObject *point = f.list()->first;
+        ASSERT_EQ((int)c.ids.size(), get_object_layer_count(point));
+        for (int i = 0; i < (int)c.ids.size(); ++i) {
+            int id = 0;
+            ASSERT_EQ(1, get_object_layer_at(point, i, &id));
+            EXPECT_EQ(c.ids[(size_t)i], id);
+        }
+    }
+    const int count = 900000;   // the commas of a statement are fewer than a million
+    std::string many = "<de_figure>create_freepoint(1,0,0);set_attributes(1,layer=\"";
+    for (int i = 0; i < count; ++i) many += std::to_string(count - i) + ",";
+    many += "7\");</de_figure>";
+    OwnedFigure f;
+    ASSERT_EQ(1, read_text(f.figure, many));
+    FigureObject *point = f.list()->first;
+    ASSERT_EQ(count, get_object_layer_count(point));
+    int first = 0, last = 0;
+    ASSERT_EQ(1, get_object_layer_at(point, 0, &first));
+    ASSERT_EQ(1, get_object_layer_at(point, count - 1, &last));
+    EXPECT_EQ(count, first);
+    EXPECT_EQ(1, last);
+    EXPECT_EQ(1, is_object_in_layer(point, 7));
 }
 
 TEST(FigureTextReader, AttributesAreScannedOnceOutsideQuotes) {

@@ -1,6 +1,8 @@
 // libFuzzer target of the 3D Studio import: every input either is refused or
 // gives a model whose <scene> text reads back to itself. Texture files are
-// served from memory, so texture names reach the whole texture path.
+// served from memory, so texture names reach the whole texture path. Seed it
+// with a copy of tests/data/fuzz/model_import/ (damaged files the fuzzer
+// derived from good ones).
 #include "render/model_import_fuzz.h"
 
 #include "core/base/core_memory.h"

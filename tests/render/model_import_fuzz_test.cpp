@@ -48,6 +48,16 @@ TEST(ModelImportFuzz, SeedsKeepThePromises) {
         EXPECT_EQ(1, fuzz_model_import_once((const unsigned char *)seed.data(), seed.size()));
 }
 
+// The damaged files kept for the libFuzzer target.
+TEST(ModelImportFuzz, CommittedCorpusKeepsThePromises) {
+    const std::map<std::string, std::string> corpus = load_mutation_corpus("tests/data/fuzz/model_import");
+    ASSERT_FALSE(corpus.empty());
+    for (const auto &entry : corpus) {
+        SCOPED_TRACE(entry.first);
+        EXPECT_EQ(1, fuzz_model_import_once((const unsigned char *)entry.second.data(), entry.second.size()));
+    }
+}
+
 TEST(ModelImportFuzz, SeededMutationsNeverBreakTheImport) {
     const std::vector<std::string> corpus = seeds();
     const int rounds = 4000;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstring>
+#include <string>
 
 #include "core/render/drawing_bridge.h"
 #include "view/calculator_text.h"
@@ -120,6 +121,44 @@ TEST(CalculatorText, McqAreaHtmlColourAndEmphasis) {
     for (const Row &row : table) {
         area.font_style = row.fontStyle;
         EXPECT_EQ(mcqAreaHtml(area, style), QString::fromUtf8(row.html));
+    }
+}
+
+// Qt lays out each further level of nested tables in twice the time: a
+// question nesting thirty tables kept the page from painting. Beyond eight
+// levels the text shows as written.
+TEST(CalculatorText, McqAreaHtmlShowsTablesNestedTooDeepAsWritten) {
+    McqAreaDrawing area;
+    std::memset(&area, 0, sizeof area);
+    DrawStyle style;
+    std::memset(&style, 0, sizeof style);
+    style.pen_color[3] = 1;
+    auto nested = [](int levels, const char *open, const char *close) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += open;
+        text += "x";
+        for (int i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    struct Row {
+        std::string text;
+        bool asWritten;
+    } rows[] = {
+        {nested(8, "<table><tr><td>", "</td></tr></table>"), false},
+        {nested(9, "<table><tr><td>", "</td></tr></table>"), true},
+        {nested(30, "< TABLE><tr><td>", "</td></tr></ table>"), true},
+        {nested(30, "<Table><tr><td>", ""), true},
+        // Many tables side by side nest nothing.
+        {nested(1, "", "") + [] { std::string t; for (int i = 0; i < 40; ++i) t += "<table><tr><td>a</td></tr></table>"; return t; }(), false},
+        {nested(40, "<b>", "</b>"), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        area.text = row.text.c_str();
+        const QString text = QString::fromStdString(row.text);
+        const QString expected = QStringLiteral("<font color=\"#000000\">") +
+                                 (row.asWritten ? text.toHtmlEscaped() : text) + QStringLiteral("</font>");
+        EXPECT_EQ(mcqAreaHtml(area, style), expected);
     }
 }
 
