@@ -673,7 +673,9 @@ TEST(PageAppearances, UndoAndRedoKeepNoBackgroundImageThatNoPageShows) {
         } else {
             EXPECT_EQ(nullptr, left);
         }
-        if (c.redo) EXPECT_NE(0u, document->changes & CHANGE_MEDIA) << "the media panels hear of it";
+        if (c.redo) {
+            EXPECT_NE(0u, document->changes & CHANGE_MEDIA) << "the media panels hear of it";
+        }
 
         // Undone again, the page shows the image and the document holds it.
         if (c.redo) {
@@ -1120,8 +1122,19 @@ TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
         if (found != 1) continue;
         EXPECT_EQ(box, token->owner_container);
         EXPECT_EQ(c.token_on_page, is_object_in_layer(token, get_page_own_layer(document)));
-        if (!c.token_on_page) EXPECT_EQ(1, is_object_in_layer(token, background)) << "back on the background";
+        if (!c.token_on_page) {
+            EXPECT_EQ(1, is_object_in_layer(token, background)) << "back on the background";
+        }
     }
+}
+
+// Pastes the figure text into the scripted document's figure and gives the
+// objects it made, in list order; none when the paste fails.
+static std::vector<FigureObject *> paste_after_scripted(ScriptedDocument &doc, const char *text) {
+    std::vector<FigureObject *> pasted;
+    if (paste_figure_text(doc.document->figure, nullptr, (int)strlen(text), text) != 1) return pasted;
+    for (FigureObject *object = doc.objects.back()->next; object; object = object->next) pasted.push_back(object);
+    return pasted;
 }
 
 // A macro is not picked on a page but taken by its rank in the figure, so a
@@ -1141,9 +1154,7 @@ TEST(PageOperations, RemovingThePageOfAMacroKeepsItForThePagesThatUseIt) {
     ScriptedDocument doc(3);
     CoreDocument *document = doc.document;
     Figure *figure = document->figure;
-    ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(MACRO_AND_INSTANCE), MACRO_AND_INSTANCE));
-    std::vector<FigureObject *> pasted;
-    for (FigureObject *object = doc.objects.back()->next; object; object = object->next) pasted.push_back(object);
+    const std::vector<FigureObject *> pasted = paste_after_scripted(doc, MACRO_AND_INSTANCE);
     ASSERT_EQ(6u, pasted.size());
     FigureObject *macro = pasted[2], *instance = pasted[5];
     ASSERT_EQ(KIND_MACRO, macro->kind);
@@ -1207,9 +1218,7 @@ TEST(PageOperations, SelectAllAndDeleteKeepAMacroThatOtherLayersUse) {
         ScriptedDocument doc(3);
         CoreDocument *document = doc.document;
         Figure *figure = document->figure;
-        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(MACRO_AND_INSTANCES), MACRO_AND_INSTANCES));
-        std::vector<FigureObject *> pasted;
-        for (FigureObject *object = doc.objects.back()->next; object; object = object->next) pasted.push_back(object);
+        const std::vector<FigureObject *> pasted = paste_after_scripted(doc, MACRO_AND_INSTANCES);
         ASSERT_EQ(7u, pasted.size());
         FigureObject *macro = pasted[2], *other = pasted[6];
         ASSERT_EQ(KIND_MACRO, macro->kind);
@@ -1232,7 +1241,9 @@ TEST(PageOperations, SelectAllAndDeleteKeepAMacroThatOtherLayersUse) {
         }
         EXPECT_EQ(c.macro_kept, kept_macro == 1);
         EXPECT_EQ(c.macro_kept, kept_other == 1);
-        if (kept_other) EXPECT_EQ(1, is_object_defined(other));
+        if (kept_other) {
+            EXPECT_EQ(1, is_object_defined(other));
+        }
         const std::string after = DocumentXml(document);
         CoreDocument *reopened = create_document();
         ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.c_str()));
