@@ -441,6 +441,17 @@ static inline void gather_crossing(SpanGathering *span, const Point2D *r, const 
 
 // Inline in its two callers: every line a change reaches is measured, most
 // of them more than once.
+// A line a macro makes reaches the input points its macro's line is drawn
+// through, as that line reaches its own defining points. Out of line: the
+// measure is met at every step of a drag, and most lines are not a macro's.
+static __attribute__((noinline)) void gather_macro_inputs(SpanGathering *span, FigureObject *object) {
+    for (int i = 1; i < object->parent_count; ++i) {
+        FigureObject *input = object->parents[i];
+        if (input && input->defined && is_point_object(input) && is_incident_by_construction(input, object))
+            gather_projection(span, get_point_coords(input));
+    }
+}
+
 static inline __attribute__((always_inline)) int measure_span(FigureObject *object, double *out_start,
                                                               double *out_end, int *out_incomplete) {
     *out_start = *out_end = 0;
@@ -489,14 +500,7 @@ static inline __attribute__((always_inline)) int measure_span(FigureObject *obje
             }
         }
     }
-    // A line a macro makes reaches the input points its macro's line is
-    // drawn through, as that line reaches its own defining points.
-    if (object->kind == KIND_MACRO_INSTANCE_LINE && parents && object->defined)
-        for (int i = 1; i < object->parent_count; ++i) {
-            FigureObject *input = parents[i];
-            if (input && input->defined && is_point_object(input) && is_incident_by_construction(input, object))
-                gather_projection(&span, get_point_coords(input));
-        }
+    if (object->kind == KIND_MACRO_INSTANCE_LINE && parents && object->defined) gather_macro_inputs(&span, object);
     for (int i = 0; i < object->dependant_count; ++i) {
         FigureObject *dependant = object->dependants[i];
         if (!dependant || dependant->alias) continue;
