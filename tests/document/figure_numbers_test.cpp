@@ -93,7 +93,9 @@ std::string exact_fixed_text(double value) {
     return text;
 }
 
-std::string printf_figure_number(double value, const char *format) {
+// exact: as the figure writer writes now; without, as the files on disk
+// were written, which is what reading them gives back.
+std::string printf_figure_number(double value, const char *format, bool exact = true) {
     if (std::isnan(value)) value = 0.0;
     if (std::isinf(value)) value = value > 0 ? NON_FINITE_STAND_IN : -NON_FINITE_STAND_IN;
     double magnitude = std::fabs(value);
@@ -106,7 +108,7 @@ std::string printf_figure_number(double value, const char *format) {
         char shorter[FIGURE_NUMBER_SIZE];
         format_c_locale(shorter, sizeof shorter, fixed ? "%.15lf" : "%.15E", value);
         if (strtod(shorter, nullptr) == value) memcpy(text, shorter, sizeof text);
-        else if (fixed && strtod(text, nullptr) != value) return exact_fixed_text(value);
+        else if (exact && fixed && strtod(text, nullptr) != value) return exact_fixed_text(value);
     }
     char *exponent = strpbrk(text, "Ee");
     char exponent_text[32] = "";
@@ -203,7 +205,7 @@ TEST(FigureNumbers, EveryTextReadsBackAndEarlierTextsStayAsTheyWere) {
         if (i % 2) v = -v;
         const std::string text = figure_number(v, nullptr);
         ASSERT_EQ(v, parse_c_locale_double(text.c_str(), nullptr)) << std::hexfloat << v << " written " << text;
-        const std::string earlier = printf_figure_number(v, nullptr);
+        const std::string earlier = printf_figure_number(v, nullptr, false);
         const double read = strtod(earlier.c_str(), nullptr);
         ASSERT_EQ(earlier, figure_number(read, nullptr)) << "an earlier file's " << earlier;
     }
