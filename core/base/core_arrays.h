@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 // Growable array of borrowed pointers. Slots at and beyond count stay zero.
 // `sorted` records that a sorting user ordered the items; appends clear it.
@@ -66,6 +67,11 @@ inline int pointer_set_insert(PointerSet *set, const void *item) {
     return 1;
 }
 void free_pointer_set(PointerSet *set);
+// An int as a set item (ids kept once each): shifted by one, so that none is
+// the null a set refuses.
+inline const void *pointer_set_int_key(int value) {
+    return reinterpret_cast<const void *>((uintptr_t)(uint32_t)value + 1);
+}
 
 // String lists: a PtrArray whose items are owned strings.
 void clear_string_list(PtrArray *list);

@@ -365,8 +365,6 @@ static DocumentLayer *find_layer_in(PtrArray *layers, int id) {
     return nullptr;
 }
 
-// Layer ids are at least 1: as pointers, never null.
-static const void *owned_id_key(int id) { return reinterpret_cast<const void *>((uintptr_t)(unsigned)id); }
 
 static size_t layer_slot(int id, size_t capacity) {
     uint64_t v = (uint64_t)(uint32_t)id * 0x9E3779B97F4A7C15ULL;
@@ -930,7 +928,7 @@ static void end_text(Stage *stage, const Frame *frame, const char *text) {
 // edits meant for this page would go to that one.
 static void adopt_first_layer(Stage *stage) {
     const int id = static_cast<const DocumentLayer *>(stage->page->layers->items[0])->id;
-    if (!pointer_set_contains(&stage->owned_ids, owned_id_key(id))) stage->page->own_layer_id = id;
+    if (!pointer_set_contains(&stage->owned_ids, pointer_set_int_key(id))) stage->page->own_layer_id = id;
 }
 
 // A read page's own layer is looked up by the pages after it.
@@ -945,7 +943,7 @@ static void end_page(Stage *stage) {
     }
     if (stage->page->own_layer_id == 0) adopt_first_layer(stage);
     if (stage->page->own_layer_id != 0 &&
-        pointer_set_insert(&stage->owned_ids, owned_id_key(stage->page->own_layer_id)) < 0)
+        pointer_set_insert(&stage->owned_ids, pointer_set_int_key(stage->page->own_layer_id)) < 0)
         fail(stage, DOC_READ_NO_MEMORY);
 }
 

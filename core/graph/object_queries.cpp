@@ -245,9 +245,6 @@ int add_object_layer(FigureObject *object, int id) {
     return 1;
 }
 
-// Ids as set keys: shifted by one, so that none is null.
-static const void *layer_key(int id) { return reinterpret_cast<const void *>((uintptr_t)(uint32_t)id + 1); }
-
 int set_object_layers(FigureObject *object, int count, const int *ids) {
     if (!object || count < 0 || (count > 0 && !ids)) return 0;
     int *kept = count > 0 ? static_cast<int *>(allocate_block(sizeof(int) * (size_t)count)) : nullptr;
@@ -257,7 +254,7 @@ int set_object_layers(FigureObject *object, int count, const int *ids) {
     PointerSet seen = {};
     int kept_count = 0;
     for (int i = 0; i < count; ++i) {
-        const int added = pointer_set_insert(&seen, layer_key(ids[i]));
+        const int added = pointer_set_insert(&seen, pointer_set_int_key(ids[i]));
         if (added < 0) {
             free_pointer_set(&seen);
             release_block(kept);
