@@ -156,8 +156,9 @@ TEST(DocumentFiles, ANameTypedWithoutItsExtensionGetsIt) {
         const QByteArray bytes = fileBytes(dir.filePath(QLatin1String(c.written)));
         const bool vuv = QString(QLatin1String(c.written)).endsWith(QLatin1String(".vuv"));
         EXPECT_EQ(bytes.startsWith("<?xml"), !vuv) << "a .vuv file is compressed, a .rida one is not";
-        if (!c.publish)
+        if (!c.publish) {
             EXPECT_EQ(document.fileName().toStdString(), dir.filePath(QLatin1String(c.written)).toStdString());
+        }
     }
 }
 
@@ -574,7 +575,9 @@ TEST(DocumentFiles, ScriptsOfAnOpenedDocumentRunOnceItIsInPlace) {
         MainWindow window(c.flags, QString());
         Document *document = window.document();
         Prompts prompts;
-        if (c.fromShown) ASSERT_TRUE(document->loadFile(shown, 0));
+        if (c.fromShown) {
+            ASSERT_TRUE(document->loadFile(shown, 0));
+        }
         // As the panels do when a document comes in.
         QObject::connect(document, &Document::documentLoaded, document, [document] { document->processChanges(); });
         ASSERT_TRUE(document->loadFile(a, 0));
@@ -609,7 +612,9 @@ TEST(DocumentFiles, AFileOpenedDuringALoadsBoxKeepsItsName) {
     DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
                                QMessageBox::StandardButton) {
         keys.push_back(key.toStdString());
-        if (keys.size() == 1) EXPECT_TRUE(document.loadFile(other, 0));
+        if (keys.size() == 1) {
+            EXPECT_TRUE(document.loadFile(other, 0));
+        }
         return QMessageBox::Ok;
     };
     EXPECT_TRUE(document.loadFile(damaged, 0)) << "the window has a document loaded";

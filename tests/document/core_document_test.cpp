@@ -362,7 +362,9 @@ TEST(CoreDocument, PagePointsOverTheSkyAreOutOfSight) {
                 sky_seen = true;
                 EXPECT_EQ(1, unseen) << "a ray going up from above the page";
             }
-            if (y == 599) EXPECT_EQ(0, unseen);
+            if (y == 599) {
+                EXPECT_EQ(0, unseen);
+            }
             if (unseen) continue;
             Point2D page = {0, 0};
             ASSERT_EQ(1, pixel_to_figure_coord(figure, &page.x, 'x', fx));

@@ -289,7 +289,9 @@ TEST(DocumentXmlReader, APictureWhoseBytesLostTheirKeyCountsAsDamaged) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = *c.from ? Replaced(good, c.from, c.to) : good;
-        if (*c.from) ASSERT_NE(good, text);
+        if (*c.from) {
+            ASSERT_NE(good, text);
+        }
         CoreDocument *document = create_document();
         int error = -1, damaged = -1;
         ASSERT_EQ(1, load_document_xml_report(document, (int)text.size(), text.data(), &error, &damaged));

@@ -473,7 +473,9 @@ TEST(MediaStore, AModelWithNothingToDrawIsRefused) {
         EXPECT_EQ(c.added, add_imported_model_media(document, import_scene_text, "m.3ds", MEDIA_GROUP_OBJECTS,
                                                     (int)c.scene.size(), c.scene.data(), key, 0, nullptr));
         EXPECT_EQ(c.added, count_media(document, 0, 0));
-        if (!c.added) EXPECT_STREQ("", key);
+        if (!c.added) {
+            EXPECT_STREQ("", key);
+        }
         free_document(document);
     }
 }
@@ -727,7 +729,9 @@ TEST(MediaStore, BackgroundListedOnceThroughUndoAndRedoOfTheLook) {
         SCOPED_TRACE(c.name);
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);
-        if (c.all_pages) ASSERT_EQ(1, insert_page(document));
+        if (c.all_pages) {
+            ASSERT_EQ(1, insert_page(document));
+        }
         reset_document_undo(document);
         auto listed = [document] { return count_media(document, 0, MEDIA_GROUP_BACKGROUNDS); };
         auto check = [&](const char *when) {

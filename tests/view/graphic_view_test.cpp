@@ -278,10 +278,12 @@ TEST(GraphicViewFrame, OffScreenPictureFitsTheWholePageBeyondTheWindowZoomBounds
         // A tenth of the page in from its corner, past its border line.
         const double insideX = (c.width - pw) / 2 + pw / 10, insideY = (c.height - ph) / 2 + ph / 10;
         EXPECT_EQ(QColor(Qt::white), pixelAt(picture, insideX, insideY)) << "near the page's corner";
-        if (pw < c.width - 8)
+        if (pw < c.width - 8) {
             EXPECT_NE(QColor(Qt::white), pixelAt(picture, (c.width - pw) / 4, c.height / 2.0)) << "beside the page";
-        if (ph < c.height - 8)
+        }
+        if (ph < c.height - 8) {
             EXPECT_NE(QColor(Qt::white), pixelAt(picture, c.width / 2.0, (c.height - ph) / 4)) << "above the page";
+        }
     }
 }
 

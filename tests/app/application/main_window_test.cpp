@@ -240,7 +240,9 @@ TEST(MainWindow, ModifiedMarkHasItsPlaceInBothTitles) {
         window.document()->coreDocument()->settings_modified = 0;
         window.onDocumentChanged();
         EXPECT_FALSE(window.isWindowModified());
-        if (flags == PLAYER) EXPECT_EQ(window.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
+        if (flags == PLAYER) {
+            EXPECT_EQ(window.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
+        }
         EXPECT_EQ(QtWarningCounter::count, 0);
     }
 }
@@ -674,7 +676,9 @@ TEST(MenuHandler, WindowLessHandlerDisablesWhatNeedsADocument) {
     EXPECT_EQ(app()->windows().size(), windows);
     for (const char *key : {"edit_undo_menu", "edit_selectall_menu"}) {
         SCOPED_TRACE(key);
-        if (QAction *action = menus.action(QLatin1String(key))) EXPECT_FALSE(action->isEnabled());
+        if (QAction *action = menus.action(QLatin1String(key))) {
+            EXPECT_FALSE(action->isEnabled());
+        }
     }
 }
 
