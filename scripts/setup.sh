@@ -22,11 +22,15 @@ for p in "${packages[@]}"; do
 done
 
 # The tests check that numbers in texts keep their decimal point on a desktop
-# whose locale writes a decimal comma: that needs one such locale.
-ensure_comma_locale() {
-  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: could not build the de_DE.UTF-8 locale" >&2
-  fi
+# whose locale writes a decimal comma, and that a document saves alike under
+# the French desktop locale: that needs both locales.
+ensure_test_locales() {
+  local name
+  for name in de_DE fr_FR; do
+    if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8\$"; then
+      $SUDO localedef -i "$name" -f UTF-8 "$name.UTF-8" || echo "setup: could not build the $name.UTF-8 locale" >&2
+    fi
+  done
 }
 
 # The SCORM package test runs the launch page in node against a SCORM run-time
@@ -46,7 +50,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 if [ ${#missing[@]} -eq 0 ]; then
-  ensure_comma_locale
+  ensure_test_locales
   install_node_modules
   exit 0
 fi
@@ -56,7 +60,7 @@ export DEBIAN_FRONTEND=noninteractive
 for attempt in 1 2 3; do
   if $SUDO apt-get -o DPkg::Lock::Timeout=300 update -qq &&
      $SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"; then
-    ensure_comma_locale
+    ensure_test_locales
     install_node_modules
     exit 0
   fi
