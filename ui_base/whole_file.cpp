@@ -73,3 +73,17 @@ bool replaceFileWhole(const QString &path, const std::function<bool(QFileDevice 
 bool replaceFileWhole(const QString &path, const QByteArray &bytes) {
     return replaceFileWhole(path, [&bytes](QFileDevice &file) { return file.write(bytes) == bytes.size(); });
 }
+
+bool copyFileWhole(const QString &source, const QString &path) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    return replaceFileWhole(path, [&in](QFileDevice &out) {
+        char block[65536];
+        for (;;) {
+            const qint64 got = in.read(block, sizeof block);
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (out.write(block, got) != got) return false;
+        }
+    });
+}
