@@ -16,6 +16,7 @@
 
 #include "app/collection_prompts.h"
 #include "app/document.h"
+#include "ui_base/whole_file.h"
 
 namespace {
 
@@ -199,7 +200,9 @@ bool Application::copyCollection(const QString &source, const QString &target, i
             if (!publishDocument(entry, target)) return false;
         } else {
             const QString copy = QDir(target).filePath(entry.fileName());
-            if (!QFile::copy(entry.filePath(), copy)) {
+            // Written as documents are: a copy a full disk cut short, even
+            // where the disk says so only at the flush, fails the run.
+            if (!copyFileWhole(entry.filePath(), copy)) {
                 critical("file_copy_error", entry.filePath(), copy);
                 return false;
             }

@@ -399,6 +399,14 @@ bool Document::publishFile(QString targetProductID) {
         if (refuseFileOfAnotherWindow(parentWindow, choice, this)) continue;
         if (writeFile(&choice, &targetProductID)) {
             settings.setValue(QStringLiteral("publishDir"), QFileInfo(choice).absolutePath());
+            // Published over its own file, the document is no longer what
+            // its file holds (the copy leaves out the media no object uses):
+            // closing must ask, or those would be lost unsaved.
+            const QString own = untitled ? QString() : QFileInfo(currentFileName).canonicalFilePath();
+            if (!own.isEmpty() && QFileInfo(choice).canonicalFilePath() == own) {
+                core->settings_modified = 1;
+                Q_EMIT documentChanged();
+            }
             return true;
         }
         if (askSaveChanges(true) != QMessageBox::Yes) return false;

@@ -76,22 +76,6 @@ int decimalOr(const QString &text, int fallback) {
 // its quotes there, so the editor must not show (and store back) another.
 int numberParameterOr(const QString &text, int fallback) { return decimalOr(unquoteActionParameter(text), fallback); }
 
-// Copies source to target whole or not at all: the bytes go to a temporary
-// file beside the target, which takes the target's name only once complete.
-bool copyWhole(const QString &source, const QString &target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    return replaceFileWhole(target, [&in](QFileDevice &out) {
-        char block[65536];
-        for (;;) {
-            const qint64 got = in.read(block, sizeof block);
-            if (got < 0) return false;
-            if (got == 0) return true;
-            if (out.write(block, got) != got) return false;
-        }
-    });
-}
-
 // The list of a combo box is drawn as a menu, whose items keep a column for
 // the check mark and the icon and margins beside the name; the combo box
 // sizes its list by the names and icons alone, so the longest names were
@@ -281,7 +265,7 @@ bool FileNameEditor::placeChosenFile(QWidget *parent, const QString &documentDir
             return false;
         }
     }
-    if (!copyWhole(file.absoluteFilePath(), target)) {
+    if (!copyFileWhole(file.absoluteFilePath(), target)) {
         showError(parent, "file_copy_error", {chosen, target}, QMessageBox::Critical);
         if (!backup.isEmpty()) data.rename(backup, file.fileName());
         return false;

@@ -6,7 +6,9 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <errno.h>
 #include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +16,18 @@ namespace {
 const int NAME_BYTES_MAX = 255;
 // What QSaveFile adds to the name of a file it replaces, for its temporary one.
 const int SAVE_FILE_TAIL = 7;
+
+// commit() syncs too, but takes a failed sync for success: a disk that
+// reports a write's failure only when the bytes are flushed (a network share
+// over its quota, a failing drive) would have the cut file replace the old
+// one. A file system that cannot sync at all is no failure.
+bool flushedToDisk(QFileDevice &file) {
+    while (::fdatasync(file.handle()) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+    }
+    return true;
+}
 
 bool writeThroughSaveFile(const QString &path, const std::function<bool(QFileDevice &)> &write,
                           const QFileInfo &existing) {
@@ -23,11 +37,11 @@ bool writeThroughSaveFile(const QString &path, const std::function<bool(QFileDev
     // replaces the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     if (existing.exists()) file.setPermissions(existing.permissions());
-    if (!write(file) || file.error() != QFileDevice::NoError) {
+    if (!write(file) || file.error() != QFileDevice::NoError || !flushedToDisk(file)) {
         file.cancelWriting();
         return false;
     }
-    // commit() syncs and renames; a failure there discards the temporary file.
+    // commit() renames; a failure there discards the temporary file.
     return file.commit();
 }
 
@@ -58,4 +72,18 @@ bool replaceFileWhole(const QString &path, const std::function<bool(QFileDevice 
 
 bool replaceFileWhole(const QString &path, const QByteArray &bytes) {
     return replaceFileWhole(path, [&bytes](QFileDevice &file) { return file.write(bytes) == bytes.size(); });
+}
+
+bool copyFileWhole(const QString &source, const QString &path) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    return replaceFileWhole(path, [&in](QFileDevice &out) {
+        char block[65536];
+        for (;;) {
+            const qint64 got = in.read(block, sizeof block);
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (out.write(block, got) != got) return false;
+        }
+    });
 }

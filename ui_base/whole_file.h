@@ -18,3 +18,8 @@
 bool replaceFileWhole(const QString &path, const std::function<bool(QFileDevice &)> &write);
 // The same for bytes at hand.
 bool replaceFileWhole(const QString &path, const QByteArray &bytes);
+// Copies the source's bytes to path the same way; false also when the
+// source cannot be read whole. The copy has the permissions of the file it
+// replaces, or a new file's: those of a source on another file system may be
+// refused where the copy goes (a USB stick keeps none of its own).
+bool copyFileWhole(const QString &source, const QString &path);

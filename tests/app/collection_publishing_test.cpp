@@ -259,13 +259,20 @@ TEST(CollectionPublishing, AbortByEscapeKeepsTheOldTarget) {
     EXPECT_TRUE(noTemporaryFolder(c.work));
 }
 
-// A write that fails (the file-size limit of a child process) ends the run
-// with file_copy_error and keeps the old target; no temporary folder stays.
+// A write that fails (the file-size limit of a child process, or a disk that
+// refuses the bytes only when they are flushed) ends the run with
+// file_copy_error and keeps the old target; no temporary folder stays.
 TEST(CollectionPublishing, AFailedWriteKeepsTheOldTarget) {
     struct Case {
         const char *name;
         const char *file;
-    } cases[] = {{"a copied file", "big.png"}, {"a published document", "big.rida"}};
+        const char *job;
+    } cases[] = {
+        {"a copied file, size limit", "big.png", "publish-limit"},
+        {"a published document, size limit", "big.rida", "publish-limit"},
+        {"a copied file, refused at the flush", "big.png", "publish-flush-refused"},
+        {"a published document, refused at the flush", "big.rida", "publish-flush-refused"},
+    };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         QTemporaryDir dir;
@@ -288,7 +295,7 @@ TEST(CollectionPublishing, AFailedWriteKeepsTheOldTarget) {
             const QString path = source + QStringLiteral("/big.rida");
             ASSERT_TRUE(document.writeFile(&path, nullptr));
         }
-        EXPECT_EQ(3, runChildJob("publish-limit", source, dir.path(), 60000)) << "false, after file_copy_error";
+        EXPECT_EQ(3, runChildJob(k.job, source, dir.path(), 60000)) << "false, after file_copy_error";
         EXPECT_EQ(QStringList{QStringLiteral("kept.txt")}, tree(target));
         EXPECT_TRUE(noTemporaryFolder(dir.path()));
     }

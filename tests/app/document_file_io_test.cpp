@@ -1,4 +1,5 @@
 #include "app/document_file_io.h"
+#include "tests/app/failing_sync.h"
 #include "tests/app/save_child.h"
 
 #include <QCoreApplication>
@@ -10,8 +11,17 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <zlib.h>
+
+#include <functional>
+
+#include "app/document.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+#include "panels/scorm_packer.h"
+#include "ui_base/document_prompts.h"
 
 namespace {
 
@@ -299,9 +309,14 @@ TEST(DocumentFileIo, SafeWriteLeavesWhatIsNoFileInItsPlace) {
         QTemporaryDir dir;
         const QString path = dir.filePath(c.name);
         const QString pipe = c.kind == LINK_TO_PIPE ? dir.filePath(QStringLiteral("pipe")) : path;
-        if (c.kind == FOLDER) ASSERT_TRUE(QDir().mkdir(path));
-        else ASSERT_EQ(0, mkfifo(QFile::encodeName(pipe).constData(), 0644));
-        if (c.kind == LINK_TO_PIPE) ASSERT_TRUE(QFile::link(pipe, path));
+        if (c.kind == FOLDER) {
+            ASSERT_TRUE(QDir().mkdir(path));
+        } else {
+            ASSERT_EQ(0, mkfifo(QFile::encodeName(pipe).constData(), 0644));
+        }
+        if (c.kind == LINK_TO_PIPE) {
+            ASSERT_TRUE(QFile::link(pipe, path));
+        }
         EXPECT_FALSE(writeFileSafely(path, "bytes"));
         struct stat info;
         ASSERT_EQ(0, stat(QFile::encodeName(path).constData(), &info));
@@ -312,4 +327,70 @@ TEST(DocumentFileIo, SafeWriteLeavesWhatIsNoFileInItsPlace) {
                                          : QStringList{c.name},
                   left);
     }
+}
+
+// A disk that reports its failure only when the written bytes are flushed (a
+// network share over its quota, a failing drive): the writer says so, the old
+// file stays as it was, a new one is not made, and nothing is left beside it.
+TEST(DocumentFileIo, AWriteTheDiskRefusesAtTheFlushKeepsTheOldFile) {
+    const QString longest = QString(250, QLatin1Char('l')) + QStringLiteral(".rida");
+    const QList<ScormEntry> package{{QStringLiteral("imsmanifest.xml"), QByteArray(5000, 'm')}};
+    struct Case {
+        const char *what;
+        QString name;
+        bool existing;
+        std::function<bool(const QString &)> write;
+    } cases[] = {
+        {"document over its file", QStringLiteral("lesson.vuv"), true,
+         [](const QString &path) { return writeFileSafely(path, QByteArray(100000, 'n')); }},
+        {"new document", QStringLiteral("lesson.rida"), false,
+         [](const QString &path) { return writeFileSafely(path, QByteArray(100000, 'n')); }},
+        {"document with the longest name", longest, true,
+         [](const QString &path) { return writeFileSafely(path, QByteArray(100000, 'n')); }},
+        {"SCORM package", QStringLiteral("lesson.zip"), true,
+         [&package](const QString &path) { return ScormPacker::writePackage(path, package); }},
+    };
+    for (int error : {EIO, EDQUOT}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", errno " + std::to_string(error));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(c.name);
+            const QByteArray old = "the old file, whole";
+            if (c.existing) {
+                writeBytes(path, old);
+            }
+            FailingSync disk(dir.path(), error);
+            EXPECT_FALSE(c.write(path));
+            EXPECT_GT(disk.failures(), 0);
+            EXPECT_EQ(c.existing ? old : QByteArray(), fileBytes(path));
+            EXPECT_EQ(c.existing ? QStringList{c.name} : QStringList(),
+                      QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        }
+    }
+}
+
+// The user learns it: the save asks whether to save under another name, and
+// the document stays modified.
+TEST(DocumentFileIo, ASaveTheDiskRefusesAtTheFlushAsksAndKeepsTheDocumentModified) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lesson.rida"));
+    QStringList asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return QMessageBox::No;
+    };
+    DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return path; };
+    Document document(0, nullptr);
+    ASSERT_TRUE(document.saveasFile());
+    const QByteArray saved = fileBytes(path);
+    ASSERT_EQ(1, insert_page(document.coreDocument()));
+    {
+        FailingSync disk(dir.path(), EDQUOT);
+        EXPECT_FALSE(document.saveFile());
+    }
+    DocumentPrompts::restoreDefaults();
+    EXPECT_EQ(QStringList{QStringLiteral("file_not_recorded_error")}, asked);
+    EXPECT_EQ(1, is_document_modified(document.coreDocument()));
+    EXPECT_EQ(saved, fileBytes(path));
 }

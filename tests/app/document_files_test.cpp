@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/document/core_document.h"
+#include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "tests/support/token_drop_scene.h"
@@ -667,4 +669,45 @@ TEST(DocumentFiles, ARefusedTokenIsSavedWhereItComesToRest) {
     EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
     EXPECT_EQ(0, can_undo(core));
     EXPECT_EQ(0, is_document_modified(core));
+}
+
+// A published copy leaves out the pictures no object uses, and leaves the
+// document's modified state alone. Published over the document's own file
+// (the name proposed for a .vuv document), the file no longer holds the
+// document: closing asks, so that the unused pictures are not lost unsaved.
+TEST(DocumentFiles, APublicationOverItsOwnFileLeavesTheDocumentToBeSaved) {
+    struct Case {
+        const char *what;
+        const char *published;   // relative to the folder of lesson.vuv
+        bool modified;
+    } cases[] = {
+        {"another file", "copy.vuv", false},
+        {"its own file", "lesson.vuv", true},
+        {"its own file through a link", "link.vuv", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("red.png"));
+        QImage red(20, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(picture));
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("lesson.vuv")), dir.filePath(QStringLiteral("link.vuv"))));
+        Document document(0, nullptr);
+        ASSERT_TRUE(document.addMedia(picture, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, true));
+        Prompts prompts({QMessageBox::Cancel});
+        prompts.choice = dir.filePath(QStringLiteral("lesson.vuv"));
+        ASSERT_TRUE(document.saveasFile());
+        ASSERT_EQ(0, is_document_modified(document.coreDocument()));
+        prompts.choice = dir.filePath(QLatin1String(c.published));
+        ASSERT_TRUE(document.publishFile(QStringLiteral("product")));
+        EXPECT_EQ(dir.filePath(QStringLiteral("lesson.vuv")), document.fileName());
+        EXPECT_EQ(c.modified, is_document_modified(document.coreDocument()) == 1);
+        EXPECT_EQ(!c.modified, document.confirmClose()) << "Cancel keeps the window";
+        EXPECT_EQ(c.modified ? std::vector<std::string>{"confirm_on_close"} : std::vector<std::string>{},
+                  prompts.keys);
+        Document published(0, nullptr);
+        ASSERT_TRUE(published.loadFile(prompts.choice, 0));
+        EXPECT_EQ(0, count_media(published.coreDocument(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES));
+    }
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "panels/scorm_packer.h"
+#include "tests/app/failing_sync.h"
+
+#include <memory>
 
 QByteArray makeGeneration(int n, int size) {
     const QByteArray header = "GEN " + QByteArray::number(n) + "\n";
@@ -72,7 +76,7 @@ static int runDocumentLimit(const QString &target) {
     return 3;
 }
 
-static int runPublishLimit(const QString &source) {
+static int runPublishOnAFullDisk(const QString &source, bool refusedAtTheFlush) {
     QStringList keys, texts;
     CollectionPrompts::chooseFolder = [&](const QString &, const QString &) { return source; };
     CollectionPrompts::ask = [&](QMessageBox::Icon, const QString &key, const QString &text,
@@ -86,7 +90,9 @@ static int runPublishLimit(const QString &source) {
         keys << key;
         return QMessageBox::Ok;
     };
-    limitFileSize(FSIZE_LIMIT);
+    std::unique_ptr<FailingSync> disk;
+    if (refusedAtTheFlush) disk.reset(new FailingSync(QFileInfo(source).absolutePath(), EDQUOT, FSIZE_LIMIT));
+    else limitFileSize(FSIZE_LIMIT);
     const bool published = Application::runPublishCollection();
     const int copyError = keys.indexOf(QStringLiteral("file_copy_error"));
     if (published || copyError < 0) return 4;
@@ -147,7 +153,8 @@ int runSaveChild() {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
         return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("a.txt"), QByteArray("a")}}) ? 4 : 3;
     }
-    if (job == "publish-limit") return runPublishLimit(target);
+    if (job == "publish-limit") return runPublishOnAFullDisk(target, false);
+    if (job == "publish-flush-refused") return runPublishOnAFullDisk(target, true);
     if (job == "publish-unreadable") return runPublishUnreadable(target);
     return 2;
 }

@@ -23,6 +23,9 @@
 //    question answered Yes) under the limit; exit code 3 when the command
 //    failed after asking "file_copy_error" with a path in the published
 //    folder, 6 when that path was elsewhere, 4 otherwise;
+//  - "publish-flush-refused": the same as "publish-limit" on a disk that
+//    takes the writes and refuses, at the flush, those of files of
+//    FSIZE_LIMIT bytes or more (see failing_sync.h);
 //  - "publish-unreadable": the collection APP_TEST_TARGET published by a user
 //    who may not read a folder of it; exit code 3 when the command failed
 //    after asking "dir_read_error" alone, 4 otherwise.
