@@ -399,7 +399,11 @@ void MainWindow::onMedia2dRemoved(QString key) {
 void MainWindow::onPagesChanged() {
     CoreDocument *core = doc->coreDocument();
     if (isPlayer()) {
-        if (paletteFrame) paletteFrame->setVisible(get_page_style_palette(core) == 1);
+        const bool allowed = get_page_style_palette(core) == 1;
+        if (paletteFrame) paletteFrame->setVisible(allowed);
+        // Turned while the pointer rests on the palette (a script, a timer):
+        // the new page's setting holds at once, not when the pointer leaves.
+        if (!allowed && palette && palette->isVisible()) showStylePalette(false);
         return;
     }
     const bool editing = is_background_editing(core) == 1;

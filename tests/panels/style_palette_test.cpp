@@ -8,10 +8,12 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "app/application.h"
@@ -131,8 +133,10 @@ TEST(StylePalette, ColourWithNothingSelectedArmsTheFillTool) {
         EXPECT_EQ(1.0, settings.color[3]);
         EXPECT_EQ(QStringList{s.colour(i)->objectName()}, s.checked());
         EXPECT_EQ(picture("color_checked", i), picture(s.colour(i)->icon()));
-        for (int j = 0; j < 12; ++j)
-            if (j != i) EXPECT_EQ(picture("color", j), picture(s.colour(j)->icon())) << j;
+        for (int j = 0; j < 12; ++j) {
+            if (j == i) continue;
+            EXPECT_EQ(picture("color", j), picture(s.colour(j)->icon())) << j;
+        }
     }
     EXPECT_NE(picture("color", 3), picture("color_checked", 3));
 }
@@ -297,7 +301,7 @@ TEST(StylePalette, EraserThenAClickOnThePageErases) {
     view->pageToWidget(fx, fy, &wx, &wy);
     const QPoint at(int(std::lround(wx)), int(std::lround(wy)));
     s.window.activateWindow();
-    QTest::qWaitForWindowActive(&s.window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&s.window));
     QTest::mouseMove(view, at);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
@@ -305,4 +309,46 @@ TEST(StylePalette, EraserThenAClickOnThePageErases) {
     for (FigureObject *o = s.figure()->objects->first; o; o = o->next) alive = alive || o->id == id;
     EXPECT_FALSE(alive);
     EXPECT_EQ(1, can_undo(s.core())) << "the erasing is one step";
+}
+
+// The palette shown while a page's script turns to a page that does not
+// allow it gives its place back to the status bar: left up, it would let the
+// pupil arm the fill tool on a page where the teacher turned the palette off.
+// The same when another document is opened into the window.
+TEST(StylePalette, ATurnToAPageWithoutThePaletteTakesItAway) {
+    QTemporaryDir folder;
+    const QString noPalette = folder.filePath(QStringLiteral("no_palette.rida"));
+    {
+        Document other(PLAYER_EDITION, nullptr);
+        ASSERT_TRUE(other.writeFile(&noPalette, nullptr));
+    }
+    struct Case {
+        const char *name;
+        std::function<void(Strip &)> turn;
+    };
+    const std::vector<Case> cases = {
+        {"a page script turns the page",
+         [](Strip &s) {
+             ASSERT_TRUE(s.document()->setPageAction(QStringLiteral("onEnter(goto_page(2))")));
+             s.document()->executeActionInPage();
+             s.document()->processChanges();
+             EXPECT_EQ(2, get_current_page_number(s.core()));
+         }},
+        {"another document opens into the window",
+         [&noPalette](Strip &s) { ASSERT_TRUE(s.document()->loadFile(noPalette, 0)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Strip s;
+        insert_page(s.core());   // page 2, without the palette
+        set_current_page(s.core(), 1, 0);
+        s.document()->processChanges();
+        s.window.showStylePalette(true);
+        ASSERT_TRUE(s.palette->isVisible());
+        c.turn(s);
+        QTest::qWait(50);   // a clock tick or two
+        EXPECT_EQ(0, get_page_style_palette(s.core()));
+        EXPECT_FALSE(s.palette->isVisible());
+        EXPECT_TRUE(s.window.statusBar()->isVisible());
+    }
 }
