@@ -93,10 +93,17 @@ static void hintOverAPoint(const char *expected, const QString &name) {
     saveScreenshot(window, name);
 
     // The pointer leaves the point: the next frame has no tooltip.
+    // The X server's own pointer events for the moves above come in when
+    // they will, and one still on its way may put the pointer back over the
+    // point for a moment: the frames are looked at until they are all in.
     QCursor::setPos(view->mapToGlobal(away));
     QTest::mouseMove(view, away);
-    const QImage after = frameOf(view);
-    EXPECT_EQ(0, darkPixels(after, tooltip));
+    int left = darkPixels(frameOf(view), tooltip);
+    for (int tries = 0; left != 0 && tries < 100; ++tries) {
+        QTest::qWait(20);
+        left = darkPixels(frameOf(view), tooltip);
+    }
+    EXPECT_EQ(0, left);
 
     // The window goes without keeping the point.
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
