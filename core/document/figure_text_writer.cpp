@@ -47,6 +47,9 @@ namespace {
 
 const char kFigureStartTag[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">";
 const char kFigureEndTag[] = "</de_figure>";
+// At most this many writes into nothing before the text: a script that
+// keeps changing what sets it off stops after a few nested runs.
+const int WRITE_PASS_LIMIT = 8;
 // The file id of an object whose prerequisites are being written.
 const int FILE_ID_IN_PROGRESS = -1;
 // The words of the regular polyhedron types 3..7.
@@ -979,6 +982,23 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
 
 namespace {
 
+// The sink of a write that only brings the figure up to date.
+int discard_piece(const char *, void *) { return 1; }
+
+// Whether some action object waits for its evaluation: only then can
+// bringing points and texts up to date for the write run a script.
+int has_waiting_action(const ObjectList *list, FigureObject *const *listed, int listed_count) {
+    if (list->script_notes <= 0 || count_live_objects_of_kind(KIND_ACTION) <= 0) return 0;
+    if (listed) {
+        for (int i = 0; i < listed_count; ++i)
+            if (listed[i]->kind == KIND_ACTION && !listed[i]->evaluated) return 1;
+        return 0;
+    }
+    for (const FigureObject *object = list->first; object; object = object->next)
+        if (object->kind == KIND_ACTION && !object->evaluated) return 1;
+    return 0;
+}
+
 // Appends the object to the notes' gathered objects; 0 when memory runs out.
 int gather_noted(FigureWriteNotes *notes, int *capacity, FigureObject *object) {
     if (notes->gathered_count == *capacity) {
@@ -1050,6 +1070,39 @@ int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink size
     const ShownPoint shown = set_aside_shown_point(list, shown_point);
     PointerSet locus_constructions = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
+    // The write evaluates what it gives as it goes (points, glued texts):
+    // an action those values set off would change objects written already,
+    // and the text would hold the figure half before its script. While a
+    // script may run, the write is first made into nothing, in the same
+    // order, so that everything is evaluated exactly as the write does it;
+    // again while that ran a script, whose changes the next one takes in.
+    // The text is then written from a figure the write changes no more.
+    for (int pass = 0; ok && pass < WRITE_PASS_LIMIT && has_waiting_action(list, listed, listed_count); ++pass) {
+        const unsigned requested = count_requested_action_commands();
+        context.sink = discard_piece;
+        context.sized_sink = nullptr;
+        context.next_file_id = 1;
+        if (context.selection_copy) {
+            free_pointer_set(&locus_constructions);
+            ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
+            context.locus_constructions = &locus_constructions;
+        }
+        if (listed) {
+            for (int i = 0; ok && i < listed_count; ++i)
+                if (listed[i]->file_id == 0 && accepts(&context, listed[i]))
+                    ok = write_figure_object(&context, &stack, listed[i]);
+        } else {
+            for (FigureObject *object = list->first; ok && object; object = object->next)
+                if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+        }
+        for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+        free_pointer_set(&locus_constructions);
+        context.locus_constructions = nullptr;
+        if (count_requested_action_commands() == requested) break;
+    }
+    context.sink = sink;
+    context.sized_sink = sized_sink;
+    context.next_file_id = 1;
     if (ok && context.selection_copy) {
         ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
         context.locus_constructions = &locus_constructions;

@@ -246,6 +246,10 @@ int write_action_table(ActionTable *table) {
 // ---------------------------------------------------------------------------
 // Running.
 
+static unsigned requested_action_commands = 0;
+
+unsigned count_requested_action_commands(void) { return requested_action_commands; }
+
 int run_action_rows(FigureObject *object, ActionTable *table, const char *event) {
     if (!object || !table || !event) return 0;
     // A command may delete the object whose script runs (a token that
@@ -255,6 +259,7 @@ int run_action_rows(FigureObject *object, ActionTable *table, const char *event)
     for (int i = 0; i < table->row_count; ++i) {
         const ActionRow *row = &table->rows[i];
         if (strcmp(row->event, event) != 0 || !*row->command) continue;
+        if (list->hooks.run_action) ++requested_action_commands;
         if (!request_action_command(list, row->command, event, row->arguments)) return 0;
     }
     return 1;

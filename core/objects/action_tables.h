@@ -54,6 +54,10 @@ int copy_action_payload(FigureObject *target, const FigureObject *source);
 // Runs an object's script for the event (none: the action object's reason, a
 // button's event from its style and state); 1 when it ran.
 int run_object_event_script(const char *event, FigureObject *object);
+// How many commands scripts have asked a figure to run since the program
+// started, never going down: a caller tells from it whether what it did ran
+// a script.
+unsigned count_requested_action_commands(void);
 // Runs the onEnter commands of a page's action text through the figure's
 // command executor, as a button carrying the text would; 1 when they ran.
 int run_figure_action_script(const char *text, Figure *figure);

@@ -4,6 +4,7 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/view_text.h"
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
@@ -671,5 +672,53 @@ TEST(ViewText, LoadRunningOutOfMemoryGivesTheStatesOrFails) {
         }
         EXPECT_EQ(1, loaded);
         EXPECT_GT(failed, 10);
+    }
+}
+
+// The writer brings a point on an object up to date before giving its
+// position; the number that point hangs on then takes its new value, and that
+// number's action runs. What the script does to objects written before that
+// point (hide one, move one, give one a new value) is in the text, in the
+// states and in the action's last reason alike: the text is the figure as it
+// stands after the write, a second write gives it again, and read back the
+// figure writes the same text.
+TEST(ViewText, AScriptTheWriteSetsOffRunsBeforeAnythingIsWritten) {
+    struct Case {
+        const char *script;  // as quoted in the figure text
+        const char *written; // what the text holds after the script
+    } cases[] = {
+        {"hide_objects($81);", "mask(1);"},
+        {"locate_objects($81,\\\"3,4\\\");", "create_freepoint(1,3,4);"},
+        {"valuate_objects($83,\\\"7\\\");", "create_freenumber(2,7);"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                                             "create_freepoint(1,5,5);\nset_attributes(1,identifier=\"81\");\n"
+                                             "create_freenumber(2,4);\nset_attributes(2,identifier=\"83\");\n"
+                                             "create_freepoint(3,1,0);\nset_attributes(3,identifier=\"82\");\n"
+                                             "create_nb_xcoord(4,3);\n"
+                                             "create_freepoint(5,0,0);\n"
+                                             "create_cc_compass_nb(6,4,5);\n"
+                                             "create_pointon(7,6,1,0,0);\n"
+                                             "create_action(8,4,\"onNegative(") +
+                                 c.script + ");\");\n</de_figure>\n";
+        ViewFigure saved;
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), saved.figure, nullptr));
+        evaluate_all_objects(saved.list(), nullptr);
+        const std::string before = write_buffer(saved.figure);
+        ASSERT_EQ(std::string::npos, before.find(c.written)) << before;
+        // Nothing shows the circle after its radius went negative.
+        const Point2D left = {-1, 0};
+        ASSERT_EQ(1, change_point_position(find_object_by_id(saved.list(), 82), &left));
+
+        const std::string written = write_buffer(saved.figure);
+        EXPECT_NE(std::string::npos, written.find(c.written)) << written;
+        EXPECT_NE(std::string::npos, written.find("actionexecutedreason=\"onNegative\"")) << written;
+        EXPECT_EQ(written, write_buffer(saved.figure)) << "the figure as it stands after the write";
+        ViewFigure read;
+        ASSERT_EQ(1, read_figure_buffer(written.data(), (int)written.size(), read.figure, nullptr));
+        evaluate_all_objects(read.list(), nullptr);
+        EXPECT_EQ(written, write_buffer(read.figure));
     }
 }

@@ -977,3 +977,13 @@ TEST(UndoStressCases, ARedefinitionThatWouldGiveAnObjectOneParentTwiceIsRefused)
         free_document(document);
     }
 }
+
+// Runs in which the figure is saved while a redefinition is under way or
+// just made, with crossings of objects the moved point lies on. A crossing
+// reads the points lying on both its objects, which are not its parents: it
+// must be brought up to date in the state and order the write brings it in,
+// or the snapshot an undo gives back holds it at another crossing.
+TEST(UndoStressCases, SavesDuringRedefinitionsUndoExactly) {
+    EnglishApplication application;
+    for (uint64_t seed : {2100079u, 2100789u, 2100834u, 2100934u, 2101660u}) EXPECT_EQ("", run_seed(seed, 40, false));
+}
