@@ -23,6 +23,7 @@
 #include "core/document/view_projection.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 #include <time.h>
 
@@ -427,7 +428,12 @@ int update_document_elapsed_time(CoreDocument *document) {
         return 1;
     }
     const int64_t now = (int64_t)get_core_time_seconds();
-    document->elapsed_seconds += now - document->clock_start;
+    // A file may give any elapsed time: the sum stops at the limit rather
+    // than wrap round to a time of the other sign.
+    const int64_t added = now - document->clock_start;
+    int64_t sum = 0;
+    if (__builtin_add_overflow(document->elapsed_seconds, added, &sum)) sum = added > 0 ? INT64_MAX : INT64_MIN;
+    document->elapsed_seconds = sum;
     document->clock_start = now;
     return 1;
 }

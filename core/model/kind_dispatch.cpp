@@ -12,6 +12,8 @@
 #include "core/base/object_record.h"
 #include "core/model/object_styles.h"
 
+#include <math.h>
+
 // ---------------------------------------------------------------------------
 // What a kind's row has.
 
@@ -66,7 +68,11 @@ int ray_pick_object(PickPart *part, const Point3D *start, const Point3D *end, Fi
     if (!part || !start || !end || !object || !out_t || !out_hit) return 0;
     const KindRow *entry = get_kind_row(object->kind);
     if (!entry || !is_object_defined(object)) return 0;
-    if (entry->ray_pick(object, start, end, part, out_t, out_hit) == 1) return 1;
+    // A depth or place that overflowed is no hit: the pick keeps the nearest
+    // depth, and a depth that is not a number would stay ahead of every other.
+    if (entry->ray_pick(object, start, end, part, out_t, out_hit) == 1 && isfinite(*out_t) &&
+        isfinite(out_hit->x) && isfinite(out_hit->y) && isfinite(out_hit->z))
+        return 1;
     clear_pick_part(part);
     *out_t = 0;
     zero_block(sizeof *out_hit, out_hit);

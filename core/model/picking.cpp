@@ -66,12 +66,14 @@ int pixel_to_figure_coord(Figure *figure, double *out_value, int axis, int pixel
     if (!figure) return 0;
     if (axis == 'x') {
         if (scale_x(figure) == 0.0) return 0;
-        *out_value = (pixel - figure->origin_x) / scale_x(figure);
+        // In doubles: a file may place the origin more than an int away
+        // from the pixel.
+        *out_value = ((double)pixel - figure->origin_x) / scale_x(figure);
         return 1;
     }
     if (axis != 'y' || scale_y(figure) == 0.0) return 0;
-    *out_value = figure->y_flip ? (figure->origin_y - pixel) / scale_y(figure)
-                                : (pixel - figure->origin_y) / scale_y(figure);
+    *out_value = figure->y_flip ? ((double)figure->origin_y - pixel) / scale_y(figure)
+                                : ((double)pixel - figure->origin_y) / scale_y(figure);
     return 1;
 }
 

@@ -660,18 +660,23 @@ static int list_holds_name(const char *list, const char *name) {
 // A property value read as a decimal number, "," standing for the point; the
 // whole text must be the number and it must be finite.
 static int read_property_number(const char *text, double *out) {
-    char buffer[64];
     size_t n = strlen(text);
-    if (n == 0 || n >= sizeof buffer) return 0;
+    if (n == 0) return 0;
+    // A number typed with many digits reads too: a long one is copied aside.
+    char room[64];
+    char *buffer = n < sizeof room ? room : static_cast<char *>(allocate_block(n + 1));
+    if (!buffer) return 0;
     for (size_t i = 0; i <= n; ++i) buffer[i] = text[i] == ',' ? '.' : text[i];
-    for (const char *c = buffer; *c; ++c)
-        if (!strchr("0123456789.+-eE ", *c)) return 0;   // no "nan", "inf", hex
+    int ok = 1;
+    for (const char *c = buffer; *c && ok; ++c)
+        if (!strchr("0123456789.+-eE ", *c)) ok = 0;   // no "nan", "inf", hex
     char *end = nullptr;
-    double value = parse_c_locale_double(buffer, &end);
+    double value = ok ? parse_c_locale_double(buffer, &end) : 0.0;
     while (end && *end == ' ') ++end;
-    if (!end || end == buffer || *end || !isfinite(value)) return 0;
-    *out = value;
-    return 1;
+    ok = ok && end && end != buffer && !*end && isfinite(value);
+    if (buffer != room) release_block(buffer);
+    if (ok) *out = value;
+    return ok;
 }
 
 // What one member that is not a container adds to the sum.

@@ -721,8 +721,8 @@ int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, Cor
     if (!rect || !figure || figure->drawing_in_progress) return 0;
     double scale_x = figure->pixels_per_cm_x * figure->zoom;
     if (scale_x == 0.0) return 0;
-    double x0 = (rect->x0 - figure->origin_x) / scale_x;
-    double x1 = (rect->x1 - figure->origin_x) / scale_x;
+    double x0 = ((double)rect->x0 - figure->origin_x) / scale_x;
+    double x1 = ((double)rect->x1 - figure->origin_x) / scale_x;
     double y0 = 0.0;
     double y1 = 0.0;
     if (!pixel_to_figure_coord(figure, &y0, 'y', rect->y0) ||

@@ -38,6 +38,7 @@
 #include "core/tools/snapping.h"
 #include "core/tools/tool_state.h"
 
+#include <limits.h>
 #include <math.h>
 
 // Tool families whose picks need more than outlines, or leave previews out.
@@ -186,6 +187,13 @@ static void set_grab_cursor(Figure *figure) {
     }
 }
 
+// The origin a view drag gives: a file may place the origin at the int
+// limits, and a drag past them stops there instead of wrapping round.
+static int panned_origin(int press_origin, int press, int now) {
+    const double origin = (double)press_origin + ((double)now - press);
+    return origin >= (double)INT_MAX ? INT_MAX : origin <= (double)INT_MIN ? INT_MIN : (int)origin;
+}
+
 static void run_drag_step(Figure *figure, const Point2D *position) {
     PointerState *p = &figure->pointer;
     DragState *drag = &figure->drag;
@@ -221,8 +229,8 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
             p->cursor = CURSOR_SELECTION_RECT;
         }
         if (figure->modes.drag_figure && p->press_modifiers == POINTER_MODIFIER_CTRL) {
-            figure->origin_x = p->press_origin_x + (p->x - p->press_x);
-            figure->origin_y = p->press_origin_y + (p->y - p->press_y);
+            figure->origin_x = panned_origin(p->press_origin_x, p->press_x, p->x);
+            figure->origin_y = panned_origin(p->press_origin_y, p->press_y, p->y);
             p->cursor = CURSOR_PANNING;
             drag->panned = 1;
         }

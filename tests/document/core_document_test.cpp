@@ -14,6 +14,7 @@
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <math.h>
 #include <string>
 #include <vector>
@@ -397,5 +398,17 @@ TEST(CoreDocument, ElapsedTimeOfAStoppedClockIsZero) {
     EXPECT_GT(document->elapsed_seconds, 1000000);
     EXPECT_GT(document->clock_start, 1);
     EXPECT_EQ(0, update_document_elapsed_time(nullptr));
+    free_document(document);
+}
+
+// A file may give any 64-bit elapsed time: the running clock adds to it
+// without wrapping round to a negative time, which would save none.
+TEST(CoreDocument, ElapsedTimeAtTheLimitStaysThere) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    document->elapsed_seconds = INT64_MAX - 5;
+    document->clock_start = 1;  // started long ago
+    EXPECT_EQ(1, update_document_elapsed_time(document));
+    EXPECT_EQ(INT64_MAX, document->elapsed_seconds);
     free_document(document);
 }

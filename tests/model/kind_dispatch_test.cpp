@@ -9,6 +9,7 @@
 #include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/object_queries.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"
@@ -21,6 +22,7 @@
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <set>
 #include <vector>
 
@@ -307,6 +309,31 @@ TEST_F(TraceStampsTest, GuardsAndFailures) {
     EXPECT_EQ(1, draw_trace_stamps(trace, &view, nullptr));
     EXPECT_EQ(0, draw_trace_stamps(templ, &view, nullptr));
     EXPECT_TRUE(g_calls.empty());
+}
+
+// Round solids too large for the squares of their sizes (read from a file
+// or grown by a script) give no hit rather than one at a depth that is not a
+// number, which the 3D pick would keep ahead of every nearer solid.
+TEST_F(DispatchTest, ARayPickNeverReportsAHitThatIsNotANumber) {
+    FigureObject *foot = free_point(0, 0), *rim = free_point(1e200, 0);
+    FigureObject *size = create_free_number(list, 1e200);
+    FigureObject *circle = create_circle_by_center_and_point(list, foot, rim);
+    FigureObject *solids[] = {create_sphere(list, foot, size), create_cylinder(list, circle, size),
+                              create_cone(list, circle, size)};
+    evaluate_all_objects(list, nullptr);
+    const Point3D rays[][2] = {{{0, 0, 1e201}, {0, 0, -1e201}}, {{3e199, 2e199, 1e201}, {3e199, 2e199, -1}}};
+    for (FigureObject *solid : solids) {
+        SCOPED_TRACE(get_object_kind(solid));
+        ASSERT_EQ(1, is_object_defined(solid));
+        for (const auto &ray : rays) {
+            PickPart part;
+            double t = 0;
+            Point3D hit = {0, 0, 0};
+            if (ray_pick_object(&part, &ray[0], &ray[1], solid, &t, &hit) != 1) continue;
+            EXPECT_TRUE(isfinite(t) && isfinite(hit.x) && isfinite(hit.y) && isfinite(hit.z))
+                << t << " at " << hit.x << "," << hit.y << "," << hit.z;
+        }
+    }
 }
 
 TEST_F(DispatchTest, RectanglesPicksDistances) {

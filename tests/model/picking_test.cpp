@@ -23,6 +23,7 @@
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
 #include <map>
 #include <set>
@@ -613,6 +614,27 @@ TEST_F(PickingTest, PixelAndFigureConversionsBothWays) {
     EXPECT_DOUBLE_EQ(0.8, box.xmin);
     EXPECT_DOUBLE_EQ(2.2, box.ymax);
     EXPECT_EQ(0, make_pick_box(&box, nullptr));
+}
+
+// A file may give any int as the origin: a pixel on the other side of it is
+// more than an int away, and must still convert to the place it shows.
+TEST_F(PickingTest, PixelsFarFromAnOriginAtTheIntLimitsConvert) {
+    figure->pixels_per_cm_x = figure->pixels_per_cm_y = 40;
+    figure->zoom = 1;
+    struct Case { int origin_x, origin_y, flip, pixel; } cases[] = {
+        {-INT_MAX, INT_MAX, 1, 100}, {INT_MAX, -INT_MAX, 1, -100},
+        {-INT_MAX, -INT_MAX, 0, 100}, {INT_MAX, INT_MAX, 0, -100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin_x << "," << c.origin_y << " flip " << c.flip);
+        ASSERT_EQ(1, set_figure_origin(figure, c.origin_x, c.origin_y));
+        figure->y_flip = c.flip;
+        double x = 0, y = 0;
+        ASSERT_EQ(1, pixel_to_figure_coord(figure, &x, 'x', c.pixel));
+        ASSERT_EQ(1, pixel_to_figure_coord(figure, &y, 'y', c.pixel));
+        EXPECT_DOUBLE_EQ(((double)c.pixel - c.origin_x) / 40, x);
+        EXPECT_DOUBLE_EQ((c.flip ? (double)c.origin_y - c.pixel : (double)c.pixel - c.origin_y) / 40, y);
+    }
 }
 
 TEST_F(PickingTest, ThroughTheThreeDViewOntoThePage) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -410,6 +411,27 @@ TEST_F(MeasurementsTest, ContainerPropertySumsReadableValues) {
             EXPECT_DOUBLE_EQ(c.expected, record.value);
         }
     }
+}
+
+// A value typed with many digits (pi pasted from a table) still reads as the
+// decimal number it is.
+TEST_F(MeasurementsTest, ContainerPropertyReadsValuesOfAnyLength) {
+    const std::string long_zeros = "0.25" + std::string(80, '0');
+    const std::string pi = "3.14159265358979323846264338327950288419716939937510582097494459230781640628";
+    const std::string comma = "1," + std::string(70, '5');
+    const std::string properties[] = {"mass=\"" + long_zeros + "\"", "mass=\"" + pi + "\"", "mass=\"" + comma + "\""};
+    std::vector<FigureObject *> tokens;
+    for (const std::string &text : properties) {
+        FigureObject *t = point(0, 0);
+        ASSERT_EQ(1, set_property_list_text(text.c_str(), t));
+        tokens.push_back(t);
+    }
+    FigureObject *box = container({tokens[0], tokens[1], tokens[2]});
+    FigureObject *sum = create_container_property_number(list, box, create_expression(list, "mass"));
+    ASSERT_NE(nullptr, sum);
+    NumberValue record;
+    ASSERT_EQ(1, has_defined_value(sum, &record));
+    EXPECT_DOUBLE_EQ(0.25 + 3.141592653589793 + 1.5555555555555556, record.value);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/tools/pointer_engine.h"
 #include "support/tool_fixtures.h"
 
+#include <limits.h>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,26 @@ TEST_F(PointerEngineTest, SelectionRectangleAndViewDragOnlyUnderTheirConditions)
         if (c.panned) {
             EXPECT_EQ(CURSOR_PANNING, figure->pointer.cursor);
         }
+        pointer_engine_release(figure);
+    }
+}
+
+// An origin read from a file may lie at the int limits: a view drag past
+// them stops there instead of wrapping the page to the far side.
+TEST_F(PointerEngineTest, AViewDragStopsAtTheLimitsOfTheOrigin) {
+    use(TOOL_POINTER);
+    figure->modes.drag_figure = 1;
+    struct Case { int origin, dx, expected; } cases[] = {
+        {INT_MAX - 10, 30, INT_MAX}, {INT_MIN + 10, -30, INT_MIN}, {INT_MAX - 10, -30, INT_MAX - 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin << " by " << c.dx);
+        set_figure_origin(figure, c.origin, c.origin);
+        ASSERT_EQ(1, figure_pointer_press(figure, 200, 200, 1, POINTER_MODIFIER_CTRL));
+        figure_pointer_move(figure, 200 + c.dx, 200 + c.dx, 0);
+        EXPECT_EQ(1, figure->drag.panned);
+        EXPECT_EQ(c.expected, figure->origin_x);
+        EXPECT_EQ(c.expected, figure->origin_y);
         pointer_engine_release(figure);
     }
 }
