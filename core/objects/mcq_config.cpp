@@ -324,18 +324,23 @@ static int read_font_size(const RawValue *value, int *out) {
 static int read_value(const RawValue *value, double *out) {
     *out = 0.0;
     if (!value->found || value->length == 0) return 1;
-    char digits[64];
-    if (value->length >= (int)sizeof digits) return 0;
+    // A value written with many digits reads too: a long one is copied aside.
+    char room[64];
+    char *digits = value->length < (int)sizeof room
+                       ? room
+                       : static_cast<char *>(allocate_block((size_t)value->length + 1));
+    if (!digits) return 0;
     memcpy(digits, value->start, (size_t)value->length);
     digits[value->length] = '\0';
     char c = digits[0];
     // Neither blanks, words ("nan", "inf") nor hexadecimal forms.
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') || strpbrk(digits, "xX")) return 0;
+    int ok = ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') && !strpbrk(digits, "xX");
     char *end = nullptr;
-    double number = parse_c_locale_double(digits, &end);
-    if (!end || *end || !isfinite(number)) return 0;
-    *out = number;
-    return 1;
+    const double number = ok ? parse_c_locale_double(digits, &end) : 0.0;
+    ok = ok && end && !*end && isfinite(number);
+    if (digits != room) release_block(digits);
+    if (ok) *out = number;
+    return ok;
 }
 
 // The texts and font of a question or response statement.

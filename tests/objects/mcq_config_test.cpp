@@ -144,6 +144,10 @@ TEST_F(McqConfigTest, TextsAsTheEditorWritesThemAreRead) {
          "response(text=\"a\");response(text=\"b\",check=\"on\");response(text=\"c\",check=\"on\");",
          MCQ_UNIQUE, MCQ_RADIO, "Q", "Arial", 20,
          {{"a", "Arial", "", 18, 0, 0, 0}, {"b", "Arial", "", 18, 1, 0, 0}, {"c", "Arial", "", 18, 0, 0, 0}}},
+        {"a value written with many digits",
+         "question(text=\"Q\");response(text=\"pi\",value=\"3.14159265358979323846264338327950288419716939937510"
+         "58209749445923078164062862089986280348253421170679\");",
+         MCQ_UNIQUE, MCQ_RADIO, "Q", "Arial", 18, {{"pi", "Arial", "", 18, 0, 0, 3.141592653589793}}},
         {"the first config and question count",
          "question(text=\"one\");config(type=\"multiple\");question(text=\"two\");config(type=\"unique\");",
          MCQ_MULTIPLE, MCQ_RADIO, "one", "Arial", 18, {}},
