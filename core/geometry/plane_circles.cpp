@@ -48,21 +48,6 @@ double acos_clamped(double x) {
     return acos(x);
 }
 
-int point_from_polar(Point2D *point, const Point2D *centre, double r, double angle) {
-    if (!point) return -1;
-    if (!centre) {
-        point->x = point->y = 0;
-        return -1;
-    }
-    if (r <= 0) {
-        *point = *centre;
-        return 1;
-    }
-    point->x = centre->x + r * cos(angle);
-    point->y = centre->y + r * sin(angle);
-    return 1;
-}
-
 int compute_oriented_angle(const Point2D *a, double *angle, const Point2D *o, const Point2D *b) {
     if (angle) *angle = 0;
     if (!a || !angle || !o || !b) return -1;

@@ -9,11 +9,26 @@
 #include "core/base/geometry_types.h"
 #include "core/base/number_value.h"
 
+#include <math.h>
+
 // acos of x clamped to [−1, 1].
 double acos_clamped(double x);
 // C + r·(cos, sin) of the angle, or C when r ≤ 0; -1 when C or the output is
-// missing.
-int point_from_polar(Point2D *point, const Point2D *centre, double r, double angle);
+// missing. Inline: every point on a circle of a dragged construction asks it.
+inline int point_from_polar(Point2D *point, const Point2D *centre, double r, double angle) {
+    if (!point) return -1;
+    if (!centre) {
+        point->x = point->y = 0;
+        return -1;
+    }
+    if (r <= 0) {
+        *point = *centre;
+        return 1;
+    }
+    point->x = centre->x + r * cos(angle);
+    point->y = centre->y + r * sin(angle);
+    return 1;
+}
 // The angle brought into [0, 2π) by whole turns, exactly at any size (an angle
 // read from a file may be huge); a value that is not finite comes back as is.
 double reduce_angle(double angle);

@@ -24,15 +24,6 @@ int vector_length(const Point2D *vector, double *length) {
     return 1;
 }
 
-int normalize_vector(Point2D *vector) {
-    if (!vector) return -1;
-    double length = sqrt(vector->x * vector->x + vector->y * vector->y);
-    if (length == 0) return 0;
-    vector->x /= length;
-    vector->y /= length;
-    return 1;
-}
-
 int point_distance(const Point2D *a, const Point2D *b, double *distance) {
     if (!a || !b || !distance) return -1;
     *distance = pv_distance(*a, *b);

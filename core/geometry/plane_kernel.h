@@ -10,6 +10,8 @@
 #include "core/base/geometry_types.h"
 #include "core/base/number_value.h"
 
+#include <math.h>
+
 // -1, 0 or 1, with a dead band of GEOMETRY_EPSILON around 0.
 int sign_with_tolerance(double value);
 
@@ -17,8 +19,16 @@ int sign_with_tolerance(double value);
 // 1 when the point lies in the closed box given by its two corners; -1 missing.
 int is_point_in_box(const Point2D *point, const Point2D *min_corner, const Point2D *max_corner);
 int vector_length(const Point2D *vector, double *length);
-// 0 and the vector unchanged when its length is exactly 0.
-int normalize_vector(Point2D *vector);
+// 0 and the vector unchanged when its length is exactly 0. Inline: the
+// evaluators of a dragged construction ask it of most objects.
+inline int normalize_vector(Point2D *vector) {
+    if (!vector) return -1;
+    double length = sqrt(vector->x * vector->x + vector->y * vector->y);
+    if (length == 0) return 0;
+    vector->x /= length;
+    vector->y /= length;
+    return 1;
+}
 int point_distance(const Point2D *a, const Point2D *b, double *distance);
 int squared_point_distance(const Point2D *a, const Point2D *b, double *distance);
 // dy/dx of P→Q into the number's value (no other field is touched). A vertical

@@ -3,6 +3,7 @@
 // object without the payload it needs is simply undefined.
 #include "core/geometry/point_objects.h"
 
+#include "core/geometry/circles.h"
 #include "core/geometry/family_payloads.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/plane_circles.h"
@@ -198,12 +199,13 @@ int evaluate_point_on(FigureObject *object) {
     Point2D position = {0, 0}, direction = {0, 0};
     Point2D p, q;
     LineType type;
-    CircleGeometry circle;
+    const CircleData *circle;
     const Point2D *vertices;
     int n;
-    // The support's line is read in place: every point on a line of a
-    // dragged construction passes here.
-    const LineData *line = get_line_data(support);
+    // The support's line or circle is read in place: every point on a curve
+    // of a dragged construction passes here.
+    const LineData *line = is_straight_kind(support->kind) ? static_cast<const LineData *>(get_object_payload(support))
+                                                           : get_line_data(support);
     if (line) {
         p = line->first;
         q = line->second;
@@ -211,18 +213,20 @@ int evaluate_point_on(FigureObject *object) {
         if (point_at_line_parameter(s, type, &position, &p, &q) != 1) return 0;
         direction.x = q.x - p.x;
         direction.y = q.y - p.y;
-    } else if (read_circle_geometry(support, &circle) == 1) {
-        if (circle.is_arc && s == 0) {
-            position = circle.first_end;
-        } else if (circle.is_arc && s == 1) {
-            position = circle.second_end;
+    } else if ((circle = get_circle_data(support)) != nullptr) {
+        // An arc's circle starts its payload, with the arc's start as phase.
+        const ArcData *arc = get_arc_data(support);
+        if (arc && s == 0) {
+            position = arc->first_end;
+        } else if (arc && s == 1) {
+            position = arc->second_end;
         } else {
-            double a = circle.is_arc ? circle.start + s * circle.sweep : circle.phase + s;
-            point_from_polar(&position, &circle.centre, circle.radius, a);
+            double a = arc ? arc->circle.phase + s * arc->sweep : circle->phase + s;
+            point_from_polar(&position, &circle->centre, circle->radius, a);
         }
-        direction.x = circle.centre.y - position.y;
-        direction.y = position.x - circle.centre.x;
-        if (circle.is_arc && circle.sweep < 0) {
+        direction.x = circle->centre.y - position.y;
+        direction.y = position.x - circle->centre.x;
+        if (arc && arc->sweep < 0) {
             direction.x = -direction.x;
             direction.y = -direction.y;
         }

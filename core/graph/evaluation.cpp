@@ -465,60 +465,44 @@ int invalidate_back_link_layouts(FigureObject *object, int include_self) {
     return 1;
 }
 
-// Clears one object's evaluated state; 1 when it had one.
-static inline int clear_one_mark(FigureObject *object) {
-    if (!object || !object->evaluated) return 0;
+// Clears the state of an object whose evaluated flag is set.
+static inline void clear_set_mark(FigureObject *object) {
     object->evaluated = 0;
     mark_pick_entry_stale(object);
     const KindRow *row = get_kind_row(object->kind);
     if (row && row->graph.drop_extent != extent_nothing) row->graph.drop_extent(object);
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
+}
+
+// Clears one object's evaluated state; 1 when it had one.
+static inline int clear_one_mark(FigureObject *object) {
+    if (!object || !object->evaluated) return 0;
+    clear_set_mark(object);
     return 1;
 }
 
 // A first-in first-out ring of objects that starts in the caller's frame:
 // the invalidation walks by generations, so that a long chain of
 // constructions keeps only its front, a few objects, in it. The capacity is
-// a power of two. The first items lie in an array of the caller's beside
-// the ring rather than in it: the ring's own fields then stay in registers.
+// a power of two, mask is one less. It is passed and returned by value, so
+// that its fields stay in registers in the walk.
 struct ObjectQueue {
     FigureObject **items;
-    int head;
-    int count;
-    int capacity;
+    unsigned head;
+    unsigned count;
+    unsigned mask;
 };
 
-// The items of a full ring, in order, in a new block of twice its capacity;
-// none when memory runs out (the ring is unchanged).
-static FigureObject **grow_queue(ObjectQueue queue, FigureObject **inline_items) {
-    FigureObject **grown =
-        static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)queue.capacity * 2));
-    if (!grown) return nullptr;
-    for (int i = 0; i < queue.count; ++i) grown[i] = queue.items[(queue.head + i) & (queue.capacity - 1)];
+// The full ring's items, in order, moved to a new block of twice its
+// capacity; the ring unchanged when memory runs out.
+static __attribute__((noinline)) ObjectQueue grow_queue(ObjectQueue queue, FigureObject **inline_items) {
+    const unsigned capacity = queue.mask + 1;
+    FigureObject **grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity * 2));
+    if (!grown) return queue;
+    for (unsigned i = 0; i < queue.count; ++i) grown[i] = queue.items[(queue.head + i) & queue.mask];
     if (queue.items != inline_items) release_block(queue.items);
-    return grown;
-}
-
-// 0 when memory runs out (the queue is unchanged).
-static inline int enqueue_object(ObjectQueue *queue, FigureObject *object, FigureObject **inline_items) {
-    if (queue->count == queue->capacity) {
-        FigureObject **grown = grow_queue(*queue, inline_items);
-        if (!grown) return 0;
-        queue->items = grown;
-        queue->head = 0;
-        queue->capacity *= 2;
-    }
-    queue->items[(queue->head + queue->count) & (queue->capacity - 1)] = object;
-    ++queue->count;
-    return 1;
-}
-
-static inline FigureObject *dequeue_object(ObjectQueue *queue) {
-    FigureObject *object = queue->items[queue->head];
-    queue->head = (queue->head + 1) & (queue->capacity - 1);
-    --queue->count;
-    return object;
+    return ObjectQueue{grown, 0, queue.count, capacity * 2 - 1};
 }
 
 static void clear_followers(FigureObject *object);
@@ -529,10 +513,22 @@ static void clear_followers(FigureObject *object);
 // then take no room).
 // groups: some group object exists, in any list (else no object has an
 // owner group and the field is not read).
-static inline void clear_and_queue(ObjectQueue *queue, FigureObject **inline_items, FigureObject *object,
-                                   int groups) {
-    if (!clear_one_mark(object) || (object->dependant_count <= 0 && (!groups || !object->owner_group))) return;
-    if (!enqueue_object(queue, object, inline_items)) clear_followers(object);
+static inline __attribute__((always_inline)) ObjectQueue clear_and_queue(ObjectQueue queue, FigureObject **inline_items,
+                                                                        FigureObject *object,
+                                          int groups) {
+    if (!object || !object->evaluated) return queue;
+    clear_set_mark(object);
+    if (object->dependant_count <= 0 && (!groups || !object->owner_group)) return queue;
+    if (queue.count > queue.mask) {
+        queue = grow_queue(queue, inline_items);
+        if (queue.count > queue.mask) {
+            clear_followers(object);
+            return queue;
+        }
+    }
+    queue.items[(queue.head + queue.count) & queue.mask] = object;
+    ++queue.count;
+    return queue;
 }
 
 // The dependants and the group of a cleared object, and theirs in turn.
@@ -541,34 +537,37 @@ static inline void clear_and_queue(ObjectQueue *queue, FigureObject **inline_ite
 static void clear_followers(FigureObject *object) {
     const int groups = count_live_objects_of_kind(KIND_GROUP) > 0;
     FigureObject *inline_items[64];
-    ObjectQueue queue = {inline_items, 0, 0, 64};
-    enqueue_object(&queue, object, inline_items);
+    inline_items[0] = object;
+    ObjectQueue queue = {inline_items, 0, 1, 63};
     while (queue.count > 0) {
-        FigureObject *current = dequeue_object(&queue);
+        FigureObject *current = queue.items[queue.head];
+        queue.head = (queue.head + 1) & queue.mask;
+        --queue.count;
         FigureObject *const *dependants = current->dependants;
         const int count = current->dependant_count;
         if (current->dependant_holes > 0) {
             // The holes of a deletion batch name objects deleted or on their
             // way: what they show is no longer this object's concern.
             for (int i = 0; i < count; ++i)
-                if (dependants[i] && dependants[i]->owner) clear_and_queue(&queue, inline_items, dependants[i], groups);
-            if (groups) clear_and_queue(&queue, inline_items, current->owner_group, groups);
+                if (dependants[i] && dependants[i]->owner)
+                    queue = clear_and_queue(queue, inline_items, dependants[i], groups);
+            if (groups) queue = clear_and_queue(queue, inline_items, current->owner_group, groups);
             continue;
         }
-        // Dependants lie apart in memory: ask for the first few at once, and
-        // for a point's thousands of dependants for each one whole a few
-        // steps ahead (hints only).
+        // Dependants lie apart in memory: ask for the first few at once (the
+        // first is read at once anyway), and for a point's thousands of
+        // dependants for each one whole a few steps ahead (hints only).
         const int near = count < 8 ? count : 8;
-        for (int i = 0; i < near; ++i) __builtin_prefetch(dependants[i]);
+        for (int i = 1; i < near; ++i) __builtin_prefetch(dependants[i]);
         int i = 0;
         for (; i + 8 < count; ++i) {
             for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
                 __builtin_prefetch(reinterpret_cast<const char *>(dependants[i + 8]) + offset);
-            clear_and_queue(&queue, inline_items, dependants[i], groups);
+            queue = clear_and_queue(queue, inline_items, dependants[i], groups);
         }
-        for (; i < count; ++i) clear_and_queue(&queue, inline_items, dependants[i], groups);
+        for (; i < count; ++i) queue = clear_and_queue(queue, inline_items, dependants[i], groups);
         // A group is recomputed when one of its members changes.
-        if (groups) clear_and_queue(&queue, inline_items, current->owner_group, groups);
+        if (groups) queue = clear_and_queue(queue, inline_items, current->owner_group, groups);
     }
     if (queue.items != inline_items) release_block(queue.items);
 }
