@@ -513,9 +513,9 @@ static void clear_followers(FigureObject *object);
 // then take no room).
 // groups: some group object exists, in any list (else no object has an
 // owner group and the field is not read).
-static inline __attribute__((always_inline)) ObjectQueue clear_and_queue(ObjectQueue queue, FigureObject **inline_items,
-                                                                        FigureObject *object,
-                                          int groups) {
+static inline __attribute__((always_inline)) ObjectQueue clear_and_queue(ObjectQueue queue,
+                                                                        FigureObject **inline_items,
+                                                                        FigureObject *object, int groups) {
     if (!object || !object->evaluated) return queue;
     clear_set_mark(object);
     if (object->dependant_count <= 0 && (!groups || !object->owner_group)) return queue;
