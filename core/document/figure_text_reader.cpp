@@ -1130,11 +1130,12 @@ int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int 
     CreateArguments a = {};
     a.kind = kind;
     a.build_code = build_code;
-    int mark = 0;
-    get_object_list_mark(&mark, c->list);
-    set_object_list_mark(c->list, 1);
+    // The list's mark (set_object_list_mark), raised while the builder runs;
+    // reached directly, as every create statement passes here.
+    const int mark = c->list->tool_step_flag ? 1 : 0;
+    c->list->tool_step_flag = 1;
     FigureObject *object = build_object(c, args, &a, form.shape, form.parent_count);
-    set_object_list_mark(c->list, mark);
+    c->list->tool_step_flag = mark;
     if (!object) return -1;
     ++c->ids.created;
     return bind_file_id(c, id, object) ? 1 : -1;
