@@ -1382,7 +1382,7 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
     double disc = qb * qb - qa * qc;
     if (!(radius > 0.0 && disc >= 0.0)) return along3(n, ray, -qb / qa);
     double first = (-qb - sqrt(disc)) / qa, second = (-qb + sqrt(disc)) / qa;
-    Point3D reach;
+    Point3D reach{0.0, 0.0, 0.0};
     if (net_face_reach(net, id, start, a, &reach)) {
         const Point3D grabbed = along3(Point3D{0.0, 0.0, 0.0}, reach, radius);
         const Point3D at_first = sub3(along3(w, d, first), grabbed);

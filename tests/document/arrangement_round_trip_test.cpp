@@ -190,7 +190,9 @@ TEST(ArrangementRoundTrip, ReopenAndUndoKeepTheArrangedDrawOrder) {
         SCOPED_TRACE(scene.name);
         Sheet page;
         FigureObject *front = scene.arrange(page);
-        if (front) EXPECT_TRUE(drawn_last_of_its_class(page.document, front));
+        if (front) {
+            EXPECT_TRUE(drawn_last_of_its_class(page.document, front));
+        }
         std::string xml;
         const std::string arranged = drawn(page.document, &xml);
 

@@ -157,7 +157,9 @@ TEST(DocumentForms, LegalFormsReadAsThePlainDocument) {
             const std::string saved = Resaved(text, &error);
             SCOPED_TRACE(std::string(name) + ": " + form.what);
             // Every form applies to the first file; the second has less to change.
-            if (name == std::string("good_figure_document.vuv")) EXPECT_NE(good, text) << "the form changes nothing";
+            if (name == std::string("good_figure_document.vuv")) {
+                EXPECT_NE(good, text) << "the form changes nothing";
+            }
             EXPECT_EQ(DOC_READ_OK, error);
             EXPECT_TRUE(expected == saved) << (saved.empty() ? "refused" : "read differently");
         }

@@ -873,7 +873,9 @@ TEST_F(DocumentInputTest, APastedCopyOfTheScoreLeavesTheScoreWhereItWas) {
             set_object_selected(figure, question, 1);
             set_object_selected(figure, result, 1);
             ASSERT_EQ(1, copy_selection(document));
-            if (c.route == CUT_PASTE) ASSERT_EQ(1, delete_selection(document));
+            if (c.route == CUT_PASTE) {
+                ASSERT_EQ(1, delete_selection(document));
+            }
             ASSERT_EQ(1, paste_clipboard(document));
         }
         int count = 0;
@@ -1017,7 +1019,9 @@ TEST_F(DocumentInputTest, EscapeDuringATokenDragEndsItsDrop) {
         ASSERT_TRUE(scene.ready());
         FigureObject *box = figure->objects->first;
         ASSERT_EQ(KIND_CONTAINER, box->kind);
-        if (accepted) ASSERT_EQ(1, store_container_properties(box, "accept=\"triangle\""));
+        if (accepted) {
+            ASSERT_EQ(1, store_container_properties(box, "accept=\"triangle\""));
+        }
         FigureObject *token = find_object_by_id(figure->objects, scene.token_id);
         document_pointer_move(document, 1, 0, scene.px(-10), scene.py(-10));
         ASSERT_EQ(1, document_pointer_press(document, 1, 0, scene.px(-10), scene.py(-10)));

@@ -1115,7 +1115,9 @@ TEST(FigureTextReader, AFigureReplacedByATextFinishesEveryObjectItRead) {
                 EXPECT_EQ(f.list(), read[(size_t)id]->owner) << id;
                 EXPECT_NE(nullptr, read[(size_t)id]->runtime) << id;
             }
-            if (c.distinct_ids > 0) EXPECT_EQ(500, read[1]->id);
+            if (c.distinct_ids > 0) {
+                EXPECT_EQ(500, read[1]->id);
+            }
             if (c.distinct_ids == 2) {
                 EXPECT_NE(0, read[2]->id);
                 EXPECT_NE(500, read[2]->id);

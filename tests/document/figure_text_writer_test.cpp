@@ -211,7 +211,9 @@ TEST(FigureTextWriter, PositionsReadBackToTheSameNumbers) {
         read = read->next;
     }
     for (FigureObject *object = again.list()->first; object; object = object->next)
-        if (object->kind == KIND_POINT_INTERS) EXPECT_EQ(crossing->defined, object->defined);
+        if (object->kind == KIND_POINT_INTERS) {
+            EXPECT_EQ(crossing->defined, object->defined);
+        }
     EXPECT_EQ(text, write_text(again.list()));
 }
 

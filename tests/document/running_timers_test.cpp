@@ -39,7 +39,9 @@ double Value(CoreDocument *document) {
 CoreDocument *Load(const std::string &xml) {
     CoreDocument *document = create_document();
     EXPECT_NE(nullptr, document);
-    if (document) EXPECT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
+    if (document) {
+        EXPECT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
+    }
     // Time runs in a document whose animation is on.
     if (document && get_document_animated(document) != 1) set_document_animated(document, 1);
     return document;
@@ -64,7 +66,9 @@ TEST(RunningTimers, CountFreezeAndCountOnFromTheirValue) {
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.t);
-        if (s.freeze >= 0) ASSERT_EQ(1, set_timer_frozen(document->figure, timer, s.freeze));
+        if (s.freeze >= 0) {
+            ASSERT_EQ(1, set_timer_frozen(document->figure, timer, s.freeze));
+        }
         ASSERT_EQ(1, advance_document_clock(document, s.t));
         EXPECT_EQ(s.value, Value(document));
     }

@@ -580,7 +580,9 @@ TEST_F(NetsTest, TriangleNetsFoldClosedAtTheirDihedralAngles) {
         NetGraph *g = graph(net);
         ASSERT_EQ((int)c.faces.size(), g->face_count);
         for (int i = 0; i < g->face_count; ++i)
-            if (g->faces[i]->parent_hinge) ASSERT_EQ(1, store_net_hinge_angle(c.angle, net, g->faces[i]->id));
+            if (g->faces[i]->parent_hinge) {
+                ASSERT_EQ(1, store_net_hinge_angle(c.angle, net, g->faces[i]->id));
+            }
         invalidate_dependants(net);
         ASSERT_EQ(1, evaluate_object(net));
         ASSERT_EQ(1, is_object_defined(net));

@@ -310,7 +310,9 @@ TEST_F(EvaluationTest, DescendantTestThatRunsOutOfMemoryNeverAnswersNo) {
             if (answers[0] == c.answer && answers[1] == c.answer) break;
         }
         // Only a walk that needs memory can be cut short.
-        if (c.ancestor->dependant_count > 0) EXPECT_GT(cut_short, 0);
+        if (c.ancestor->dependant_count > 0) {
+            EXPECT_GT(cut_short, 0);
+        }
     }
 }
 

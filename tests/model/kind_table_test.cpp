@@ -445,7 +445,9 @@ TEST(KindTableTest, EveryRowCarriesConsistentTraits) {
         const KindTraits &t = row->traits;
         EXPECT_GE(t.object_class, 0);
         EXPECT_LE(t.object_class, 81);
-        if (kind != KIND_MACRO_INSTANCE_TEXT) EXPECT_GT(t.object_class, 0) << "only macro-instance texts have no class";
+        if (kind != KIND_MACRO_INSTANCE_TEXT) {
+            EXPECT_GT(t.object_class, 0) << "only macro-instance texts have no class";
+        }
         EXPECT_EQ(0, t.style_mask & ~(STYLE_POINT_SHAPE | STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED |
                                       STYLE_FILL_COLOR));
         EXPECT_TRUE(t.drag_hint == 0 || t.drag_hint == 1);
@@ -453,20 +455,29 @@ TEST(KindTableTest, EveryRowCarriesConsistentTraits) {
         EXPECT_GE(t.drawable_type, DRAWABLE_POINT);
         EXPECT_LE(t.drawable_type, DRAWABLE_NOTHING);
         // Only a kind with a shape is drawn (traces draw their stamps through their model).
-        if (row->clip == clip_nothing) EXPECT_EQ(DRAWABLE_NOTHING, t.drawable_type);
-        if (t.drawable_type == DRAWABLE_NOTHING && !(t.families & FAMILY_BIT_TRACE))
+        if (row->clip == clip_nothing) {
+            EXPECT_EQ(DRAWABLE_NOTHING, t.drawable_type);
+        }
+        if (t.drawable_type == DRAWABLE_NOTHING && !(t.families & FAMILY_BIT_TRACE)) {
             EXPECT_EQ(clip_nothing, row->clip);
+        }
         // The row's family and the macro instances' bit.
-        if (row->family == FAMILY_MACRO)
+        if (row->family == FAMILY_MACRO) {
             EXPECT_NE(0u, t.families & (FAMILY_BIT_MACRO | FAMILY_BIT_MACRO_INSTANCE));
+        }
         for (const auto &own : own_bits)
-            if (row->family == own.family) EXPECT_NE(0u, t.families & own.bit);
+            if (row->family == own.family) {
+                EXPECT_NE(0u, t.families & own.bit);
+            }
         // The pick class and the draw order follow from the families.
         EXPECT_EQ((t.families & box_like) != 0, (t.pick_class & PICK_CLASS_BOX_LIKE) != 0);
         EXPECT_EQ((t.families & FAMILY_BIT_SOLID) != 0, (t.pick_class & PICK_CLASS_SOLID) != 0);
         EXPECT_EQ((t.families & FAMILY_BIT_MEDIA) != 0, (t.pick_class & PICK_CLASS_MEDIA) != 0);
-        if (t.families & FAMILY_BIT_CALCULATOR) EXPECT_EQ(DRAW_CLASS_CALCULATOR, t.draw_class);
-        else if (t.families & box_like) EXPECT_EQ(DRAW_CLASS_TEXT_OR_CONTROL, t.draw_class);
+        if (t.families & FAMILY_BIT_CALCULATOR) {
+            EXPECT_EQ(DRAW_CLASS_CALCULATOR, t.draw_class);
+        } else if (t.families & box_like) {
+            EXPECT_EQ(DRAW_CLASS_TEXT_OR_CONTROL, t.draw_class);
+        }
         // The traits are what the style, pick, draw-order and drawing functions answer.
         FigureObject sample = {};
         sample.kind = kind;
@@ -477,7 +488,9 @@ TEST(KindTableTest, EveryRowCarriesConsistentTraits) {
         EXPECT_EQ(t.draw_class, get_draw_class(&sample));
         EXPECT_EQ((t.families & FAMILY_BIT_POINT) != 0, is_point_object(&sample) != 0);
         EXPECT_EQ((t.families & FAMILY_BIT_SOLID) != 0, is_solid_object(&sample) != 0);
-        if (!(t.families & (FAMILY_BIT_TRACE | FAMILY_BIT_GROUP))) EXPECT_EQ(t.style_mask, get_kind_style_mask(&sample));
+        if (!(t.families & (FAMILY_BIT_TRACE | FAMILY_BIT_GROUP))) {
+            EXPECT_EQ(t.style_mask, get_kind_style_mask(&sample));
+        }
     }
 }
 

@@ -472,7 +472,9 @@ TEST_F(AccessorsTest, RefusedPropertyTextKeepsTheList) {
         set_allocation_failure_countdown(successes);
         done = set_property_list_text("class=\"blue\"", o);
         set_allocation_failure_countdown(-1);
-        if (!done) EXPECT_EQ("class=\"red\",mass=\"2\"", list_text());
+        if (!done) {
+            EXPECT_EQ("class=\"red\",mass=\"2\"", list_text());
+        }
     }
     EXPECT_EQ(1, done);
     EXPECT_EQ("class=\"blue\"", list_text());

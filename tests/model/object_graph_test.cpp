@@ -510,7 +510,9 @@ TEST_F(ObjectGraphTest, EquivalenceIndexOfThousandsOfObjectsFindsEachOne) {
                 ASSERT_EQ(expected, find_equivalent_object(2, either[order], KIND_LINE_BY_TWO_POINTS, 0, nullptr,
                                                            mode, &found))
                     << "line " << i << " order " << order << " mode " << mode;
-                if (expected) ASSERT_EQ(lines[i], found);
+                if (expected) {
+                    ASSERT_EQ(lines[i], found);
+                }
             }
         }
 }

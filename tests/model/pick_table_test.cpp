@@ -213,7 +213,9 @@ TEST_F(PickTableTest, LargeTablesKeepEveryEntryAcrossGrowthDeletionAndFailure) {
     for (int i = 0; i < PICK_CHUNK_ENTRIES; ++i) points.push_back(keep(create_free_point(list, i * 0.01, 2)));
     EXPECT_EQ(1, check_pick_table(figure));
     for (FigureObject *point : points)
-        if (point) EXPECT_EQ(point, get_pick_entry(point)->object);
+        if (point) {
+            EXPECT_EQ(point, get_pick_entry(point)->object);
+        }
     // Fills the table up to a chunk's end, so that the next slot needs a new chunk.
     while (list->pick_table->free_count > 0 || list->pick_table->count % PICK_CHUNK_ENTRIES != 0)
         keep(create_free_point(list, 3, 3));

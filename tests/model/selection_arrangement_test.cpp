@@ -364,8 +364,9 @@ TEST_F(ArrangementTest, MovesStayWithinTheDrawClasses) {
         int at = 0;
         while (order.rows[0][at] != step.selected) ++at;
         const int beside = step.mode == REORDER_TO_FRONT ? at + 1 : at - 1;
-        if (step.offered && beside >= 0 && beside < 8)
+        if (step.offered && beside >= 0 && beside < 8) {
             EXPECT_NE(get_draw_class(step.selected), get_draw_class(order.rows[0][beside]));
+        }
         release_layer_draw_order(&order);
     }
 }

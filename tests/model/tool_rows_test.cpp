@@ -58,7 +58,9 @@ TEST(ToolRows, EveryRowIsComplete) {
         if (row->table.name) {
             ASSERT_NE(nullptr, row->hint_key);
             EXPECT_NE('\0', row->hint_key[0]);
-            if (row->icon) EXPECT_NE('\0', row->icon[0]);
+            if (row->icon) {
+                EXPECT_NE('\0', row->icon[0]);
+            }
             const std::string name = row->table.name;
             const std::string suffix = id < 0 ? "_action" : "_tool";
             EXPECT_EQ(suffix, name.substr(name.size() - suffix.size())) << name;

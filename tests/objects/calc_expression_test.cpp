@@ -810,7 +810,9 @@ TEST(CalcExpressionTest, OverflowFlagMarksNumbersBeyondTheDoubles) {
             EXPECT_EQ(0, x.e.overflow);
             NumberValue v;
             EXPECT_EQ(row.eval, calc_evaluate_expression(&x.e, nullptr, &v));
-            if (row.eval != EVALUATED) EXPECT_EQ(NUMBER_INDETERMINATE, v.state);
+            if (row.eval != EVALUATED) {
+                EXPECT_EQ(NUMBER_INDETERMINATE, v.state);
+            }
         }
         EXPECT_EQ(row.overflow, x.e.overflow);
     }

@@ -575,7 +575,9 @@ TEST(AttributesView, TypingTheShownNumberStillSendsIt) {
                 double minimum = 0, maximum = 0;
                 read_slider_range(slider, &minimum, &maximum);
                 EXPECT_DOUBLE_EQ(c.expectedMinimum, minimum);
-                if (sliders.size() == 1) EXPECT_DOUBLE_EQ(c.expectedMaximum, maximum);
+                if (sliders.size() == 1) {
+                    EXPECT_DOUBLE_EQ(c.expectedMaximum, maximum);
+                }
             } else {
                 EXPECT_EQ(c.expectedTicks, get_slider_data(slider)->tick_count);
             }

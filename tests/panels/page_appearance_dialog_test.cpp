@@ -180,8 +180,12 @@ TEST(PageAppearanceDialog, OkWritesThePageItWasOpenedFor) {
         f.open();
         const QColor chosen(20, 140, 60);
         Q_EMIT f.dialog->sheetPicker()->colorChanged(chosen);
-        if (change == MOVED) ASSERT_EQ(1, move_current_page(f.core(), 3));
-        if (change == REMOVED) ASSERT_EQ(1, remove_current_page(f.core()));
+        if (change == MOVED) {
+            ASSERT_EQ(1, move_current_page(f.core(), 3));
+        }
+        if (change == REMOVED) {
+            ASSERT_EQ(1, remove_current_page(f.core()));
+        }
         const int count = get_page_count(f.core());
         ASSERT_EQ(1, set_current_page(f.core(), 2, 0));
         QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);

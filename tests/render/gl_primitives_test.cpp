@@ -129,7 +129,9 @@ TEST(RibbonGeometry, LeftAndRightTurnsMitreOnTheirInnerSide) {
         Ribbon ribbon;
         ASSERT_EQ(1, ribbon.compute(c.points, 2));
         EXPECT_TRUE(ribbon.all_finite());
-        if (c.mitre_x != 0 || c.mitre_y != 0) EXPECT_TRUE(ribbon.has_vertex_near(c.mitre_x, c.mitre_y));
+        if (c.mitre_x != 0 || c.mitre_y != 0) {
+            EXPECT_TRUE(ribbon.has_vertex_near(c.mitre_x, c.mitre_y));
+        }
         // Nothing reaches further than h from the turning point (10, 0).
         EXPECT_LE(ribbon.reach(10, 0), hypot(10, 10) + 2 + 1e-9);
         EXPECT_EQ(0, ribbon.count_beyond(10, 0, 1, 0, 2 + 1e-9));

@@ -144,19 +144,19 @@ TEST_F(QuestionRedrawTest, EveryChangeIsDrawnAtTheNextFrame) {
         double creator_score;
     };
     const Step steps[] = {
-        {"as opened", [] {}, "First?", "000", -1},
-        {"a click on an answer", [this] { click_answer(1); }, "First?", "010", 1},
-        {"a click on another answer", [this] { click_answer(2); }, "First?", "001", 0},
+        {"as opened", [] {}, "First?", "000", -1, nullptr, 0.0},
+        {"a click on an answer", [this] { click_answer(1); }, "First?", "010", 1, nullptr, 0.0},
+        {"a click on another answer", [this] { click_answer(2); }, "First?", "001", 0, nullptr, 0.0},
         {"the editor's new question text",
          [this] {
              ASSERT_EQ(1, list_objects_by_id(document, 1, &question()->id));
              ASSERT_EQ(1, set_listed_object_mcq_config(document, 0, definition("Second?", "001").c_str()));
          },
-         "Second?", "000", -1},
-        {"a click after the edit", [this] { click_answer(1); }, "Second?", "010", 1},
-        {"undo the click", [this] { ASSERT_EQ(1, undo_document(document)); }, "Second?", "000", -1},
-        {"undo the edit", [this] { ASSERT_EQ(1, undo_document(document)); }, "First?", "001", 0},
-        {"redo the edit", [this] { ASSERT_EQ(1, redo_document(document)); }, "Second?", "000", -1},
+         "Second?", "000", -1, nullptr, 0.0},
+        {"a click after the edit", [this] { click_answer(1); }, "Second?", "010", 1, nullptr, 0.0},
+        {"undo the click", [this] { ASSERT_EQ(1, undo_document(document)); }, "Second?", "000", -1, nullptr, 0.0},
+        {"undo the edit", [this] { ASSERT_EQ(1, undo_document(document)); }, "First?", "001", 0, nullptr, 0.0},
+        {"redo the edit", [this] { ASSERT_EQ(1, redo_document(document)); }, "Second?", "000", -1, nullptr, 0.0},
         {"a script's valuate",
          [this] {
              std::string quoted;
@@ -169,7 +169,7 @@ TEST_F(QuestionRedrawTest, EveryChangeIsDrawnAtTheNextFrame) {
              execute_object_action("valuate_objects", arguments.c_str(), figure(), "onClick", &known);
              ASSERT_EQ(1, known);
          },
-         "Third?", "100", 0},
+         "Third?", "100", 0, nullptr, 0.0},
         {"the checked answer again", [this] { click_answer(0); }, "Third?", "100", 0, "000", -1},
     };
     // The creator clears an answer clicked again; the player keeps it.

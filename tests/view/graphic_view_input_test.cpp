@@ -388,7 +388,9 @@ TEST(GraphicViewInput, AMediaDragFromAnotherWindowIsRefused) {
         ASSERT_TRUE(entered);
         EXPECT_EQ(c.accepted, accepted);
         // Nothing of the refused drag reaches the page.
-        if (!c.accepted) EXPECT_TRUE(objectsOfKind(*f.document, KIND_POINT_FREE).empty());
+        if (!c.accepted) {
+            EXPECT_TRUE(objectsOfKind(*f.document, KIND_POINT_FREE).empty());
+        }
     }
 }
 

@@ -77,7 +77,7 @@ struct TextScene {
         // No window manager under Xvfb: activation is given, not asked for.
         view->activateWindow();
         QApplication::setActiveWindow(view.get());
-        QTest::qWaitForWindowActive(view.get());
+        (void)QTest::qWaitForWindowActive(view.get());
         document->setActive(true);
         view->updateGL();
         figure = document->coreDocument()->figure;

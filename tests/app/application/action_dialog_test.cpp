@@ -254,7 +254,9 @@ std::pair<FigureObject *, FigureObject *> placePoints(Window &w) {
 // view takes input only in the active window, so the click waits for that.
 void pickOnPage(Window &w, double x, double y) {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->inherits("ActionDialog") && top->isVisible()) EXPECT_TRUE(QTest::qWaitForWindowExposed(top));
+        if (top->inherits("ActionDialog") && top->isVisible()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(top));
+        }
     QTest::qWait(30);
     focus(w.window);
     QTest::qWait(30);

@@ -31,7 +31,9 @@ ActionDialog *openDialog() {
         auto *dialog = qobject_cast<ActionDialog *>(top);
         if (dialog && dialog->isVisible()) found = dialog;
     }
-    if (found) EXPECT_TRUE(QTest::qWaitForWindowExposed(found));
+    if (found) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(found));
+    }
     return found;
 }
 
@@ -56,7 +58,9 @@ void pressCancel(ActionDialog *dialog) {
 void pickWith(ObjectListEditor *editor, Window &w, double x, double y) {
     QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
     ASSERT_TRUE(w.document()->isChooseTool());
-    if (QWidget *dialog = editor->window()) EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    if (QWidget *dialog = editor->window()) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    }
     QTest::qWait(30);
     focus(w.window);
     QTest::qWait(30);

@@ -478,7 +478,9 @@ TEST(ApplicationWindows, AChangedNewDocumentIsNotReplacedByAnOpenedFile) {
         ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
         Document *fresh = app()->windows()[0]->document();
         c.change(fresh);
-        if (c.countedAtOnce) ASSERT_EQ(is_document_modified(fresh->coreDocument()), 1);
+        if (c.countedAtOnce) {
+            ASSERT_EQ(is_document_modified(fresh->coreDocument()), 1);
+        }
         EXPECT_TRUE(app()->openFile(a, 6, nullptr));
         ASSERT_EQ(app()->windows().size(), 2);
         EXPECT_TRUE(app()->windows()[0]->document()->isUntitled());

@@ -59,7 +59,7 @@ void activate(QWidget *dialog) {
     if (QWidget *parent = dialog->parentWidget()) {
         if (!parent->window()->isActiveWindow()) {
             parent->window()->activateWindow();
-            QTest::qWaitForWindowActive(parent->window());
+            (void)QTest::qWaitForWindowActive(parent->window());
         }
     }
     EXPECT_TRUE(waitFor([dialog] {

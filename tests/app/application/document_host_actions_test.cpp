@@ -123,7 +123,9 @@ TEST(DocumentHostActions, TheSoundOfTheScriptThatTurnsThePageKeepsPlaying) {
         ASSERT_EQ(1, set_current_page(core, 1, 0));
         document.processChanges();
         ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.first, c.firstArguments));
-        if (c.second) ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.second, c.secondArguments));
+        if (c.second) {
+            ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.second, c.secondArguments));
+        }
         document.processChanges();
         if (!c.second) {
             ASSERT_TRUE(document.soundMap().clip(bell) && !document.soundMap().clip(bell)->isStopped());

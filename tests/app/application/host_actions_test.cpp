@@ -61,14 +61,14 @@ TEST_F(HostFixture, UrlsWithoutSchemeAreFilesBesideTheDocument) {
         QString expected;
         QString path;  // a whole path given in place of the argument
     } cases[] = {
-        {"", false, QString()},
-        {"  http://  ", false, QString()},
-        {"https://example.org/a", false, "https://example.org/a"},
-        {"C:\\work\\a.html", false, "C:\\work\\a.html"},  // a drive letter reads as a scheme
-        {" page.html ", false, "file://" + root + "/docs/page.html"},
-        {"../here.html", false, "file://" + root + "/here.html"},
-        {"www.example.org", false, "file:///"},          // no such file
-        {"here.html", true, "file://" + root + "/here.html"},  // a new document: the current folder
+        {"", false, QString(), QString()},
+        {"  http://  ", false, QString(), QString()},
+        {"https://example.org/a", false, "https://example.org/a", QString()},
+        {"C:\\work\\a.html", false, "C:\\work\\a.html", QString()},  // a drive letter reads as a scheme
+        {" page.html ", false, "file://" + root + "/docs/page.html", QString()},
+        {"../here.html", false, "file://" + root + "/here.html", QString()},
+        {"www.example.org", false, "file:///", QString()},  // no such file
+        {"here.html", true, "file://" + root + "/here.html", QString()},  // a new document: the current folder
         // A whole path names its file wherever the document lies.
         {"", false, "file://" + root + "/here.html", root + "/here.html"},
         {"", true, "file://" + root + "/docs/page.html", root + "/docs/page.html"},
@@ -274,7 +274,9 @@ TEST_F(HostFixture, SeveralSoundsStopAndPurgeTogether) {
             sounds.purgeSounds();
         EXPECT_EQ(sounds.count(), c.left);
         for (const QString &name : names)
-            if (SoundClip *clip = sounds.clip(name)) EXPECT_FALSE(clip->isStopped()) << name.toStdString();
+            if (SoundClip *clip = sounds.clip(name)) {
+                EXPECT_FALSE(clip->isStopped()) << name.toStdString();
+            }
     }
 }
 

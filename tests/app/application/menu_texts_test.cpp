@@ -54,12 +54,12 @@ void checkMenu(const QString &where, const QList<QAction *> &actions) {
 void showOpenMenu(MainWindow *window, const QString &name) {
     window->resize(900, 600);
     window->show();
-    QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitForWindowExposed(window);
     QMenu *menu = window->menuBar()->actions().value(1)->menu();
     ASSERT_NE(menu, nullptr);
     const QRect item = window->menuBar()->actionGeometry(window->menuBar()->actions().value(1));
     menu->popup(window->menuBar()->mapToGlobal(item.bottomLeft()));
-    QTest::qWaitForWindowExposed(menu);
+    (void)QTest::qWaitForWindowExposed(menu);
     for (int i = 0; i < 5; ++i) QTest::qWait(20);
     QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
     const QRect area = window->frameGeometry().united(menu->frameGeometry());

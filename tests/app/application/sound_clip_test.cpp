@@ -175,7 +175,9 @@ TEST_F(SoundFixture, FilesThatHoldNoSoundEnd) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.path() + QLatin1String(c.name);
-        if (!c.bytes.isNull()) ASSERT_TRUE(writeTextFile(path, c.bytes));
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(writeTextFile(path, c.bytes));
+        }
         SoundClip clip(path);
         clip.setRepeatCount(3);
         clip.play();

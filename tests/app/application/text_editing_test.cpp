@@ -520,8 +520,12 @@ TEST(TextEditing, AttributesPanelLeavesColoursAndTextsToTheEditor) {
     EXPECT_TRUE(w.editor->hasFocus()) << "the refresh leaves the keyboard with the editor";
     // The tool bar has no texts of its own to translate.
     for (QWidget *child : w.table->toolBar->findChildren<QWidget *>()) {
-        if (auto *button = qobject_cast<QToolButton *>(child)) EXPECT_TRUE(button->text().isEmpty());
-        if (auto *label = qobject_cast<QLabel *>(child)) EXPECT_TRUE(label->text().isEmpty());
+        if (auto *button = qobject_cast<QToolButton *>(child)) {
+            EXPECT_TRUE(button->text().isEmpty());
+        }
+        if (auto *label = qobject_cast<QLabel *>(child)) {
+            EXPECT_TRUE(label->text().isEmpty());
+        }
     }
 }
 

@@ -190,7 +190,9 @@ TEST(TextEditorSlots, HitTestsMapForcedBreaksBack) {
     };
     for (const Case &c : cases) {
         Text text(c.markup);
-        if (c.wrapAt >= 0) ASSERT_NE(nullptr, add_rich_text_wrap_mark(text.text, c.wrapAt));
+        if (c.wrapAt >= 0) {
+            ASSERT_NE(nullptr, add_rich_text_wrap_mark(text.text, c.wrapAt));
+        }
         QTextDocument layout;
         layout.setTextWidth(kBox.width);
         richTextToDocument(&layout, text.text, false);
@@ -269,8 +271,10 @@ TEST(TextEditorSlots, BeginOnZoneNumberAndFreeText) {
         EXPECT_EQ(w.editor->validation, c.validation) << c.name;
         EXPECT_EQ(w.editor->innerEditor()->fontWeight(), 75) << c.name << ": a bold word opens with bold on";
         EXPECT_EQ(w.editor->zoneTags, c.zone ? QStringLiteral("<B></B>") : QString()) << c.name;
-        if (c.zone) EXPECT_EQ(w.editor->zoneFamily, QStringLiteral("Verdana"));
-        if (c.zone) EXPECT_EQ(w.editor->zoneSize, 24);
+        if (c.zone) {
+            EXPECT_EQ(w.editor->zoneFamily, QStringLiteral("Verdana"));
+            EXPECT_EQ(w.editor->zoneSize, 24);
+        }
         if (c.toolBar) {
             EXPECT_EQ(w.table->toolBar->y() + w.table->toolBar->sizeHint().height(), w.editor->y());
             EXPECT_EQ(w.table->toolBar->x(), w.editor->x());
