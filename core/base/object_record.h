@@ -70,18 +70,7 @@ struct FigureObject {
     PropertyList *properties;        // owned record
     char *generic_command;
     int evaluating;                  // 1 while evaluate_object works on it
-    // Room in the object's own block for its runtime state, cleared and
-    // never used before the object joins a figure (OBJECT_RUNTIME_ROOM
-    // bytes); none for a record made outside create_figure_object, whose
-    // state is then a block of its own.
-    void *runtime_room;
 };
-
-// The bytes create_figure_object keeps at the end of each object's block for
-// its runtime state (ObjectRuntimeState, checked where it is declared): a
-// figure read gives every object one, and one allocation per object is
-// cheaper than two.
-enum { OBJECT_RUNTIME_ROOM = 160 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
 inline void *get_object_payload(FigureObject *object) {

@@ -108,13 +108,10 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         if (!parents[i]) return nullptr;
 
     const size_t offset = parents_offset(size);
-    const size_t used = parent_count > 0 ? offset + sizeof(FigureObject *) * (size_t)parent_count : size;
-    const size_t room = parents_offset(used);
-    const size_t block = room + OBJECT_RUNTIME_ROOM;
+    const size_t block = parent_count > 0 ? offset + sizeof(FigureObject *) * (size_t)parent_count : size;
     FigureObject *object = static_cast<FigureObject *>(alloc_zeroed_block(block));
     if (!object) return nullptr;
     fetch_for_next_blocks(object, block);
-    object->runtime_room = reinterpret_cast<char *>(object) + room;
     if (parent_count > 0) {
         object->parents = reinterpret_cast<FigureObject **>(reinterpret_cast<char *>(object) + offset);
         memcpy(object->parents, parents, sizeof(FigureObject *) * (size_t)parent_count);

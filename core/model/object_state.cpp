@@ -475,21 +475,16 @@ int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *
 // ---------------------------------------------------------------------------
 // Runtime state and deletion.
 
-static_assert(sizeof(ObjectRuntimeState) <= OBJECT_RUNTIME_ROOM && alignof(ObjectRuntimeState) <= alignof(void *),
-              "the runtime state fits the room an object's block keeps for it");
-
 int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    // The object's own room when it has one (still clear: nothing used it);
-    // otherwise a block cleared here, as the allocator's clearing path costs more.
-    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(object->runtime_room);
-    if (!state) {
-        state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
-        if (!state) return 0;
-        zero_block(sizeof *state, state);
-    }
+    // Cleared here: the allocator's clearing path costs more, and a figure
+    // read gets one of these per object.
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
+    if (!state) return 0;
+    fetch_for_next_blocks(state, sizeof *state);
+    zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or
         // its timer entry it keeps no state, and is as it was. A timer is a
@@ -498,12 +493,12 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
         if (kind == KIND_TEXT_FREE_TEXT_ZONE || is_number_like(object)) {
             const int had_id = object->id != 0;
             if (figure->objects && !object_id(figure->objects, object)) {
-                if (state != object->runtime_room) release_block(state);
+                release_block(state);
                 return 0;
             }
             if (is_timer_object(object) && !register_timer(object, figure)) {
                 if (!had_id) set_object_id(object, 0);
-                if (state != object->runtime_room) release_block(state);
+                release_block(state);
                 return 0;
             }
         }
@@ -575,10 +570,7 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
         free_rich_text(state->text_cache);
         if (state->animation) g_animation_records.fetch_sub(1, std::memory_order_relaxed);
         release_block(state->animation);
-        if (state != object->runtime_room)
-            release_block(state);
-        else
-            zero_block(sizeof *state, state);
+        release_block(state);
         object->runtime = nullptr;
     }
     return 1;

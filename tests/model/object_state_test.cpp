@@ -578,41 +578,6 @@ TEST_F(ObjectStateTest, RuntimeStateOfEachKindAsItJoins) {
     }
 }
 
-// An object's runtime state lies in the room its block keeps for it, clear
-// of its payload and parents, whatever their sizes; a record made by hand
-// has none and gets a block of its own, freed with it.
-TEST_F(ObjectStateTest, RuntimeStateLeavesPayloadAndParentsAlone) {
-    FigureObject *a = make(KIND_POINT_FREE, {}, 16);
-    FigureObject *b = make(KIND_POINT_FREE, {}, 16);
-    const size_t payloads[] = {8, 12, 16, 100, 513};
-    for (size_t payload : payloads)
-        for (int parents = 0; parents <= 3; ++parents) {
-            SCOPED_TRACE(testing::Message() << "payload " << payload << ", parents " << parents);
-            std::vector<FigureObject *> given(parents > 0 ? (size_t)parents : 0, a);
-            if (parents > 1) given[1] = b;
-            FigureObject *object = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, given, payload);
-            ASSERT_NE(nullptr, object->runtime);
-            memset(get_object_payload(object), 0x5A, payload);
-            memset(object->runtime, 0xA5, sizeof(ObjectRuntimeState));
-            const unsigned char *bytes = static_cast<const unsigned char *>(get_object_payload(object));
-            EXPECT_TRUE(std::all_of(bytes, bytes + payload, [](unsigned char x) { return x == 0x5A; }));
-            ASSERT_EQ(parents, object->parent_count);
-            for (int i = 0; i < parents; ++i) EXPECT_EQ(given[(size_t)i], object->parents[i]);
-            zero_block(sizeof(ObjectRuntimeState), object->runtime);
-            remove(object);
-        }
-    FigureObject *by_hand = static_cast<FigureObject *>(allocate_cleared(sizeof(FigureObject) + 64));
-    ASSERT_NE(nullptr, by_hand);
-    by_hand->kind = KIND_POINT_FREE;
-    ASSERT_EQ(1, init_object_runtime(by_hand, nullptr));
-    ASSERT_NE(nullptr, by_hand->runtime);
-    EXPECT_FALSE(reinterpret_cast<char *>(by_hand->runtime) >= reinterpret_cast<char *>(by_hand) &&
-                 reinterpret_cast<char *>(by_hand->runtime) < reinterpret_cast<char *>(by_hand) + sizeof(FigureObject) + 64);
-    EXPECT_EQ(1, release_deleted_object(by_hand, figure));
-    EXPECT_EQ(nullptr, by_hand->runtime);
-    release_block(by_hand);
-}
-
 // A log watching one figure: every object whose flags a change or a rule
 // reaches, none of another figure, nothing once the watch has stopped; a log
 // that got no memory says so.
