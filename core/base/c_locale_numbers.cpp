@@ -97,3 +97,11 @@ int scan_c_locale(const char *text, const char *format, ...) {
     va_end(args);
     return n;
 }
+
+int compare_c_locale_no_case(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        const int x = *a >= 'A' && *a <= 'Z' ? *a - 'A' + 'a' : (unsigned char)*a;
+        const int y = *b >= 'A' && *b <= 'Z' ? *b - 'A' + 'a' : (unsigned char)*b;
+        if (x != y || !x) return x - y;
+    }
+}

@@ -18,6 +18,10 @@ int format_c_locale(char *out, size_t size, const char *format, ...)
 int format_fixed_c_locale(char *out, size_t size, int decimals, double value);
 // strtod under the C locale: "." is the decimal point, never ",".
 double parse_c_locale_double(const char *text, char **end);
+// strcasecmp under the C locale: only the ASCII letters fold, whatever the
+// process locale (under Turkish rules "I" does not lower to "i"). Below,
+// equal to or above 0 as strcmp.
+int compare_c_locale_no_case(const char *a, const char *b);
 // sscanf under the C locale: the number of fields read, or EOF.
 int scan_c_locale(const char *text, const char *format, ...)
     __attribute__((format(scanf, 2, 3)));

@@ -3,6 +3,8 @@
 // binary search of an index sorted by name, built once into a constant.
 #include "core/document/document_keywords.h"
 
+#include "core/base/c_locale_numbers.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -26,20 +28,9 @@ static const DocumentKeyword g_keywords[DOCUMENT_KEYWORD_COUNT] = {
 };
 
 
-// ASCII case folding: keywords are ASCII, and the host's locale must not
-// change how a file reads.
-static int fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-static int compare_names(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        const int difference = fold((unsigned char)*a) - fold((unsigned char)*b);
-        if (difference != 0 || !*a) return difference;
-    }
-}
-
 int compare_document_keywords(const DocumentKeyword *a, const DocumentKeyword *b) {
     if (!a || !b || !a->name || !b->name) return 1;
-    return compare_names(a->name, b->name);
+    return compare_c_locale_no_case(a->name, b->name);
 }
 
 static int compare_rows(const void *a, const void *b) {

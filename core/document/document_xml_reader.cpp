@@ -1054,7 +1054,7 @@ void XMLCALL on_cdata_start(void *data) { static_cast<Stage *>(data)->in_cdata =
 void XMLCALL on_cdata_end(void *data) { static_cast<Stage *>(data)->in_cdata = 0; }
 
 void XMLCALL on_declaration(void *data, const XML_Char *version, const XML_Char *encoding, int standalone) {
-    if (encoding && strcasecmp(encoding, "UTF-8") != 0 && strcasecmp(encoding, "UTF8") != 0)
+    if (encoding && compare_c_locale_no_case(encoding, "UTF-8") != 0 && compare_c_locale_no_case(encoding, "UTF8") != 0)
         fail(static_cast<Stage *>(data), DOC_READ_NOT_UTF8);
 }
 

@@ -3,6 +3,7 @@
 // panel and applied back to the selected objects through their properties.
 #include "core/model/selection_attributes.h"
 
+#include "core/base/c_locale_numbers.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
@@ -106,17 +107,10 @@ int attribute_applies_to_properties(const ObjectProperties *p, int id) {
 // ---------------------------------------------------------------------------
 // Merging one object's values.
 
-// Font names compared without case in ASCII alone: strcasecmp follows the
-// locale, and under Turkish rules "I" does not lower to "i".
+// Font names compared without case, whatever the desktop's locale.
 static int same_font_face(const char *a, const char *b) {
     if (!a || !b) return a == b;
-    for (;; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y - 'A' + 'a');
-        if (x != y) return 0;
-        if (!x) return 1;
-    }
+    return compare_c_locale_no_case(a, b) == 0;
 }
 
 static int same_value(const AttributeValue *a, const AttributeValue *b) {
