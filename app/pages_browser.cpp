@@ -5,7 +5,6 @@
 #include <QAction>
 
 #include "app/document.h"
-#include "core/document/document_scripts.h"
 #include "core/document/pages.h"
 #include "ui_pages_browser.h"
 
@@ -79,10 +78,5 @@ void PagesBrowser::onPagesChanged() {
 
 void PagesBrowser::onCurrentIndexChanged(int index) {
     if (refilling || index < 0) return;
-    CoreDocument *core = document->coreDocument();
-    clear_selection(core);
-    document->processChanges();
-    // As Document::gotoPage: the page left's queued scripts go.
-    take_pending_host_actions(core, 0);
-    if (set_current_page(core, index + 1, 1) == 1) document->processChanges();
+    document->gotoPage(index + 1);
 }
