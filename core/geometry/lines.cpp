@@ -439,8 +439,6 @@ static inline void gather_crossing(SpanGathering *span, const Point2D *r, const 
         gather_parameter(span, t);
 }
 
-// Inline in its two callers: every line a change reaches is measured, most
-// of them more than once.
 // A line a macro makes reaches the input points its macro's line is drawn
 // through, as that line reaches its own defining points. Out of line: the
 // measure is met at every step of a drag, and most lines are not a macro's.
@@ -452,6 +450,8 @@ static __attribute__((noinline)) void gather_macro_inputs(SpanGathering *span, F
     }
 }
 
+// Inline in its two callers: every line a change reaches is measured, most
+// of them more than once.
 static inline __attribute__((always_inline)) int measure_span(FigureObject *object, double *out_start,
                                                               double *out_end, int *out_incomplete) {
     *out_start = *out_end = 0;
