@@ -999,6 +999,47 @@ int has_waiting_action(const ObjectList *list, FigureObject *const *listed, int 
     return 0;
 }
 
+// The write evaluates what it gives as it goes (points, glued texts): an
+// action those values set off would change objects written already, and the
+// text would hold the figure half before its script. While a script may run,
+// the write is first made into nothing, in the same order, so that
+// everything is evaluated exactly as the write does it; again while that ran
+// a script, whose changes the next one takes in. The text is then written
+// from a figure the write changes no more. 0 when memory runs out.
+int run_scripts_the_write_sets_off(WriteContext *context, WriteStack *stack, ObjectList *list,
+                                   FigureObject **listed, int listed_count) {
+    const FigureTextSink sink = context->sink;
+    const FigureTextSizedSink sized_sink = context->sized_sink;
+    PointerSet locus_constructions = {nullptr, 0, 0};
+    int ok = 1;
+    for (int pass = 0; ok && pass < WRITE_PASS_LIMIT && has_waiting_action(list, listed, listed_count); ++pass) {
+        const unsigned requested = count_requested_action_commands();
+        context->sink = discard_piece;
+        context->sized_sink = nullptr;
+        context->next_file_id = 1;
+        if (context->selection_copy) {
+            ok = find_locus_constructions(context, listed, listed_count, &locus_constructions);
+            context->locus_constructions = &locus_constructions;
+        }
+        if (listed) {
+            for (int i = 0; ok && i < listed_count; ++i)
+                if (listed[i]->file_id == 0 && accepts(context, listed[i]))
+                    ok = write_figure_object(context, stack, listed[i]);
+        } else {
+            for (FigureObject *object = list->first; ok && object; object = object->next)
+                if (object->file_id == 0 && accepts(context, object)) ok = write_figure_object(context, stack, object);
+        }
+        for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+        free_pointer_set(&locus_constructions);
+        context->locus_constructions = nullptr;
+        if (count_requested_action_commands() == requested) break;
+    }
+    context->sink = sink;
+    context->sized_sink = sized_sink;
+    context->next_file_id = 1;
+    return ok;
+}
+
 // Appends the object to the notes' gathered objects; 0 when memory runs out.
 int gather_noted(FigureWriteNotes *notes, int *capacity, FigureObject *object) {
     if (notes->gathered_count == *capacity) {
@@ -1070,39 +1111,7 @@ int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink size
     const ShownPoint shown = set_aside_shown_point(list, shown_point);
     PointerSet locus_constructions = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
-    // The write evaluates what it gives as it goes (points, glued texts):
-    // an action those values set off would change objects written already,
-    // and the text would hold the figure half before its script. While a
-    // script may run, the write is first made into nothing, in the same
-    // order, so that everything is evaluated exactly as the write does it;
-    // again while that ran a script, whose changes the next one takes in.
-    // The text is then written from a figure the write changes no more.
-    for (int pass = 0; ok && pass < WRITE_PASS_LIMIT && has_waiting_action(list, listed, listed_count); ++pass) {
-        const unsigned requested = count_requested_action_commands();
-        context.sink = discard_piece;
-        context.sized_sink = nullptr;
-        context.next_file_id = 1;
-        if (context.selection_copy) {
-            free_pointer_set(&locus_constructions);
-            ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
-            context.locus_constructions = &locus_constructions;
-        }
-        if (listed) {
-            for (int i = 0; ok && i < listed_count; ++i)
-                if (listed[i]->file_id == 0 && accepts(&context, listed[i]))
-                    ok = write_figure_object(&context, &stack, listed[i]);
-        } else {
-            for (FigureObject *object = list->first; ok && object; object = object->next)
-                if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
-        }
-        for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
-        free_pointer_set(&locus_constructions);
-        context.locus_constructions = nullptr;
-        if (count_requested_action_commands() == requested) break;
-    }
-    context.sink = sink;
-    context.sized_sink = sized_sink;
-    context.next_file_id = 1;
+    ok = ok && run_scripts_the_write_sets_off(&context, &stack, list, listed, listed_count);
     if (ok && context.selection_copy) {
         ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
         context.locus_constructions = &locus_constructions;
