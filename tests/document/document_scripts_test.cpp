@@ -363,13 +363,18 @@ editlock(1);
 
 }  // namespace
 
-// A click whose script turns the page is a step of its own: undoing it goes
-// back to the page the click was made on, and takes back what the entered
-// page's script did there.
-TEST(DocumentScripts, APageTurnedByAClickIsUndone) {
+namespace {
+
+// The document read from xml with no undo step yet, shown flat at 20 pixels
+// a centimetre about pixel (500, 500), with the pointer tool; none when it
+// does not read.
+CoreDocument *LoadOnPlainView(const char *xml) {
     CoreDocument *document = create_document();
-    ASSERT_NE(nullptr, document);
-    ASSERT_EQ(1, load_document_xml(document, (int)strlen(CLICKED_PAGE_TURN_XML), CLICKED_PAGE_TURN_XML));
+    if (!document) return nullptr;
+    if (load_document_xml(document, (int)strlen(xml), xml) != 1) {
+        free_document(document);
+        return nullptr;
+    }
     reset_document_undo(document);
     Figure *figure = document->figure;
     figure->view_3d = 0;
@@ -378,20 +383,39 @@ TEST(DocumentScripts, APageTurnedByAClickIsUndone) {
     set_figure_scale(figure, 1.0);
     set_figure_origin(figure, 500, 500);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
-    FigureObject *point = find_object_by_id(figure->objects, 500);
-    ASSERT_NE(nullptr, point);
-    ASSERT_EQ(1, get_current_page_number(document));
+    return document;
+}
 
-    // The middle of the button, whose position is its lower-left corner.
+// Clicks the middle of the figure's first object, a button whose position
+// is its lower-left corner; what the press gave.
+int ClickFirstButton(CoreDocument *document) {
+    const Figure *figure = document->figure;
     const ButtonData *button = get_button_data(figure->objects->first);
-    ASSERT_NE(nullptr, button);
     const double x = button->position.x + button->width / 2;
     const double y = button->position.y + button->height / 2;
     const int px = (int)lround(figure->origin_x + x * figure->pixels_per_cm_x * figure->zoom);
     const int py = (int)lround(figure->origin_y - y * figure->pixels_per_cm_y * figure->zoom);
     document_pointer_move(document, 1, 0, px, py);
-    ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
+    const int pressed = document_pointer_press(document, 1, 0, px, py);
     document_pointer_release(document, 1, 0, px, py);
+    return pressed;
+}
+
+}  // namespace
+
+// A click whose script turns the page is a step of its own: undoing it goes
+// back to the page the click was made on, and takes back what the entered
+// page's script did there.
+TEST(DocumentScripts, APageTurnedByAClickIsUndone) {
+    CoreDocument *document = LoadOnPlainView(CLICKED_PAGE_TURN_XML);
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    FigureObject *point = find_object_by_id(figure->objects, 500);
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(1, get_current_page_number(document));
+
+    ASSERT_NE(nullptr, get_button_data(figure->objects->first));
+    ASSERT_EQ(1, ClickFirstButton(document));
     // The host takes the queue after the click, as its change dispatch does.
     if (PtrArray *left = take_pending_host_actions(document, 1)) {
         while (get_ptr_array_count(left) > 0) free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
@@ -456,32 +480,16 @@ TEST(DocumentScripts, ToggleClicksAreUndoneWithTheirScripts) {
         SCOPED_TRACE(style);
         std::string xml = TOGGLE_XML;
         xml.replace(xml.find("STYLE"), 5, style);
-        CoreDocument *document = create_document();
+        CoreDocument *document = LoadOnPlainView(xml.c_str());
         ASSERT_NE(nullptr, document);
-        ASSERT_EQ(1, load_document_xml(document, (int)xml.size(), xml.data()));
-        reset_document_undo(document);
         Figure *figure = document->figure;
-        figure->view_3d = 0;
-        figure->width = figure->height = 1000;
-        figure->pixels_per_cm_x = figure->pixels_per_cm_y = 20;
-        set_figure_scale(figure, 1.0);
-        set_figure_origin(figure, 500, 500);
-        set_current_tool(document, TOOL_POINTER, -1, nullptr);
         auto button = [&]() { return get_button_data(figure->objects->first); };
         auto hidden = [&]() {
             FigureObject *point = find_object_by_id(figure->objects, 500);
             return point ? is_object_hidden(figure, point) : -1;
         };
         ASSERT_NE(nullptr, button());
-        const double x = button()->position.x + button()->width / 2;
-        const double y = button()->position.y + button()->height / 2;
-        const int px = (int)lround(figure->origin_x + x * figure->pixels_per_cm_x * figure->zoom);
-        const int py = (int)lround(figure->origin_y - y * figure->pixels_per_cm_y * figure->zoom);
-        auto click = [&]() {
-            document_pointer_move(document, 1, 0, px, py);
-            document_pointer_press(document, 1, 0, px, py);
-            document_pointer_release(document, 1, 0, px, py);
-        };
+        auto click = [&]() { ClickFirstButton(document); };
         const bool auto_up = strcmp(style, "auto_up_toggle_button") == 0;
         struct Step {
             const char *what;
@@ -572,28 +580,15 @@ int RunHostPass(CoreDocument *document) {
 // until an undo takes the click back: the page turn still queued by the last
 // page entered must not carry the pupil away from the page the undo restored.
 TEST(DocumentScripts, UndoStopsPagesThatTurnToEachOther) {
-    CoreDocument *document = create_document();
+    CoreDocument *document = LoadOnPlainView(PAGE_LOOP_XML);
     ASSERT_NE(nullptr, document);
-    ASSERT_EQ(1, load_document_xml(document, (int)strlen(PAGE_LOOP_XML), PAGE_LOOP_XML));
-    reset_document_undo(document);
     Figure *figure = document->figure;
-    figure->view_3d = 0;
-    figure->width = figure->height = 1000;
-    figure->pixels_per_cm_x = figure->pixels_per_cm_y = 20;
-    set_figure_scale(figure, 1.0);
-    set_figure_origin(figure, 500, 500);
-    set_current_tool(document, TOOL_POINTER, -1, nullptr);
     auto hidden = [&](int id) {
         FigureObject *point = find_object_by_id(figure->objects, id);
         return point ? is_object_hidden(figure, point) : -1;
     };
-    const ButtonData *button = get_button_data(figure->objects->first);
-    ASSERT_NE(nullptr, button);
-    const int px = (int)lround(figure->origin_x + (button->position.x + button->width / 2) * figure->pixels_per_cm_x);
-    const int py = (int)lround(figure->origin_y - (button->position.y + button->height / 2) * figure->pixels_per_cm_y);
-    document_pointer_move(document, 1, 0, px, py);
-    ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
-    document_pointer_release(document, 1, 0, px, py);
+    ASSERT_NE(nullptr, get_button_data(figure->objects->first));
+    ASSERT_EQ(1, ClickFirstButton(document));
     ASSERT_EQ(2, get_current_page_number(document));
     // Each pass turns the page once more.
     for (int pass = 0; pass < 4; ++pass) {
