@@ -316,14 +316,8 @@ int read_object_action_text(FigureObject *object, char **out_text) {
 
 int store_object_action_text(FigureObject *object, const char *text) {
     if (!object) return 0;
-    if (object->kind == KIND_ACTION) {
-        ActionTable *table = get_action_data(object);
-        char *copy = nullptr;
-        if (text && !(copy = duplicate_text(text))) return 0;
-        release_block(table->text);
-        table->text = copy;
-        return 1;
-    }
+    // An action runs the rows of its table, which must follow the new text.
+    if (object->kind == KIND_ACTION) return store_action_object_script(object, text);
     if (is_button_kind(object->kind)) return store_button_script(object, text);
     return set_object_command(object, text);
 }

@@ -18,6 +18,7 @@
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/objects/action_tables.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 #include "tests/support/saved_document.h"
@@ -284,6 +285,43 @@ TEST(PageOperations, MovingChecksTheTargetFirst) {
     EXPECT_EQ(0x20u, document->changes);
     ASSERT_EQ(1, move_current_page(document, 2));
     EXPECT_EQ(script, doc.PageScript(1)) << "moving back restores the numbers";
+}
+
+// An action object runs the rows of its table, not its text: a page
+// operation that renumbers its goto_page commands must renumber the rows it
+// runs, or it goes to the old page until the file is opened again.
+TEST(PageOperations, ActionObjectsRunTheRenumberedPagesAtOnce) {
+    struct Case {
+        const char *name;
+        int page;  // made current before the operation
+        int (*operation)(CoreDocument *);
+        const char *nul, *positive;  // the pages the two events then go to
+    } cases[] = {
+        {"insert after page 1", 1, insert_page, "3", "4"},
+        {"remove page 2", 2, remove_current_page, "2", "2"},
+        {"move page 1 to 3", 1, [](CoreDocument *d) { return move_current_page(d, 3); }, "1", "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        ObjectList *list = document->figure->objects;
+        FigureObject *number = create_free_number(list, 0);
+        FigureObject *action = number ? get_or_create_number_action(list, number) : nullptr;
+        ASSERT_NE(nullptr, action);
+        for (FigureObject *object : {number, action}) add_object_layer(object, PageAt(document, 0)->own_layer_id);
+        ASSERT_EQ(1, store_action_object_script(action, "onNul(goto_page(2));onPositive(goto_page(3))"));
+        ASSERT_EQ(1, set_current_page(document, c.page, 0));
+
+        ASSERT_EQ(1, c.operation(document));
+        const ActionTable *table = get_action_data(action);
+        const std::string nul = std::string("goto_page(") + c.nul + ")",
+                          positive = std::string("goto_page(") + c.positive + ")";
+        EXPECT_EQ("onNul(" + nul + ");onPositive(" + positive + ")", std::string(table->text));
+        ASSERT_EQ(2, table->row_count);
+        EXPECT_STREQ(c.nul, table->rows[0].arguments);
+        EXPECT_STREQ(c.positive, table->rows[1].arguments);
+    }
 }
 
 // A duplicate that cannot be made (memory runs out at any step) leaves the
