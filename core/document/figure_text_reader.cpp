@@ -94,7 +94,6 @@ struct ReadContext {
     CollectedObjects macros;
     CollectedObjects containers;
     KeywordMemo keywords[KEYWORD_MEMO_SLOTS];
-    const KeywordMemo *last_keyword;  // the slot that answered last; none at first
     // Found by finish_read's walk, so that no later step walks the list
     // again for them: an object read holds a script, and how many objects
     // of the list have a runtime id.
@@ -1821,22 +1820,19 @@ int find_statement_keyword(ReadContext *c, const char *statement, const char *op
     while (last > first && last[-1] == ' ') --last;
     size_t length = (size_t)(last - first);
     KeywordMemo *memo = nullptr;
-    // A large figure writes its objects kind after kind: the keyword is
-    // mostly the one before.
-    const KeywordMemo *recent = c->last_keyword;
-    if (recent && length > 0 && length < KEYWORD_MEMO_LENGTH && memo_holds(recent, first, length)) {
-        *kind = recent->kind;
-        *build_code = recent->build_code;
-        return recent->found;
-    }
     if (length > 0 && length < KEYWORD_MEMO_LENGTH) {
-        // Keywords differ in length, in their last letters and after "create_".
-        const unsigned char *k = reinterpret_cast<const unsigned char *>(first);
-        unsigned hash = (unsigned)length * 7u + k[length - 1] * 3u + k[length > 1 ? length - 2 : 0] * 11u +
-                        k[length / 2] * 5u + k[length * 3 / 4] * 13u + k[length > 7 ? 7 : length - 1] * 17u;
-        memo = &c->keywords[hash % KEYWORD_MEMO_SLOTS];
-        c->last_keyword = memo;
-        if (memcmp(memo->name, first, length) == 0 && memo->name[length] == '\0') {
+        // Keywords differ in length and in their last letters (after "create_"):
+        // the last eight bytes and the length, mixed by one multiplication.
+        uint64_t tail = 0;
+        if (length >= 8) {
+            memcpy(&tail, first + length - 8, 8);
+        } else {
+            for (size_t i = 0; i < length; ++i) tail = tail << 8 | (unsigned char)first[i];
+        }
+        const uint64_t hash = ((tail ^ length) * 0x9E3779B97F4A7C15ull) >> 58;  // 64 slots
+        static_assert(KEYWORD_MEMO_SLOTS == 64, "the hash gives six bits");
+        memo = &c->keywords[hash];
+        if (memo_holds(memo, first, length)) {
             *kind = memo->kind;
             *build_code = memo->build_code;
             return memo->found;
