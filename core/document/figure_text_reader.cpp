@@ -148,12 +148,15 @@ int bind_file_id(ReadContext *c, int id, FigureObject *object) {
 // storage of their own instead of allocated blocks.
 const int INLINE_ARGUMENT_TEXT = 256;
 const int INLINE_ARGUMENT_ITEMS = 16;
+// Zero bytes after the copy's terminator, so that the number readers may look
+// at the eight bytes from any place in an argument at once.
+const int ARGUMENT_TEXT_SLACK = 8;
 
 struct Arguments {
-    char *text;          // copy, cut in place: inline_text or an owned block
+    char *text;          // copy, cut in place: inline_text or an owned block, with ARGUMENT_TEXT_SLACK after it
     int count;
     char **items;        // pointers into text: inline_items or an owned block
-    char inline_text[INLINE_ARGUMENT_TEXT];
+    char inline_text[INLINE_ARGUMENT_TEXT + ARGUMENT_TEXT_SLACK];
     char *inline_items[INLINE_ARGUMENT_ITEMS];
 };
 
@@ -204,11 +207,13 @@ int split_statement(const char *statement, Arguments *out) {
     size_t length = strlen(statement);
     if (!open || length < 2 || statement[length - 1] != ')') return 0;
     size_t text_length = length - (size_t)(open + 1 - statement);
-    out->text = text_length < sizeof out->inline_text ? out->inline_text
-                                                      : static_cast<char *>(allocate_block(text_length + 1));
+    out->text = text_length < (size_t)INLINE_ARGUMENT_TEXT
+                    ? out->inline_text
+                    : static_cast<char *>(allocate_block(text_length + ARGUMENT_TEXT_SLACK));
     if (!out->text) return 0;
     memcpy(out->text, open + 1, text_length);
     out->text[text_length - 1] = '\0';  // the closing ")"
+    memset(out->text + text_length, 0, ARGUMENT_TEXT_SLACK);
 
     // Commas are counted as met, quoted ones too; the items take a block of
     // their own only once they outgrow the inline ones.
@@ -253,6 +258,31 @@ int split_statement(const char *statement, Arguments *out) {
     }
     if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
     return quoted ? 0 : 1;
+}
+
+// The run of digits at p, up to eight, read at once: its length, and its
+// value in *value. p has eight readable bytes (ARGUMENT_TEXT_SLACK).
+inline int read_digit_run(const char *p, uint64_t *value) {
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+    // A byte is a digit when its high half is 3, and still is once 6 is
+    // added; a carry out of a byte that is no digit reaches only later bytes.
+    const uint64_t odd = ((word & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+                         (((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+    const int run = odd ? __builtin_ctzll(odd) >> 3 : 8;
+    if (run == 0) {
+        *value = 0;
+        return 0;
+    }
+    // The run's digits moved up to the last bytes, zeros before them (the
+    // first digit at the lowest address is the highest), then joined in
+    // pairs, fours and eights.
+    uint64_t d = (word - 0x3030303030303030ull) << (8 * (8 - run));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    *value = d;
+    return run;
 }
 
 // Whole-token integers and finite numbers only.
@@ -337,8 +367,10 @@ inline uint64_t divide_by_five_power(uint64_t high, uint64_t low, uint64_t divis
 // digits / 5^decimals * 2^-decimals, and 5^27 still fits 64 bits: a 64-bit
 // quotient with its top bit set and the exact remainder are enough to round
 // to 53 bits exactly. Saved coordinates of 17 significant digits mostly take
-// this second way. 0 leaves any other text to the general reading.
-int parse_short_decimal(const char *text, double *out) {
+// this second way. 0 leaves any other text to the general reading. The
+// number ends at `end` (a byte that is no digit nor "."), or at the
+// terminator when end is none.
+int parse_short_decimal(const char *text, const char *end, double *out) {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char *p = text;
@@ -371,7 +403,7 @@ int parse_short_decimal(const char *text, double *out) {
         if (decimals == 0) return 0;
         count += decimals;
     }
-    if (*p != '\0' || decimals > 27) return 0;
+    if ((end ? p != end : *p != '\0') || decimals > 27) return 0;
     if (count > 19) {
         // Leading zeros are not significant ("0.000…"): only the others count.
         for (const char *q = start; q < p && (*q == '0' || *q == '.'); ++q) count -= *q == '0';
@@ -412,7 +444,7 @@ int parse_short_decimal(const char *text, double *out) {
 int parse_number(const char *text, double *out) {
     *out = 0.0;
     if (!text || !*text) return 0;
-    if (parse_short_decimal(text, out)) return 1;
+    if (parse_short_decimal(text, nullptr, out)) return 1;
     // A whole decimal number std::from_chars reads in range is what strtod
     // gives; any other text takes the general reading.
     if ((*text >= '0' && *text <= '9') || *text == '-' || *text == '.') {
@@ -431,6 +463,19 @@ int parse_number(const char *text, double *out) {
     *out = value;
     return 1;
 }
+
+// parse_int for an argument (Arguments), whose padding lets a plain id be
+// read in one step.
+int parse_argument_int(const char *text, int *out) {
+    uint64_t value = 0;
+    const int run = read_digit_run(text, &value);
+    if (run > 0 && run < 8 && text[run] == '\0') {
+        *out = (int)value;
+        return 1;
+    }
+    return parse_int(text, out);
+}
+
 
 // An unescaped copy of a quoted argument; 0 when it is not quoted.
 int parse_quoted(const char *text, char **out) {
@@ -623,6 +668,17 @@ FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const
     return object;
 }
 
+// A point on an object, with its parameter and where it stood: x, y, parameter.
+FigureObject *build_point_on(ObjectList *list, FigureObject *parent, const double *values) {
+    const int before = list->count;
+    FigureObject *object = create_point_on_object(list, parent);
+    if (object && list->count != before) {
+        store_point_on_parameter(object, values[2]);
+        keep_written_position(object, values[0], values[1]);
+    }
+    return object;
+}
+
 // Reads the parents of the statement into a; the number is fixed by the
 // shape or, where it varies, follows from the arguments present.
 int read_parents(ReadContext *c, const Arguments *args, int first, int count, CreateArguments *a,
@@ -636,7 +692,7 @@ int read_parents(ReadContext *c, const Arguments *args, int first, int count, Cr
     }
     for (int i = 0; i < count; ++i) {
         int id = 0;
-        if (!parse_int(args->items[first + i], &id)) return 0;
+        if (!parse_argument_int(args->items[first + i], &id)) return 0;
         parents[i] = find_by_file_id(c, id);
         if (!parents[i]) return 0;
     }
@@ -684,7 +740,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         char *text = nullptr;
         int ok = 1;
         for (int i = 0; i < 4 && ok; ++i) ok = parse_number(args->items[first + i], &v[i]);
-        if (ok && shape == SHAPE_GLUED_TEXT) ok = parse_int(args->items[first + 4], &flag) && (flag == 0 || flag == 1);
+        if (ok && shape == SHAPE_GLUED_TEXT) ok = parse_argument_int(args->items[first + 4], &flag) && (flag == 0 || flag == 1);
         if (!ok || !parse_quoted(args->items[n], &text)) {
             release_block(text);
             break;
@@ -792,13 +848,8 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         break;
     }
     case SHAPE_POINT_ON:
-        if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 3, a)) {
-            object = create_point_on_object(list, a->parents[0]);
-            if (object && list->count != before) {
-                store_point_on_parameter(object, v[2]);
-                keep_written_position(object, v[0], v[1]);
-            }
-        }
+        if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 3, a))
+            object = build_point_on(list, a->parents[0], v);
         break;
     case SHAPE_POINT_IN:
         if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 4, a)) {
@@ -815,7 +866,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         if (read_parents(c, args, 1, 2, a, &scratch) && n == 5) {
             int index = 0;
             if (!parse_number(args->items[3], &v[0]) || !parse_number(args->items[4], &v[1]) ||
-                !parse_int(args->items[5], &index))
+                !parse_argument_int(args->items[5], &index))
                 break;
             // The written index first; the position (where the point stood
             // when written) only when the index is none or out of range.
@@ -830,7 +881,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     case SHAPE_INDEXED:
         if (read_parents(c, args, 1, 1, a, &scratch) && n == 2) {
             int index = 0;
-            if (parse_int(args->items[2], &index)) object = build_indexed(list, a->kind, a->parents[0], index);
+            if (parse_argument_int(args->items[2], &index)) object = build_indexed(list, a->kind, a->parents[0], index);
         }
         break;
     case SHAPE_DIRECTION:
@@ -857,7 +908,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     case SHAPE_REGULAR_POLYGON:
         if (n == 4 && read_parents(c, args, 1, 2, a, &scratch)) {
             int count = 0, step = 0;
-            if (parse_int(args->items[3], &count) && parse_int(args->items[4], &step) && count >= 3 &&
+            if (parse_argument_int(args->items[3], &count) && parse_argument_int(args->items[4], &step) && count >= 3 &&
                 count <= REGULAR_POLYGON_MAX_VERTICES && step >= 1 && step < count)
                 object = create_regular_polygon(list, a->parents[0], a->parents[1], count, step);
         }
@@ -949,7 +1000,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         // Macro instances: the macro and its inputs, then the output index.
         if (a->kind != KIND_TRACE) {
             int output = 0;
-            if (n >= 3 && read_parents(c, args, 1, n - 1, a, &scratch) && parse_int(args->items[n], &output) &&
+            if (n >= 3 && read_parents(c, args, 1, n - 1, a, &scratch) && parse_argument_int(args->items[n], &output) &&
                 output >= 0)
                 object = create_macro_instance(list, n - 1, a->all_parents, output);
             break;
@@ -957,7 +1008,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         // Traces: the traced object and its optional control number, then the length.
         if ((n == 2 || n == 3) && read_parents(c, args, 1, n - 1, a, &scratch)) {
             int length = 0;
-            if (!parse_int(args->items[n], &length) || length < 0 || length > FIGURE_TEXT_MAX_TRACE_LENGTH) break;
+            if (!parse_argument_int(args->items[n], &length) || length < 0 || length > FIGURE_TEXT_MAX_TRACE_LENGTH) break;
             object = create_trace(list, a->parents[0], n == 3 ? a->parents[1] : nullptr);
             if (object && list->count != before && !change_trace_length(object, length)) {
                 discard_builder_object(list, object);
@@ -1119,26 +1170,100 @@ int parse_macro_statement(ReadContext *c, const char *statement) {
     return bind_file_id(c, id, macro) && collect_object(&c->macros, macro) ? 1 : -1;
 }
 
+// 1 when a create statement may take the file id: a file id names one create statement.
+inline int is_new_file_id(const ReadContext *c, int id) {
+    return id > 0 && !find_by_file_id(c, id) && id <= c->ids.created + FIGURE_TEXT_FILE_ID_SLACK;
+}
+
+// The list's mark (set_object_list_mark), raised while a builder runs;
+// reached directly, as every create statement passes here. Answers the mark
+// to put back.
+inline int raise_builder_mark(ObjectList *list) {
+    const int mark = list->tool_step_flag ? 1 : 0;
+    list->tool_step_flag = 1;
+    return mark;
+}
+
+// What a create statement answers for the object its builder gave.
+int bind_created_object(ReadContext *c, int id, FigureObject *object) {
+    if (!object) return -1;
+    ++c->ids.created;
+    return bind_file_id(c, id, object) ? 1 : -1;
+}
+
 int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int build_code) {
     if (!is_object_kind(kind)) return 0;
     FigureStatementForm form = get_figure_statement_form(kind);
     int id = 0;
-    if (args->count < 1 || !parse_int(args->items[0], &id) || id <= 0) return -1;
-    // A file id names one create statement.
-    if (find_by_file_id(c, id)) return -1;
-    if (id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return -1;
+    if (args->count < 1 || !parse_argument_int(args->items[0], &id) || !is_new_file_id(c, id)) return -1;
     CreateArguments a = {};
     a.kind = kind;
     a.build_code = build_code;
-    // The list's mark (set_object_list_mark), raised while the builder runs;
-    // reached directly, as every create statement passes here.
-    const int mark = c->list->tool_step_flag ? 1 : 0;
-    c->list->tool_step_flag = 1;
+    const int mark = raise_builder_mark(c->list);
     FigureObject *object = build_object(c, args, &a, form.shape, form.parent_count);
     c->list->tool_step_flag = mark;
-    if (!object) return -1;
-    ++c->ids.created;
-    return bind_file_id(c, id, object) ? 1 : -1;
+    return bind_created_object(c, id, object);
+}
+
+// A file id of one to nine digits filling [from, to); 0 for anything else.
+inline int read_plain_id(const char *from, const char *to, int *out) {
+    const long digits = to - from;
+    if (digits < 1 || digits > 9) return 0;
+    int value = 0;
+    for (const char *p = from; p < to; ++p) {
+        const unsigned digit = (unsigned)(*p - '0');
+        if (digit >= 10u) return 0;
+        value = value * 10 + (int)digit;
+    }
+    *out = value;
+    return 1;
+}
+
+// A create statement of a free point, of fixed parents or of a point on an
+// object (most of a large figure's), read where it lies when each argument
+// is a plain id or decimal without blanks: it gives what
+// parse_create_statement gives for it. The arguments are [open + 1, cuts[0]),
+// ..., [cuts[cut_count - 1] + 1, close). 0 when the statement is of another
+// form, or any argument is not plain, or the general reading would refuse
+// it: nothing is done then, and the general reading takes it.
+int read_plain_create(ReadContext *c, int kind, const char *open, const char *const *cuts, int cut_count,
+                      const char *close) {
+    if (!is_object_kind(kind)) return 0;
+    const FigureStatementForm form = get_figure_statement_form(kind);
+    int parent_count = 0, value_count = 0;
+    if (form.shape == SHAPE_FREE_POSITION && kind == KIND_POINT_FREE) {
+        value_count = 2;
+    } else if (form.shape == SHAPE_PARENTS && form.parent_count <= 5) {
+        parent_count = form.parent_count;
+    } else if (form.shape == SHAPE_POINT_ON) {
+        parent_count = 1;
+        value_count = 3;
+    } else {
+        return 0;
+    }
+    if (cut_count != parent_count + value_count) return 0;
+    int id = 0;
+    if (!read_plain_id(open + 1, cut_count > 0 ? cuts[0] : close, &id) || !is_new_file_id(c, id)) return 0;
+    FigureObject *parents[5];
+    double values[3];
+    for (int i = 1; i <= cut_count; ++i) {
+        const char *from = cuts[i - 1] + 1, *to = i < cut_count ? cuts[i] : close;
+        if (i <= parent_count) {
+            int parent_id = 0;
+            if (!read_plain_id(from, to, &parent_id)) return 0;
+            parents[i - 1] = find_by_file_id(c, parent_id);
+            if (!parents[i - 1]) return 0;
+        } else if (from == to || !parse_short_decimal(from, to, &values[i - 1 - parent_count])) {
+            return 0;
+        }
+    }
+    ObjectList *list = c->list;
+    const int mark = raise_builder_mark(list);
+    FigureObject *object = form.shape == SHAPE_FREE_POSITION ? create_free_point(list, values[0], values[1])
+                           : form.shape == SHAPE_PARENTS     ? build_statement(list, kind, parents, parent_count, 0)
+                                                             : build_point_on(list, parents[0], values);
+    list->tool_step_flag = mark;
+    return bind_created_object(c, id, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -1596,7 +1721,7 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
 
 int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest) {
     int id = 0;
-    if (args->count < 1 || !parse_int(args->items[0], &id)) return -1;
+    if (args->count < 1 || !parse_argument_int(args->items[0], &id)) return -1;
     FigureObject *object = find_by_file_id(c, id);
     if (!object) return -1;
     AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT];
@@ -1620,12 +1745,12 @@ int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest
 
 int parse_set_links(ReadContext *c, const Arguments *args) {
     int id = 0;
-    if (args->count < 3 || (args->count - 1) % 2 != 0 || !parse_int(args->items[0], &id)) return -1;
+    if (args->count < 3 || (args->count - 1) % 2 != 0 || !parse_argument_int(args->items[0], &id)) return -1;
     FigureObject *holder = find_by_file_id(c, id);
     if (!holder) return -1;
     for (int i = 1; i + 1 < args->count; i += 2) {
         int slot = 0, target_id = 0;
-        if (!parse_int(args->items[i], &slot) || !parse_int(args->items[i + 1], &target_id) || slot <= 0) return -1;
+        if (!parse_argument_int(args->items[i], &slot) || !parse_argument_int(args->items[i + 1], &target_id) || slot <= 0) return -1;
         FigureObject *target = find_by_file_id(c, target_id);
         if (!target) return -1;
         int used = slot;
@@ -1636,7 +1761,7 @@ int parse_set_links(ReadContext *c, const Arguments *args) {
 
 int parse_set_properties(ReadContext *c, const Arguments *args) {
     int id = 0;
-    if (args->count != 2 || !parse_int(args->items[0], &id)) return -1;
+    if (args->count != 2 || !parse_argument_int(args->items[0], &id)) return -1;
     FigureObject *object = find_by_file_id(c, id);
     char *text = nullptr;
     if (!object || !parse_quoted(args->items[1], &text)) return -1;
@@ -1647,7 +1772,7 @@ int parse_set_properties(ReadContext *c, const Arguments *args) {
 
 int parse_set_container_properties(ReadContext *c, const Arguments *args) {
     int id = 0;
-    if (args->count != 2 || !parse_int(args->items[0], &id)) return -1;
+    if (args->count != 2 || !parse_argument_int(args->items[0], &id)) return -1;
     FigureObject *object = find_by_file_id(c, id);
     ContainerData *container = object ? get_container_data(object) : nullptr;
     char *text = nullptr;
@@ -1666,6 +1791,23 @@ const char *text_after_id(const char *open) {
     return comma ? comma + 1 : "";
 }
 
+// 1 when the memo holds the keyword [first, +length), length below
+// KEYWORD_MEMO_LENGTH: eight bytes compared at a time, the last eight
+// overlapping the ones before.
+inline int memo_holds(const KeywordMemo *memo, const char *first, size_t length) {
+    if (memo->name[length] != '\0') return 0;
+    if (length < 8) return memcmp(memo->name, first, length) == 0;
+    uint64_t a, b, differ = 0;
+    for (size_t i = 0; i + 8 <= length; i += 8) {
+        memcpy(&a, memo->name + i, 8);
+        memcpy(&b, first + i, 8);
+        differ |= a ^ b;
+    }
+    memcpy(&a, memo->name + length - 8, 8);
+    memcpy(&b, first + length - 8, 8);
+    return (differ | (a ^ b)) == 0;
+}
+
 // The statement's keyword (the text before its first "(", without blanks
 // about it) found in the keyword table; 0 when there is none or it is unknown.
 int find_statement_keyword(ReadContext *c, const char *statement, const char *open, int *kind, int *build_code) {
@@ -1679,12 +1821,18 @@ int find_statement_keyword(ReadContext *c, const char *statement, const char *op
     size_t length = (size_t)(last - first);
     KeywordMemo *memo = nullptr;
     if (length > 0 && length < KEYWORD_MEMO_LENGTH) {
-        // Keywords differ in length, in their last letters and after "create_".
-        const unsigned char *k = reinterpret_cast<const unsigned char *>(first);
-        unsigned hash = (unsigned)length * 7u + k[length - 1] * 3u + k[length > 1 ? length - 2 : 0] * 11u +
-                        k[length / 2] * 5u + k[length * 3 / 4] * 13u + k[length > 7 ? 7 : length - 1] * 17u;
-        memo = &c->keywords[hash % KEYWORD_MEMO_SLOTS];
-        if (memcmp(memo->name, first, length) == 0 && memo->name[length] == '\0') {
+        // Keywords differ in length and in their last letters (after "create_"):
+        // the last eight bytes and the length, mixed by one multiplication.
+        uint64_t tail = 0;
+        if (length >= 8) {
+            memcpy(&tail, first + length - 8, 8);
+        } else {
+            for (size_t i = 0; i < length; ++i) tail = tail << 8 | (unsigned char)first[i];
+        }
+        const uint64_t hash = ((tail ^ length) * 0x9E3779B97F4A7C15ull) >> 58;  // 64 slots
+        static_assert(KEYWORD_MEMO_SLOTS == 64, "the hash gives six bits");
+        memo = &c->keywords[hash];
+        if (memo_holds(memo, first, length)) {
             *kind = memo->kind;
             *build_code = memo->build_code;
             return memo->found;
@@ -1916,11 +2064,17 @@ int read_plain_statement(ReadContext *c, const char *start, const char *end, con
     if (!find_statement_keyword(c, start, open, &kind, &build_code) || kind == KIND_MACRO) return 0;
     const size_t text_length = (size_t)(close - open);
     if (text_length >= (size_t)INLINE_ARGUMENT_TEXT) return 0;
+    const int created = read_plain_create(c, kind, open, cuts, cut_count, close);
+    if (created != 0) {
+        *next = semicolon + 1;
+        return created;
+    }
     Arguments args;
     args.text = args.inline_text;
     args.items = args.inline_items;
     memcpy(args.text, open + 1, text_length);
     args.text[text_length - 1] = '\0';  // the closing ")"
+    memset(args.text + text_length, 0, ARGUMENT_TEXT_SLACK);
     char *from = args.text;
     for (int i = 0; i <= cut_count; ++i) {
         char *to = i < cut_count ? args.text + (cuts[i] - (open + 1)) : args.text + (text_length - 1);

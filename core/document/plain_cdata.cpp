@@ -45,19 +45,28 @@ int measure_plain_cdata(const char *text, int length, int *out_returns) {
     for (;;) {
 #if defined(__SSE2__)
         // Sixteen bytes at a time while they are printable ASCII other than
-        // ']', or line feeds and tabs; a line written with a carriage return
-        // before its feed stops the run once.
+        // ']', or line feeds, tabs and carriage returns, the returns counted
+        // as they pass: a figure saved with carriage returns before its line
+        // feeds holds one on every line.
         const __m128i space = _mm_set1_epi8(' '), bracket = _mm_set1_epi8(']');
         const __m128i line = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), last = _mm_set1_epi8(0x7E);
+        const __m128i carriage = _mm_set1_epi8('\r');
         for (; end - p >= 16; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i is_return = _mm_cmpeq_epi8(bytes, carriage);
             // Signed compares: bytes from 0x80 up count as below ' '.
             __m128i odd = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, last));
-            odd = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, line), _mm_cmpeq_epi8(bytes, tab)), odd);
+            odd = _mm_andnot_si128(
+                _mm_or_si128(is_return, _mm_or_si128(_mm_cmpeq_epi8(bytes, line), _mm_cmpeq_epi8(bytes, tab))), odd);
             odd = _mm_or_si128(odd, _mm_cmpeq_epi8(bytes, bracket));
-            const int mask = _mm_movemask_epi8(odd);
+            const unsigned mask = (unsigned)_mm_movemask_epi8(odd);
+            unsigned return_bits = (unsigned)_mm_movemask_epi8(is_return);
+            // Only the returns before a stop: the bytes loop counts the others.
+            const int stop = mask ? __builtin_ctz(mask) : 16;
+            if (stop < 16) return_bits &= (1u << stop) - 1;
+            for (; return_bits; return_bits &= return_bits - 1) ++returns;
             if (mask) {
-                p += __builtin_ctz((unsigned)mask);
+                p += stop;
                 break;
             }
         }

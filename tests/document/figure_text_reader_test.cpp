@@ -348,6 +348,39 @@ TEST(FigureTextReader, StrayBytesAmongDigitsAreReadOrRefusedAsStrtodDoes) {
     EXPECT_GT(refused, read);
 }
 
+// A create statement whose arguments are plain ids and decimals is read where
+// it lies; the same statement with blanks after its commas takes the general
+// reading. Both must give the same answer, the same objects and the same text
+// written back, whatever the statement holds.
+TEST(FigureTextReader, PlainCreateStatementsReadAsTheGeneralReadingReadsThem) {
+    const std::string before = "create_freepoint(1,0,0);create_freepoint(2,3,4);create_segment(3,1,2);";
+    const char *statements[] = {
+        "create_freepoint(4,1.5,-2.25)", "create_freepoint(4,-0,0.30000000000000004)",
+        "create_freepoint(4,4.999997500000209,1e5)", "create_freepoint(4,+1,2)", "create_freepoint(4,.5,5.)",
+        "create_freepoint(4,0x10,1)", "create_freepoint(4,1234567890123456789012,1)", "create_freepoint(4,1,2,3)",
+        "create_freepoint(4,1)", "create_freepoint(4,,1)", "create_freepoint(4,-,1)", "create_freepoint(4,1.,.)",
+        "create_freepoint(004,1,2)", "create_freepoint(0,1,2)", "create_freepoint(-4,1,2)",
+        "create_freepoint(3,1,2)", "create_freepoint(1234567890,1,2)", "create_freepoint(99999,1,2)",
+        "create_freepoint(4,\"1\",2)", "create_pt_mid2pts(4,1,2)", "create_pt_mid2pts(4,01,2)",
+        "create_pt_mid2pts(4,1,9)", "create_pt_mid2pts(4,1,3)", "create_pt_mid2pts(4,1)", "create_pt_mid2pts(4,1,2,2)",
+        "create_pt_mid2pts(4,+1,2)", "create_segment(4,2,1)", "create_segment(4,1,1)", "create_line2pts(4,1,2)",
+        "create_pointon(4,3,1.5,2,0.5)", "create_pointon(4,3,1.5,2)", "create_pointon(4,1,0,0,0.5)",
+        "create_pointon(4,3,1,2,1e-3)", "create_pointon(4,9,1,2,0.5)",
+    };
+    for (const char *statement : statements) {
+        std::string blanked = statement;
+        for (size_t at = blanked.find(','); at != std::string::npos; at = blanked.find(',', at + 2))
+            blanked.insert(at + 1, 1, ' ');
+        SCOPED_TRACE(statement);
+        OwnedFigure plain, general;
+        const int plain_result = read_text(plain.figure, "<de_figure>" + before + statement + ";</de_figure>");
+        const int general_result = read_text(general.figure, "<de_figure>" + before + blanked + ";</de_figure>");
+        EXPECT_EQ(general_result, plain_result);
+        EXPECT_EQ(general.list()->count, plain.list()->count);
+        EXPECT_EQ(write_buffer(general.figure), write_buffer(plain.figure));
+    }
+}
+
 // Statements with more arguments than the split keeps inline, with commas
 // inside quotes, read every argument.
 TEST(FigureTextReader, LongArgumentListsAndQuotedCommasSplit) {

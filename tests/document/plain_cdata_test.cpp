@@ -68,6 +68,25 @@ TEST(PlainCdata, FindsTheEndAndLeavesWhatIsNotPlain) {
     }
 }
 
+// Carriage returns are counted sixteen bytes at a time: each once, whichever
+// lane it is in and wherever a byte that stops the run (a "]", a multi-byte
+// character) stands before or after it.
+TEST(PlainCdata, CountsEveryCarriageReturnOfALongSection) {
+    const char *stops[] = {"]", "\xc3\xa9"};
+    for (const char *stop : stops)
+        for (int at_return = 0; at_return < 48; ++at_return)
+            for (int at_stop = 0; at_stop + 2 < 48; ++at_stop) {
+                if (at_stop == at_return || at_stop + 1 == at_return) continue;
+                std::string text(48, 'x');
+                text[(size_t)at_return] = '\r';
+                text.replace((size_t)at_stop, strlen(stop), stop);
+                text += "\r\n]]>";
+                int returns = -1;
+                EXPECT_EQ((int)text.size() - 3, measure_plain_cdata(text.data(), (int)text.size(), &returns));
+                EXPECT_EQ(2, returns) << stop << " " << at_return << " " << at_stop;
+            }
+}
+
 // Whatever the scan takes as plain, expat accepts and gives the same bytes:
 // every byte, every pair of bytes, and three- and four-byte sequences over
 // every lead byte with trail bytes at the edges of their ranges.
