@@ -261,6 +261,32 @@ static void BM_DragMixedChain(benchmark::State &state) {
 }
 BENCHMARK(BM_DragMixedChain)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The same drag as a frame follows it: after the move every object is
+// evaluated and every line's drawn extent read, as the drawing reads it.
+static void BM_DragMixedChainDrawn(benchmark::State &state) {
+    static MixedChain chain = make_mixed_chain((int)state.range(0));
+    Figure *figure = chain.figure;
+    evaluate_all(figure);
+    figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+    figure_pointer_move(figure, ORIGIN + 10, ORIGIN, 0);
+    int step = 0;
+    const double start = thread_ns();
+    for (auto _ : state) {
+        ++step;
+        figure_pointer_move(figure, ORIGIN + 10 + (step & 1) * 3, ORIGIN - (step & 2), 0);
+        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+            evaluate_object(object);
+            compute_smart_line_extent(object);
+        }
+        benchmark::ClobberMemory();
+    }
+    const double step_ns = (thread_ns() - start) / (double)state.iterations() / chain.dependants;
+    figure_pointer_move(figure, ORIGIN, ORIGIN, 0);
+    pointer_engine_release(figure);
+    state.counters["ns_per_dependant"] = step_ns;
+}
+BENCHMARK(BM_DragMixedChainDrawn)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 static void BM_DragSelection(benchmark::State &state) {
     Figure *figure = figure_of('s', (int)state.range(0));
     evaluate_all(figure);

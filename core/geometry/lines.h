@@ -26,7 +26,8 @@ struct LineData {
     int start_follows;      // the start grows to reach the objects on the line
     double end_minimum;     // always drawn beyond the first point (>= 0)
     int end_follows;
-    int extent_valid;       // the computed extents are up to date
+    int extent_valid;       // the computed extents are up to date; readers
+                            // of the extents compute them first when not
     int suspended;          // > 0 while a locus samples: no extent is computed
     double start_extent;    // computed
     double end_extent;      // computed

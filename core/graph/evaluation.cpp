@@ -1,7 +1,9 @@
 // Lazy evaluation and invalidation (see evaluation.h): the per-kind evaluator
 // dispatch, the tolerance of undefined parents, the work after each
-// evaluation (traces, calculators, actions, smart lines, text layouts) and
-// the invalidation walks.
+// evaluation (traces, calculators, actions, text layouts) and the
+// invalidation walks. A smart line's drawn extent is not computed here: its
+// readers (drawing, pick, handles, trace stamps) compute it when stale, once,
+// after the objects on the line are evaluated too.
 #include "core/graph/evaluation.h"
 
 #include "core/base/figure_records.h"
@@ -143,7 +145,6 @@ static int survives_undefined(FigureObject *object, const KindRow *row) {
 static void after_evaluation(FigureObject *object, const KindRow *row) {
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
-    if (row && row->graph.refresh_extent != extent_nothing) row->graph.refresh_extent(object);
     // A locus sampling its traced point: the evaluation that puts the driver
     // back does the rest, once.
     if (object->owner && object->owner->locus_sampling > 0) return;

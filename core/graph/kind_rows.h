@@ -301,7 +301,6 @@ typedef int (*KeyMatchFunction)(const ObjectKindParameters *parameters, const Eq
 // 1 when the point lies on the object because of how one of them was built.
 typedef int (*IncidenceFunction)(FigureObject *point, FigureObject *object);
 struct KindGraphSlots {
-    ObjectFunction refresh_extent;       // after an evaluation: the drawn extent of a smart line
     ObjectFunction drop_extent;          // the drawn extents the object widens or holds are stale
     ObjectTestFunction glued_offset;     // 1 for a glued text placed by its own offset
     MemberFunction member_leaves;        // an owner (group, container, calculator) loses a member

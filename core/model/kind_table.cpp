@@ -974,8 +974,7 @@ static constexpr int parents_in_order_slot(int kind) {
 }
 
 static constexpr KindGraphSlots graph_slots(int kind, int family) {
-    return {kind_in_bits(kLineDataKinds, kind) ? compute_smart_line_extent : extent_nothing,
-            kind_in_bits(kSmartExtentKinds, kind) ? invalidate_smart_line_extent : extent_nothing,
+    return {kind_in_bits(kSmartExtentKinds, kind) ? invalidate_smart_line_extent : extent_nothing,
             has_glued_text_offset,
             family == FAMILY_GROUP        ? group_member_leaves
             : family == FAMILY_CONTAINER  ? container_member_leaves

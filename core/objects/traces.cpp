@@ -208,6 +208,8 @@ int copy_stamp_payload(const void *source, void *target, int traced_type) {
 }
 
 int store_trace_stamp(FigureObject *object, int traced_type, void *stamp) {
+    // A smart line's extent is computed when read; the stamp keeps it.
+    if (traced_type == TRACED_LINE) compute_smart_line_extent(object);
     return copy_stamp_payload(get_stamp_payload(object, traced_type), stamp, traced_type);
 }
 

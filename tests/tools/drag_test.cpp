@@ -863,6 +863,20 @@ std::vector<Point2D> trace_points(FigureObject *trace) {
     return result;
 }
 
+// The drawn stretch each stamp of a traced line kept, oldest first.
+std::vector<std::pair<double, double>> trace_stretches(FigureObject *trace) {
+    const TraceData *data = get_trace_data(trace);
+    std::vector<std::pair<double, double>> result;
+    for (int pass = 0; data && data->stamps && pass < 2; ++pass) {
+        int from = pass == 0 ? data->next_index : 0, to = pass == 0 ? data->ring_size : data->next_index;
+        for (int j = from; j < to && data->stamps[j]; ++j) {
+            const LineData *line = static_cast<const LineData *>(data->stamps[j]);
+            result.push_back({line->start_extent, line->end_extent});
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 // A traced point on or in an object leaves one stamp per drag step, where
@@ -909,4 +923,41 @@ TEST_F(DragTest, ADraggedTracedPointStampsOncePerStep) {
             EXPECT_NEAR(reached[i].y, stamps[i].y, 1e-12) << i;
         }
     }
+}
+
+// A smart line's drawn stretch is computed when read; a trace of the line
+// reads it for every stamp, so each stamp keeps the stretch the line showed
+// at that step, out to the point on it, not the one of a step before.
+TEST_F(DragTest, ATracedSmartLineStampsTheStretchOfEachStep) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(2, 0);
+    FigureObject *line = keep(create_line_by_two_points(list, a, b));
+    ASSERT_NE(nullptr, line);
+    ASSERT_EQ(1, get_line_data(line)->smart);
+    FigureObject *far = keep(create_point_on_object(list, line));
+    ASSERT_NE(nullptr, far);
+    ASSERT_EQ(1, store_point_on_parameter(far, 3));
+    FigureObject *trace = keep(create_trace(list, line, nullptr));
+    ASSERT_NE(nullptr, trace);
+    ASSERT_EQ(1, change_trace_length(trace, 50));
+    ASSERT_EQ(1, evaluate_object(trace));
+    auto shown = [&]() {
+        EXPECT_EQ(1, compute_smart_line_extent(line));
+        const LineData *data = get_line_data(line);
+        return std::make_pair(data->start_extent, data->end_extent);
+    };
+    std::vector<std::pair<double, double>> want = {shown()};
+    EXPECT_NEAR(6, want[0].second, 1e-12);  // out to the point on the line
+
+    move(0, 0);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(0), 1, 0));
+    ASSERT_EQ(a, moved_first());
+    for (const Point2D &s : {Point2D{-1, 0}, Point2D{-3, 0.5}, Point2D{1, -0.5}}) {
+        move(s.x, s.y);
+        ASSERT_EQ(1, evaluate_object(trace));  // the view draws
+        want.push_back(shown());
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(3 * hypot(2 - 1, 0.5), want.back().second, 1e-12);
+    EXPECT_EQ(want, trace_stretches(trace));
 }
