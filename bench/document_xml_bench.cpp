@@ -20,6 +20,7 @@
 #include <expat.h>
 
 #include <chrono>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,54 @@ void UndoCapture(benchmark::State &state) {
     free_document(document);
 }
 BENCHMARK(UndoCapture)->Unit(benchmark::kMillisecond);
+
+// A file listing state.range(0) tiny distinct pictures, each under the key
+// of its bytes or (range(1) = 1) under a key its bytes do not have: the load
+// joins the entries by key and counts the renamed ones in n log n, not with
+// a search of the list per entry (goal: growth near linear, a few hundred
+// milliseconds at 50,000 pictures, about 5 MB).
+std::string ManyPicturesText(int count, int renamed) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vuv_data>\n<cps_document version=\"1.0.0 (1)\" "
+                       "platform=\"Windows\">\n<cps_medialist format=\"0.3\">\n";
+    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char key[40];
+    for (int i = 0; i < count; ++i) {
+        // Four letters of base64 are three bytes: the number itself.
+        const unsigned n = (unsigned)i;
+        const char value[5] = {DIGITS[(n >> 18) & 63], DIGITS[(n >> 12) & 63], DIGITS[(n >> 6) & 63],
+                               DIGITS[n & 63], 0};
+        snprintf(key, sizeof key, "%032x", renamed ? i + 1 : 0);
+        text += "<image>";
+        if (renamed) text += std::string("<md5>") + key + "</md5>";
+        text += std::string("<value encoding=\"base64\">") + value + "</value></image>\n";
+    }
+    text += "</cps_medialist>\n</cps_document>\n</vuv_data>\n";
+    return text;
+}
+
+void LoadPictures(benchmark::State &state, int renamed) {
+    const std::string text = ManyPicturesText((int)state.range(0), renamed);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CoreDocument *document = create_document();
+        state.ResumeTiming();
+        if (!load_document_xml(document, (int)text.size(), text.data()))
+            state.SkipWithError("the pictures do not load");
+        state.PauseTiming();
+        free_document(document);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = (double)text.size();
+    state.SetComplexityN(state.range(0));
+}
+void LoadManyPictures(benchmark::State &state) { LoadPictures(state, 0); }
+void LoadManyRenamedPictures(benchmark::State &state) { LoadPictures(state, 1); }
+BENCHMARK(LoadManyPictures)->RangeMultiplier(2)->Range(6250, 50000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(LoadManyRenamedPictures)
+    ->RangeMultiplier(2)
+    ->Range(6250, 50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
 #include "core/graph/object_lists.h"
+#include "core/objects/containers.h"
 
 #include <math.h>
 
@@ -69,6 +70,37 @@ void BM_GroupOfFiftyPolygonsDragStep(benchmark::State &state) {
     free_object_list(&list, nullptr, nullptr);
 }
 BENCHMARK(BM_GroupOfFiftyPolygonsDragStep)->Unit(benchmark::kMillisecond);
+
+// Freeing a list whose every point is in one group (range(1) 0) or one
+// container (1), as closing a document or a load that fails does: the
+// owner goes with the list, so no member searches its array (goal: linear
+// growth, a few milliseconds per 100,000 points).
+void BM_FreeListWithOneLargeOwner(benchmark::State &state) {
+    const int count = (int)state.range(0);
+    const int container = (int)state.range(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ObjectList *list = create_object_list();
+        FigureObject *owner = container ? create_container(list) : create_group(list);
+        for (int i = 0; i < count; ++i) {
+            FigureObject *point = create_free_point(list, i % 100, i / 100);
+            if (container) add_container_member(owner, point);
+            else add_object_to_group(owner, point);
+        }
+        state.ResumeTiming();
+        free_object_list(&list, nullptr, nullptr);
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_FreeListWithOneLargeOwner)
+    ->ArgsProduct({{12500, 25000, 50000, 100000}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_FreeListWithOneLargeOwner)
+    ->Name("BM_FreeListWithOneLargeContainer")
+    ->ArgsProduct({{12500, 25000, 50000, 100000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -598,8 +598,10 @@ static void start_media_entry(Stage *stage, int tag, const XML_Char **attributes
 static void store_staged_media(Stage *stage, const char *key, int length, const void *bytes,
                                char *out_key = nullptr) {
     if (length < 1) return;
-    if (!store_media(bytes, out_key, &stage->media, stage->entry_type, stage->entry_groups, key, stage->entry_name,
-                     length, nullptr))
+    // The entries are joined by key once all are read (prepare_commit): a
+    // search per entry would take time in the square of their number.
+    if (!store_media_unmerged(bytes, out_key, &stage->media, stage->entry_type, stage->entry_groups, key,
+                              stage->entry_name, length))
         fail(stage, DOC_READ_NO_MEMORY);
 }
 
@@ -610,8 +612,7 @@ static void store_staged_media(Stage *stage, const char *key, int length, const 
 static void note_renamed_image(Stage *stage, const char *stored_key) {
     const char *given = stage->entry_key;
     if (!given[0] || !stored_key[0] || strcmp(given, stored_key) == 0) return;
-    for (int i = 0; i < get_ptr_array_count(stage->renamed_images); ++i)
-        if (strcmp(static_cast<const char *>(stage->renamed_images->items[i]), given) == 0) return;
+    // A key given twice is counted once there.
     char *copy = duplicate_text(given);
     if (!copy || (!stage->renamed_images && !(stage->renamed_images = create_ptr_array(4))) ||
         append_ptr_array(stage->renamed_images, copy) != 0)
@@ -1186,6 +1187,10 @@ static int prepare_commit(Stage *stage) {
         stage->error = DOC_READ_BAD_STRUCTURE;
         return 0;
     }
+    if (!merge_media_of_one_key(&stage->media)) {
+        stage->error = DOC_READ_NO_MEMORY;
+        return 0;
+    }
     PtrArray *media = stage->document->media;
     const int needed = get_ptr_array_count(media) + get_ptr_array_count(stage->media.media);
     while (media && stage->media.media && media->capacity < needed)
@@ -1343,14 +1348,13 @@ static int make_read_page_current(Stage *stage) {
 // The pictures the file names by a key that no picture read has, and that a
 // page or an object of the read document shows: they show as missing.
 static int count_renamed_images(Stage *stage) {
-    CoreDocument *document = stage->document;
-    int missing = 0;
-    for (int i = 0; i < get_ptr_array_count(stage->renamed_images); ++i) {
-        const char *key = static_cast<const char *>(stage->renamed_images->items[i]);
-        if (find_media(document, key)) continue;
-        missing += !is_media_unused(document, MEDIA_IMAGE, 0, key) || is_image_shown_by_a_page(document, key);
-    }
-    return missing;
+    const PtrArray *keys = stage->renamed_images;
+    if (get_ptr_array_count(keys) == 0) return 0;
+    // Short of memory, the pictures still show as missing; only the count
+    // of them is left out.
+    const int missing = count_missing_shown_images(stage->document, reinterpret_cast<const char *const *>(keys->items),
+                                                   keys->count);
+    return missing > 0 ? missing : 0;
 }
 
 static int read_document(CoreDocument *document, int length, const char *text, int mode, int with_figure,

@@ -38,6 +38,8 @@
 #include "core/base/property_list.h"
 #include "core/base/figure_records.h"
 #include "core/base/tool_records.h"
+#include "core/model/action_interpreter.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/object_accessors.h"
 
 #include <charconv>
@@ -999,30 +1001,62 @@ int has_waiting_action(const ObjectList *list, FigureObject *const *listed, int 
     return 0;
 }
 
+// Deletes the container tokens that scripts asked to delete while objects
+// were held (a pass of the write, or an evaluation before it), so that the
+// text is the figure they left; the array of the list's objects is then
+// gathered again, or dropped for a walk of the list when it has no room. Not
+// while a tool is under way, a point is set aside for the write or a
+// deletion runs: those hold objects of their own. 1 when something went.
+int carry_out_deferred_deletions(ObjectList *list, FigureObject ***listed_address, int *listed_count,
+                                 int listed_room, int point_set_aside) {
+    Figure *figure = list->owner;
+    if (!figure || figure->objects != list || figure->deferred_deletion_count == 0 || point_set_aside ||
+        list->deletion_batch || is_tool_in_progress(figure) || flush_deferred_token_deletions(figure) != 1)
+        return 0;
+    FigureObject **listed = *listed_address;
+    if (!listed) return 1;
+    if (list->count > listed_room) {
+        release_block(listed);
+        *listed_address = nullptr;
+        *listed_count = 0;
+        return 1;
+    }
+    int count = 0;
+    for (FigureObject *object = list->first; object; object = object->next) listed[count++] = object;
+    *listed_count = count;
+    return 1;
+}
+
 // The write evaluates what it gives as it goes (points, glued texts): an
 // action those values set off would change objects written already, and the
 // text would hold the figure half before its script. While a script may run,
 // the write is first made into nothing, in the same order, so that
 // everything is evaluated exactly as the write does it; again while that ran
-// a script, whose changes the next one takes in. The text is then written
-// from a figure the write changes no more. 0 when memory runs out.
+// a script, whose changes the next one takes in. Tokens a script deletes go
+// between passes, when no pass holds any object (inside one the deletion
+// waits). The text is then written from a figure the write changes no more.
+// 0 when memory runs out.
 int run_scripts_the_write_sets_off(WriteContext *context, WriteStack *stack, ObjectList *list,
-                                   FigureObject **listed, int listed_count) {
+                                   FigureObject ***listed_address, int *listed_count, int listed_room,
+                                   int point_set_aside) {
     const FigureTextSink sink = context->sink;
     const FigureTextSizedSink sized_sink = context->sized_sink;
     PointerSet locus_constructions = {nullptr, 0, 0};
     int ok = 1;
-    for (int pass = 0; ok && pass < WRITE_PASS_LIMIT && has_waiting_action(list, listed, listed_count); ++pass) {
+    carry_out_deferred_deletions(list, listed_address, listed_count, listed_room, point_set_aside);
+    for (int pass = 0; ok && pass < WRITE_PASS_LIMIT && has_waiting_action(list, *listed_address, *listed_count);
+         ++pass) {
+        FigureObject **listed = *listed_address;
         const unsigned requested = count_requested_action_commands();
         context->sink = discard_piece;
         context->sized_sink = nullptr;
         context->next_file_id = 1;
         if (context->selection_copy) {
-            ok = find_locus_constructions(context, listed, listed_count, &locus_constructions);
+            ok = find_locus_constructions(context, listed, *listed_count, &locus_constructions);
             context->locus_constructions = &locus_constructions;
         }
         if (listed) {
-            for (int i = 0; ok && i < listed_count; ++i)
+            for (int i = 0; ok && i < *listed_count; ++i)
                 if (listed[i]->file_id == 0 && accepts(context, listed[i]))
                     ok = write_figure_object(context, stack, listed[i]);
         } else {
@@ -1032,7 +1066,10 @@ int run_scripts_the_write_sets_off(WriteContext *context, WriteStack *stack, Obj
         for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
         free_pointer_set(&locus_constructions);
         context->locus_constructions = nullptr;
-        if (count_requested_action_commands() == requested) break;
+        const int ran = count_requested_action_commands() != requested;
+        const int deleted = carry_out_deferred_deletions(list, listed_address, listed_count, listed_room,
+                                                         point_set_aside);
+        if (!ran && !deleted) break;
     }
     context->sink = sink;
     context->sized_sink = sized_sink;
@@ -1111,7 +1148,9 @@ int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink size
     const ShownPoint shown = set_aside_shown_point(list, shown_point);
     PointerSet locus_constructions = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
-    ok = ok && run_scripts_the_write_sets_off(&context, &stack, list, listed, listed_count);
+    const int listed_room = listed_count;
+    ok = ok && run_scripts_the_write_sets_off(&context, &stack, list, &listed, &listed_count, listed_room,
+                                              shown.point != nullptr);
     if (ok && context.selection_copy) {
         ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
         context.locus_constructions = &locus_constructions;

@@ -23,6 +23,7 @@
 #include "core/document/model3d.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 static const int MEDIA_LIST_CAPACITY = 16;
@@ -78,8 +79,9 @@ static MediaEntry *make_entry(int type, int groups, const char *key, const char 
     return entry;
 }
 
-int store_media(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
-                const char *key, const char *file_name, int length, MediaEntry **out_entry) {
+static int store_media_entry(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
+                             const char *key, const char *file_name, int length, MediaEntry **out_entry,
+                             int merge) {
     if (out_entry) *out_entry = nullptr;
     if (out_key) out_key[0] = '\0';
     if (!document || !bytes || length < 1) return 0;
@@ -91,7 +93,7 @@ int store_media(const void *bytes, char *out_key, CoreDocument *document, int ty
         key = computed;
     }
 
-    MediaEntry *entry = find_media(document, key);
+    MediaEntry *entry = merge ? find_media(document, key) : nullptr;
     if (entry) {
         entry->groups |= groups;
         if (!entry->file_name && file_name && *file_name) entry->file_name = duplicate_text(file_name);
@@ -110,6 +112,88 @@ int store_media(const void *bytes, char *out_key, CoreDocument *document, int ty
     }
     if (out_entry) *out_entry = entry;
     if (out_key) strcpy(out_key, entry->key);
+    return 1;
+}
+
+int store_media(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
+                const char *key, const char *file_name, int length, MediaEntry **out_entry) {
+    return store_media_entry(bytes, out_key, document, type, groups, key, file_name, length, out_entry, 1);
+}
+
+int store_media_unmerged(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
+                         const char *key, const char *file_name, int length) {
+    return store_media_entry(bytes, out_key, document, type, groups, key, file_name, length, nullptr, 0);
+}
+
+namespace {
+
+// A key and the place of the entry or text that holds it.
+struct KeyPlace {
+    const char *key;
+    int place;
+};
+
+int compare_key_places(const void *a, const void *b) {
+    const KeyPlace *x = static_cast<const KeyPlace *>(a), *y = static_cast<const KeyPlace *>(b);
+    const int by_key = strcmp(x->key, y->key);
+    return by_key != 0 ? by_key : (x->place > y->place) - (x->place < y->place);
+}
+
+// The keys with their places, sorted by key then place; none without memory.
+KeyPlace *sort_keys(const char *const *keys, int count) {
+    KeyPlace *sorted = static_cast<KeyPlace *>(allocate_block(sizeof(KeyPlace) * (size_t)(count > 0 ? count : 1)));
+    if (!sorted) return nullptr;
+    for (int i = 0; i < count; ++i) sorted[i] = KeyPlace{keys[i], i};
+    qsort(sorted, (size_t)count, sizeof(KeyPlace), compare_key_places);
+    return sorted;
+}
+
+int find_sorted_key(const KeyPlace *sorted, int count, const char *key) {
+    const KeyPlace wanted = {key, -1};
+    const KeyPlace *low = sorted, *high = sorted + count;
+    // The first place of the key, if any.
+    while (low < high) {
+        const KeyPlace *middle = low + (high - low) / 2;
+        if (compare_key_places(middle, &wanted) < 0) low = middle + 1;
+        else high = middle;
+    }
+    return low < sorted + count && strcmp(low->key, key) == 0 ? (int)(low - sorted) : -1;
+}
+
+} // namespace
+
+int merge_media_of_one_key(CoreDocument *document) {
+    if (!document) return 0;
+    PtrArray *media = document->media;
+    const int count = get_ptr_array_count(media);
+    if (count < 2) return 1;
+    const char **keys = static_cast<const char **>(allocate_block(sizeof(char *) * (size_t)count));
+    KeyPlace *sorted = nullptr;
+    for (int i = 0; keys && i < count; ++i) keys[i] = static_cast<MediaEntry *>(media->items[i])->key;
+    if (keys) sorted = sort_keys(keys, count);
+    release_block(keys);
+    if (!sorted) return 0;
+    // Each later entry of a key joins the first, as store_media joins it.
+    for (int run = 0; run < count;) {
+        MediaEntry *first = static_cast<MediaEntry *>(media->items[sorted[run].place]);
+        int next = run + 1;
+        for (; next < count && strcmp(sorted[next].key, sorted[run].key) == 0; ++next) {
+            MediaEntry *later = static_cast<MediaEntry *>(media->items[sorted[next].place]);
+            first->groups |= later->groups;
+            if (!first->file_name && later->file_name) {
+                first->file_name = later->file_name;
+                later->file_name = nullptr;
+            }
+            free_media_entry(later);
+            media->items[sorted[next].place] = nullptr;
+        }
+        run = next;
+    }
+    release_block(sorted);
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (media->items[i]) media->items[kept++] = media->items[i];
+    media->count = kept;
     return 1;
 }
 
@@ -301,15 +385,31 @@ int free_document_media(CoreDocument *document) {
 
 static int names_key(const char *text, const char *key) { return text && strcmp(text, key) == 0; }
 
-static int object_uses_media(FigureObject *object, int type, const char *key) {
+// The keys the object names for media of the type: its picture and, with an
+// icon, an icon button's icon and command for images; its model for models.
+static int keys_named_by(FigureObject *object, int type, const char *keys[3]) {
+    int n = 0;
     if (type == MEDIA_IMAGE) {
         const MediaData *media = get_media_object_data(object);
-        if (media && names_key(media->file_name, key)) return 1;
+        if (media && media->file_name) keys[n++] = media->file_name;
         const ButtonData *button = get_button_data(object);
-        return button && (names_key(button->icon_name, key) || (button->icon_name && names_key(button->command, key)));
+        if (button && button->icon_name) {
+            keys[n++] = button->icon_name;
+            if (button->command) keys[n++] = button->command;
+        }
+        return n;
     }
     const Model3Data *model = get_model3_data(object);
-    return model && names_key(model->media_key, key);
+    if (model && model->media_key) keys[n++] = model->media_key;
+    return n;
+}
+
+static int object_uses_media(FigureObject *object, int type, const char *key) {
+    const char *keys[3];
+    const int n = keys_named_by(object, type, keys);
+    for (int i = 0; i < n; ++i)
+        if (names_key(keys[i], key)) return 1;
+    return 0;
 }
 
 // A macro's construction puts its images and models on the page each time it
@@ -321,6 +421,72 @@ static int macro_uses_media(FigureObject *macro, int type, const char *key, int 
     for (FigureObject *object = data->objects->first; object; object = object->next)
         if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, depth + 1)) return 1;
     return 0;
+}
+
+namespace {
+
+// The sorted keys asked about, with whether each is still to be counted.
+struct MissingImages {
+    const KeyPlace *keys;
+    int key_count;
+    char *uncounted;
+    int count;
+};
+
+void count_shown_key(MissingImages *missing, const char *key) {
+    const int at = key ? find_sorted_key(missing->keys, missing->key_count, key) : -1;
+    if (at < 0 || !missing->uncounted[at]) return;
+    missing->uncounted[at] = 0;
+    ++missing->count;
+}
+
+void count_shown_keys(MissingImages *missing, FigureObject *object, int depth) {
+    const char *keys[3];
+    const int n = keys_named_by(object, MEDIA_IMAGE, keys);
+    for (int i = 0; i < n; ++i) count_shown_key(missing, keys[i]);
+    const MacroData *data = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
+    if (!data || !data->objects || depth > MACRO_MAX_NESTING) return;
+    for (FigureObject *inner = data->objects->first; inner; inner = inner->next)
+        count_shown_keys(missing, inner, depth + 1);
+}
+
+} // namespace
+
+int count_missing_shown_images(CoreDocument *document, const char *const *keys, int key_count) {
+    if (!document || !keys || key_count < 1) return 0;
+    KeyPlace *sorted = sort_keys(keys, key_count);
+    char *uncounted = static_cast<char *>(allocate_block((size_t)key_count));
+    const int media_count = get_ptr_array_count(document->media);
+    const char **held = static_cast<const char **>(allocate_block(sizeof(char *) * (size_t)(media_count + 1)));
+    for (int i = 0; held && i < media_count; ++i) held[i] = static_cast<MediaEntry *>(document->media->items[i])->key;
+    KeyPlace *held_sorted = held ? sort_keys(held, media_count) : nullptr;
+    if (!sorted || !uncounted || !held_sorted) {
+        release_block(sorted);
+        release_block(uncounted);
+        release_block(held);
+        release_block(held_sorted);
+        return -1;
+    }
+    // A key asked twice counts once; one an entry holds is not missing.
+    for (int i = 0; i < key_count; ++i)
+        uncounted[i] = (i == 0 || strcmp(sorted[i].key, sorted[i - 1].key) != 0) &&
+                       find_sorted_key(held_sorted, media_count, sorted[i].key) < 0;
+    release_block(held);
+    release_block(held_sorted);
+    MissingImages missing = {sorted, key_count, uncounted, 0};
+    for (int i = 0; i < get_ptr_array_count(document->pages); ++i) {
+        const Page *page = static_cast<const Page *>(document->pages->items[i]);
+        count_shown_key(&missing, page->sheet.image_key);
+        count_shown_key(&missing, page->background.image_key);
+    }
+    Figure *figure = document->figure;
+    const int tool_in_progress = figure && figure->objects && is_tool_in_progress(figure);
+    for (FigureObject *object = figure && figure->objects ? figure->objects->first : nullptr; object;
+         object = object->next)
+        if (!(tool_in_progress && is_tool_made(object))) count_shown_keys(&missing, object, 1);
+    release_block(sorted);
+    release_block(uncounted);
+    return missing.count;
 }
 
 int is_image_shown_by_a_page(CoreDocument *document, const char *key) {

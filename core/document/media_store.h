@@ -35,6 +35,16 @@ void free_media_entry(MediaEntry *entry);
 // not 32 hexadecimal digits or no memory, the list then unchanged.
 int store_media(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
                 const char *key, const char *file_name, int length, MediaEntry **out_entry);
+// store_media without looking for an entry of the key: the entry is added
+// (out_key as there). Entries read in bulk are joined once, after the last,
+// by merge_media_of_one_key.
+int store_media_unmerged(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
+                         const char *key, const char *file_name, int length);
+// Joins each later entry of a key into the first, as store_media would have
+// (groups added, the first file name kept), keeping the order of the first
+// entries; a sort, not a search per entry. 1, or 0 when memory runs out, the
+// list then unchanged.
+int merge_media_of_one_key(CoreDocument *document);
 // store_media in the argument order of the host.
 int add_media(CoreDocument *document, int type, int groups, const char *key, const char *file_name,
               int length, const void *bytes, char *out_key);
@@ -85,6 +95,11 @@ int free_document_media(CoreDocument *document);
 // 0 for other types, and for groups given that hold neither the images nor
 // the 3D-objects bit (a background is never asked about objects).
 int is_media_unused(CoreDocument *document, int type, int groups, const char *key);
+// How many of the picture keys (repeats counted once) no entry holds while a
+// page or an object shows them, as is_media_unused and
+// is_image_shown_by_a_page would tell key by key, in one walk of the
+// objects and pages; -1 when memory runs out.
+int count_missing_shown_images(CoreDocument *document, const char *const *keys, int key_count);
 // 1 when a page's sheet or background shows the picture under the key.
 int is_image_shown_by_a_page(CoreDocument *document, const char *key);
 // Gives the key and size to the selected free and attached images (type 1)

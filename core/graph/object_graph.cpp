@@ -304,8 +304,11 @@ static void leave_owner(FigureObject *owner, FigureObject *member) {
 
 // The last steps, once every dependant is gone: ties, owned data, handler;
 // the memory goes to the graveyard.
+// When the whole list goes, the owners go too: their member arrays are not
+// searched (a group or container of a large file's every point made closing
+// it quadratic); the members' memory outlives them to the end.
 static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler, void *user_data,
-                            FigureObject **graveyard) {
+                            FigureObject **graveyard, int whole_list) {
     release_block(object->dependants);
     object->dependants = nullptr;
     object->dependant_count = 0;
@@ -321,22 +324,20 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
     object->links = nullptr;
     object->link_count = 0;
 
-    if (object->owner_group) {
+    if (object->owner_group && !whole_list) {
         FigureObject *group = object->owner_group;
         leave_owner(group, object);
         invalidate_dependants(group);
-        object->owner_group = nullptr;
     }
-    if (object->owner_container) {
+    object->owner_group = nullptr;
+    if (object->owner_container && !whole_list) {
         FigureObject *container = object->owner_container;
         leave_owner(container, object);
         invalidate_dependants(container);
-        object->owner_container = nullptr;
     }
-    if (object->calculator) {
-        leave_owner(object->calculator, object);
-        object->calculator = nullptr;
-    }
+    object->owner_container = nullptr;
+    if (object->calculator && !whole_list) leave_owner(object->calculator, object);
+    object->calculator = nullptr;
 
     release_block(object->layer_ids);
     object->layer_ids = nullptr;
@@ -389,7 +390,7 @@ static void delete_detached_cascade(ObjectList *list, FigureObject *root, Object
             continue;
         }
         --stack.count;
-        finish_deletion(top, handler, user_data, graveyard);
+        finish_deletion(top, handler, user_data, graveyard, whole_list);
     }
     if (stack.frames != stack.inline_frames) release_block(stack.frames);
 }

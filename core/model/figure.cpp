@@ -142,6 +142,9 @@ int clear_figure(Figure *figure) {
     figure->last_touched = nullptr;
     figure->calculator_object = nullptr;
     delete_all_objects(release_deleted_object_handler, figure->objects, figure);
+    // The containers queued for emptying are gone: their ids may name others
+    // in the figure read next.
+    drop_deferred_token_deletions(figure);
     return 1;
 }
 

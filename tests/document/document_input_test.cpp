@@ -371,6 +371,33 @@ TEST_F(DocumentInputTest, TheClockStepDeletesTokensEmptiedInsideAnEvaluation) {
     }
 }
 
+// Tokens queued for deletion go with the figure that queued them: a figure
+// read in its place (another document opened, a snapshot restored) keeps the
+// tokens of its own container of the same id at the next clock step.
+TEST_F(DocumentInputTest, TokensQueuedForDeletionAreNotTakenFromTheNextFigure) {
+    const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                        "create_freepoint(1,-5,5);\nset_attributes(1,identifier=\"90\");\n"
+                        "create_container(2,-6,6,6,4,1);\nset_attributes(2,identifier=\"42\");\n"
+                        "</de_figure>\n";
+    for (int restored : {0, 1}) {
+        SCOPED_TRACE(restored ? "snapshot restored" : "figure loaded");
+        ASSERT_TRUE(start_again());
+        ASSERT_EQ(1, load_figure_text(figure, (int)strlen(text), text));
+        ASSERT_NE(nullptr, find_object_by_id(figure->objects, 90));
+        ++figure->action_nesting;
+        int known = 0;
+        EXPECT_EQ(1, execute_object_action("delete_container_tokens", "$42", figure, "", &known));
+        --figure->action_nesting;
+        ASSERT_EQ(1, figure->deferred_deletion_count);
+
+        ASSERT_EQ(1, restored ? restore_figure_text(figure, text, (int)strlen(text))
+                              : load_figure_text(figure, (int)strlen(text), text));
+        EXPECT_EQ(1, advance_document_clock(document, 33));
+        EXPECT_NE(nullptr, find_object_by_id(figure->objects, 90));
+        EXPECT_EQ(0, figure->deferred_deletion_count);
+    }
+}
+
 // Menu commands each bracket one undo point and leave none open; the dry runs
 // of an empty selection say nothing would change.
 TEST_F(DocumentInputTest, SelectionCommandsCloseTheirUndoPoints) {

@@ -15,7 +15,10 @@
 #include "core/document/tool_table.h"
 #include "core/objects/buttons.h"
 #include "core/objects/text_payloads.h"
+#include "core/geometry/family_payloads.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/saved_document.h"
+#include "tests/support/written_figure.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -612,4 +615,117 @@ TEST(DocumentScripts, UndoStopsPagesThatTurnToEachOther) {
     EXPECT_EQ(1, get_current_page_number(document));
     EXPECT_EQ(1, hidden(500));
     free_document(document);
+}
+
+namespace {
+
+// Tokens 90 (with a label, 91) in container 42; moving point 82 left of the
+// origin makes the radius of the circle that point 8 lies on negative, and
+// the number's action then empties the container. Only the writer, bringing
+// point 8 up to date, evaluates that number.
+const char EMPTIED_BY_A_WRITE_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<vuv_data>
+<cps_document version="1.0.0 (1)" platform="Windows">
+<cps_properties>
+</cps_properties>
+<![CDATA[
+<de_figure version="1.0.1.228" format="1.0">
+create_freepoint(1,-5,5);
+set_attributes(1,identifier="90",layer="2");
+create_gluetext(2,1,0.5,0.5,2.5,0.5,0,"<p>label</p>");
+set_attributes(2,identifier="91",layer="2");
+create_container(3,-6,6,6,4,1);
+set_attributes(3,identifier="42",layer="2");
+create_freepoint(4,1,0);
+set_attributes(4,identifier="82",layer="2");
+create_nb_xcoord(5,4);
+set_attributes(5,layer="2");
+create_freepoint(6,0,0);
+set_attributes(6,layer="2");
+create_cc_compass_nb(7,5,6);
+set_attributes(7,layer="2");
+create_pointon(8,7,1,0,0);
+set_attributes(8,layer="2");
+create_action(9,5,"onNegative(delete_container_tokens($42));");
+set_attributes(9,layer="2");
+</de_figure>
+<cg_view version="1.0.1" format="1.0">
+</cg_view>
+]]>
+<cps_document_structure format="0.1">
+	<layout><size width="20cm" height="15cm"/></layout>
+	<layerlist><layer id="1"/><layer id="2"/></layerlist>
+	<pagelist>
+		<page><name>Page 1</name><layers><layer id="2" main="true"/><layer id="1"/></layers></page>
+	</pagelist>
+</cps_document_structure>
+<cps_settings format="0.2"><undoredo enabled="true"/></cps_settings>
+</cps_document>
+</vuv_data>
+)xml";
+
+std::string FigureShown(CoreDocument *document) {
+    const FigureWriteOptions options = {0, 1, 1, 0, 0, 0};
+    return write_buffer(document->figure, &options);
+}
+
+}  // namespace
+
+// Tokens a script deletes while the figure is written are gone once the
+// write ends, whether that write is the save or the undo point of the next
+// step: the saved file has them gone too, and reopened shows what the
+// document showed. Undo brings the tokens back exactly with the move that
+// emptied the container, redo takes them again.
+TEST(DocumentScripts, TokensEmptiedByAWriteStayDeletedInTheFileAndUndo) {
+    for (int next_step_first : {0, 1}) {
+        SCOPED_TRACE(next_step_first ? "written first by the next step's undo point" : "written first by the save");
+        CoreDocument *document = LoadOnPlainView(EMPTIED_BY_A_WRITE_XML);
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const int count = figure->objects->count;
+        const std::string before = FigureShown(document);
+        ASSERT_NE(nullptr, find_object_by_id(figure->objects, 90));
+
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        const Point2D left = {-1, 0};
+        ASSERT_EQ(1, change_point_position(find_object_by_id(figure->objects, 82), &left));
+        ASSERT_EQ(1, commit_undo_point(document));
+        std::string emptied;
+        if (next_step_first) {
+            ASSERT_EQ(1, begin_undo_point(document, 0));
+            EXPECT_EQ(nullptr, find_object_by_id(figure->objects, 90)) << "left to a later clock step";
+            emptied = FigureShown(document);
+            const Point2D further = {-2, 0};
+            ASSERT_EQ(1, change_point_position(find_object_by_id(figure->objects, 82), &further));
+            ASSERT_EQ(1, commit_undo_point(document));
+        }
+
+        const std::string xml = saved_document_xml(document);
+        EXPECT_EQ(nullptr, find_object_by_id(figure->objects, 90));
+        EXPECT_EQ(nullptr, find_object_by_id(figure->objects, 91));
+        EXPECT_EQ(count - 2, figure->objects->count);
+        EXPECT_EQ(std::string::npos, xml.find("<p>label</p>"));
+        const std::string shown = FigureShown(document);
+        CoreDocument *reopened = create_document();
+        ASSERT_NE(nullptr, reopened);
+        ASSERT_EQ(1, load_document_xml(reopened, (int)xml.size(), xml.data()));
+        EXPECT_EQ(shown, FigureShown(reopened));
+        free_document(reopened);
+
+        if (next_step_first) {
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(emptied, FigureShown(document));
+        }
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_NE(nullptr, find_object_by_id(figure->objects, 90));
+        EXPECT_EQ(before, FigureShown(document));
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(nullptr, find_object_by_id(figure->objects, 90));
+        if (next_step_first) {
+            EXPECT_EQ(emptied, FigureShown(document));
+            ASSERT_EQ(1, redo_document(document));
+        }
+        EXPECT_EQ(shown, FigureShown(document));
+        free_document(document);
+    }
 }

@@ -722,3 +722,60 @@ TEST(ViewText, AScriptTheWriteSetsOffRunsBeforeAnythingIsWritten) {
         EXPECT_EQ(written, write_buffer(read.figure));
     }
 }
+
+// The same, with a script that empties a container: the tokens and what
+// hangs on them, written by the pass before the script ran, are gone from the
+// figure and from the text alike, in every kind of write (a save, an undo
+// point, a plain write). Reopened, the text gives the figure the user sees.
+// A token may be the very point whose number ran the script: the whole chain
+// the pass evaluated then goes.
+TEST(ViewText, TokensAScriptTheWriteSetsOffDeletesAreNotWritten) {
+    const struct Case {
+        const char *members;  // of container 42
+        int left;             // objects after the script
+    } cases[] = {
+        {"1", 7},    // token 90 and its label
+        {"1,4", 2},  // and point 82, with the number, circle, point and action on it
+    };
+    const FigureWriteOptions document = {0, 1, 1, 0, 0, 0};
+    const FigureWriteOptions undo = {1, 0, 0, 0, 0, 0};
+    for (const Case &c : cases)
+        for (const FigureWriteOptions *options : {&document, &undo, (const FigureWriteOptions *)nullptr}) {
+            SCOPED_TRACE(c.members);
+            SCOPED_TRACE(options == &document ? "save" : options == &undo ? "undo point" : "plain");
+            const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                                                 "create_freepoint(1,-5,5);\nset_attributes(1,identifier=\"90\");\n"
+                                                 "create_gluetext(2,1,0.5,0.5,2.5,0.5,0,\"<p>label</p>\");\n"
+                                                 "set_attributes(2,identifier=\"91\");\n"
+                                                 "create_freepoint(4,1,0);\nset_attributes(4,identifier=\"82\");\n"
+                                                 "create_container(3,-6,6,6,4,") +
+                                     c.members +
+                                     ");\nset_attributes(3,identifier=\"42\");\n"
+                                     "create_nb_xcoord(5,4);\n"
+                                     "create_freepoint(6,0,0);\n"
+                                     "create_cc_compass_nb(7,5,6);\n"
+                                     "create_pointon(8,7,1,0,0);\n"
+                                     "create_action(9,5,\"onNegative(delete_container_tokens($42));\");\n"
+                                     "</de_figure>\n";
+            ViewFigure saved;
+            ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), saved.figure, nullptr));
+            evaluate_all_objects(saved.list(), nullptr);
+            ASSERT_NE(std::string::npos, write_buffer(saved.figure, options).find("<p>label</p>"));
+            ASSERT_EQ(9, saved.list()->count);
+            const Point2D left = {-1, 0};
+            ASSERT_EQ(1, change_point_position(find_object_by_id(saved.list(), 82), &left));
+
+            const std::string written = write_buffer(saved.figure, options);
+            EXPECT_EQ(nullptr, find_object_by_id(saved.list(), 90));
+            EXPECT_EQ(nullptr, find_object_by_id(saved.list(), 91));
+            EXPECT_EQ(c.left, saved.list()->count);
+            EXPECT_EQ(0, saved.figure->deferred_deletion_count);
+            EXPECT_EQ(std::string::npos, written.find("<p>label</p>")) << written;
+            EXPECT_EQ(written, write_buffer(saved.figure, options)) << "the figure as it stands after the write";
+            ViewFigure read;
+            ASSERT_EQ(1, read_figure_buffer(written.data(), (int)written.size(), read.figure, nullptr));
+            evaluate_all_objects(read.list(), nullptr);
+            EXPECT_EQ(c.left, read.list()->count);
+            EXPECT_EQ(written, write_buffer(read.figure, options));
+        }
+}

@@ -18,7 +18,9 @@
 #include "core/document/tool_table.h"
 #include "core/base/tool_ids.h"
 #include "core/base/tool_settings.h"
+#include "core/objects/buttons.h"
 #include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -809,5 +811,102 @@ TEST(MediaStore, BackgroundChosenBeforeAnUndoStaysWithTheLookGivenAfter) {
     EXPECT_STREQ(key, shown.image_key);
     release_block(shown.image_key);
     release_block(unused.image_key);
+    free_document(document);
+}
+
+// Entries read in bulk are stored without a search and joined by key at the
+// end: the list is then the one storing them one by one gives, in the same
+// order, each entry with the groups of all its copies and the first file
+// name given, and the copies' memory freed.
+TEST(MediaStore, EntriesJoinedAfterwardsAreThoseStoredOneByOne) {
+    const struct Store {
+        int type, groups;
+        const char *bytes, *file_name;
+    } stores[] = {
+        {MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc", nullptr},
+        {MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, "xyz", "x.png"},
+        {MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, "abc", "a.png"},
+        {MEDIA_MODEL, MEDIA_GROUP_OBJECTS, "<scene/>", nullptr},
+        {MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc", "later.png"},
+        {MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "xyz", "y.png"},
+        {MEDIA_IMAGE, MEDIA_GROUP_OBJECTS, "123", ""},
+    };
+    CoreDocument *one_by_one = create_document(), *joined = create_document();
+    ASSERT_NE(nullptr, one_by_one);
+    ASSERT_NE(nullptr, joined);
+    for (const Store &s : stores) {
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "", unmerged_key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        const int length = (int)strlen(s.bytes);
+        ASSERT_EQ(1, store_media(s.bytes, key, one_by_one, s.type, s.groups, nullptr, s.file_name, length, nullptr));
+        ASSERT_EQ(1, store_media_unmerged(s.bytes, unmerged_key, joined, s.type, s.groups, nullptr, s.file_name,
+                                          length));
+        EXPECT_STREQ(key, unmerged_key);
+    }
+    ASSERT_EQ(7, get_ptr_array_count(joined->media));
+    ASSERT_EQ(1, merge_media_of_one_key(joined));
+    ASSERT_EQ(4, get_ptr_array_count(one_by_one->media));
+    ASSERT_EQ(4, get_ptr_array_count(joined->media));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const MediaEntry *a = static_cast<const MediaEntry *>(one_by_one->media->items[i]);
+        const MediaEntry *b = static_cast<const MediaEntry *>(joined->media->items[i]);
+        EXPECT_STREQ(a->key, b->key);
+        EXPECT_EQ(a->type, b->type);
+        EXPECT_EQ(a->groups, b->groups);
+        EXPECT_EQ(std::string(a->file_name ? a->file_name : "-"), std::string(b->file_name ? b->file_name : "-"));
+        EXPECT_EQ(std::string(a->data, (size_t)a->size), std::string(b->data, (size_t)b->size));
+    }
+    free_document(one_by_one);
+    free_document(joined);
+}
+
+// The pictures a file names by keys no entry holds are counted once each when
+// a page or an object (an image, an icon button, an image inside a macro)
+// shows them, as asking key by key tells, in one walk of the objects.
+TEST(MediaStore, MissingPicturesShownAreCountedOnceAsKeyByKey) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char held[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 3, "abc", held));
+    const std::string by_page(32, '1'), by_image(32, '2'), by_icon(32, '3'), by_command(32, '4'),
+        by_macro(32, '5'), by_nothing(32, '6'), by_model(32, '7');
+    Page *page = static_cast<Page *>(get_ptr_array_item(document->pages, 0));
+    ASSERT_NE(nullptr, page);
+    page->background.image_key = duplicate_text(by_page.c_str());
+    ObjectList *list = document->figure->objects;
+    FigureObject *image = create_free_media(list);
+    ASSERT_NE(nullptr, image);
+    get_media_object_data(image)->file_name = duplicate_text(by_image.c_str());
+    FigureObject *held_image = create_free_media(list);
+    ASSERT_NE(nullptr, held_image);
+    get_media_object_data(held_image)->file_name = duplicate_text(held);
+    FigureObject *button = create_icon_button(list);
+    ASSERT_NE(nullptr, button);
+    ASSERT_EQ(1, store_button_icon_name(button, by_icon.c_str()));
+    get_button_data(button)->command = duplicate_text(by_command.c_str());
+    FigureObject *model = create_free_model3(list);
+    ASSERT_NE(nullptr, model);
+    ASSERT_EQ(1, store_model3_file_name(model, by_model.c_str()));
+    FigureObject *point = create_free_point(list, 1, 1);
+    FigureObject *inner = create_attached_media(list, point);
+    ASSERT_NE(nullptr, inner);
+    get_media_object_data(inner)->file_name = duplicate_text(by_macro.c_str());
+    FigureObject *macro = create_macro(list, &point, 1, &inner, 1);
+    ASSERT_NE(nullptr, macro);
+    ASSERT_EQ(1, set_object_selected(document->figure, inner, 1));
+    ASSERT_EQ(1, delete_selection(document));
+
+    const std::vector<std::string> keys = {by_page, by_image, held, by_icon, by_command, by_image, by_macro,
+                                           by_nothing, by_model, by_page};
+    int key_by_key = 0;
+    std::set<std::string> asked;
+    for (const std::string &key : keys)
+        if (asked.insert(key).second && !find_media(document, key.c_str()))
+            key_by_key += !is_media_unused(document, MEDIA_IMAGE, 0, key.c_str()) ||
+                          is_image_shown_by_a_page(document, key.c_str());
+    EXPECT_EQ(5, key_by_key) << "page, image, icon, command, macro";
+    std::vector<const char *> texts;
+    for (const std::string &key : keys) texts.push_back(key.c_str());
+    EXPECT_EQ(key_by_key, count_missing_shown_images(document, texts.data(), (int)texts.size()));
     free_document(document);
 }

@@ -17,6 +17,7 @@
 #include "core/model/object_styles.h"
 #include "core/render/figure_renderer.h"
 #include "core/graph/object_lists.h"
+#include "core/objects/containers.h"
 
 #include "support/object_fixtures.h"
 
@@ -332,4 +333,37 @@ TEST_F(GroupsTest, FailuresPartWayLeaveNoOutline) {
         EXPECT_EQ(nullptr, get_group_data(group)->outline);
     }
     EXPECT_GT(failures, 10);
+}
+
+namespace {
+int count_freed(FigureObject *, void *count) {
+    ++*static_cast<int *>(count);
+    return 1;
+}
+}  // namespace
+
+// Freeing the whole list, the members no longer leave their groups and
+// containers: owners made before their members (finished first) and after
+// them (finished last), small and large, all go, each object once, and no
+// member reads an owner gone before it (the sanitizer build checks).
+TEST(GroupsAndContainers, FreeingTheWholeListFreesOwnersBeforeAndAfterTheirMembers) {
+    for (int members : {3, 40}) {
+        SCOPED_TRACE(members);
+        ObjectList *list = create_object_list();
+        ASSERT_NE(nullptr, list);
+        FigureObject *early_group = create_group(list), *early_box = create_container(list);
+        std::vector<FigureObject *> points;
+        for (int i = 0; i < 4 * members; ++i) points.push_back(create_free_point(list, i, 0));
+        FigureObject *late_group = create_group(list), *late_box = create_container(list);
+        FigureObject *owners[4] = {early_group, early_box, late_group, late_box};
+        for (int i = 0; i < 4 * members; ++i) {
+            FigureObject *owner = owners[i / members];
+            ASSERT_EQ(1, owner->kind == KIND_GROUP ? add_object_to_group(owner, points[(size_t)i])
+                                                   : add_container_member(owner, points[(size_t)i]));
+        }
+        const int count = list->count;
+        int freed = 0;
+        ASSERT_EQ(1, free_object_list(&list, count_freed, &freed));
+        EXPECT_EQ(count, freed);
+    }
 }
