@@ -1,6 +1,8 @@
 // Allocation and string helpers of the core (see core_memory.h).
 #include "core/base/core_memory.h"
 
+#include <atomic>
+#include <new>
 #include <stdlib.h>
 #include <limits.h>
 #include <string.h>
@@ -74,6 +76,91 @@ void *allocate_copy(const void *source, size_t size) {
 void *duplicate_block(const void *source, size_t size) {
     if (!source || size == 0) return nullptr;
     return allocate_copy(source, size);
+}
+
+// ---------------------------------------------------------------------------
+// Block runs.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BLOCK_RUNS_CARVE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLOCK_RUNS_CARVE 0
+#endif
+#endif
+#ifndef BLOCK_RUNS_CARVE
+#define BLOCK_RUNS_CARVE 1
+#endif
+
+// A chunk counts its blocks not yet released, plus RUN_HOLD while its run
+// still carves from it: the run adds the blocks it carved when it moves on,
+// so carving takes no atomic step, and the count cannot reach 0 before.
+// Atomic: a figure read on one thread may hand its objects to another,
+// which releases them while the reading run still holds the chunk.
+struct RunChunk {
+    std::atomic<long> live;
+    long reserved;  // keeps the blocks after the record 8-aligned
+};
+
+static const long RUN_HOLD = LONG_MAX / 2;
+
+// Each block is headed by its chunk, or by none for a block of its own.
+static const size_t RUN_HEADER = sizeof(RunChunk *);
+
+static size_t round_to_header(size_t size) { return (size + RUN_HEADER - 1) & ~(RUN_HEADER - 1); }
+
+static void *own_block(size_t size) {
+    char *block = static_cast<char *>(counted(malloc(RUN_HEADER + size)));
+    if (!block) return nullptr;
+    *reinterpret_cast<RunChunk **>(block) = nullptr;
+    memset(block + RUN_HEADER, 0, size);
+    return block + RUN_HEADER;
+}
+
+// The chunk loses its run's hold: gone once the blocks carved are released.
+static void leave_chunk(BlockRun *run) {
+    RunChunk *chunk = run->chunk;
+    if (!chunk) return;
+    const long settle = run->carved - RUN_HOLD;
+    if (chunk->live.fetch_add(settle, std::memory_order_acq_rel) + settle == 0) free(chunk);
+    run->chunk = nullptr;
+    run->used = 0;
+    run->carved = 0;
+}
+
+void *allocate_run_block(BlockRun *run, size_t size) {
+    if (size == 0 || !allocation_allowed()) return nullptr;
+    const size_t slot = RUN_HEADER + round_to_header(size);
+    if (!BLOCK_RUNS_CARVE || !run || slot > BLOCK_RUN_CHUNK_BYTES / 4) return own_block(size);
+    if (!run->chunk || run->used + slot > BLOCK_RUN_CHUNK_BYTES) {
+        RunChunk *fresh = static_cast<RunChunk *>(counted(malloc(BLOCK_RUN_CHUNK_BYTES)));
+        if (!fresh) return nullptr;
+        leave_chunk(run);
+        new (&fresh->live) std::atomic<long>(RUN_HOLD);
+        run->chunk = fresh;
+        run->used = sizeof(RunChunk);
+    }
+    char *at = reinterpret_cast<char *>(run->chunk) + run->used;
+    run->used += slot;
+    ++run->carved;
+    *reinterpret_cast<RunChunk **>(at) = run->chunk;
+    memset(at + RUN_HEADER, 0, slot - RUN_HEADER);
+    return at + RUN_HEADER;
+}
+
+void release_run_block(void *block) {
+    if (!block) return;
+    char *at = static_cast<char *>(block) - RUN_HEADER;
+    RunChunk *chunk = *reinterpret_cast<RunChunk **>(at);
+    if (!chunk) {
+        free(at);
+        return;
+    }
+    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) free(chunk);
+}
+
+void end_block_run(BlockRun *run) {
+    if (run) leave_chunk(run);
 }
 
 char *duplicate_text(const char *text) {

@@ -31,6 +31,34 @@ __attribute__((always_inline)) inline void fetch_for_next_blocks(const void *blo
     for (size_t ahead = 4 * size; ahead < 6 * size; ahead += 64) __builtin_prefetch(at + ahead, 1);
 }
 
+// Block runs: blocks made many in a row that mostly live as long as each
+// other (the objects of a figure read and their runtime states), carved one
+// after another from chunks of BLOCK_RUN_CHUNK_BYTES instead of taking a
+// system allocation each. Invariants: (1) a block allocate_run_block gives
+// is released by release_run_block alone, on any thread, and never resized;
+// (2) a chunk goes back to the system allocator once its run has moved on
+// (or ended) and the last block carved from it is released, so a block
+// released alone keeps its room until then; (3) a build with the address
+// sanitizer gives every block an allocation of its own, so that a use after
+// release is still caught.
+struct RunChunk;
+struct BlockRun {
+    RunChunk *chunk;   // the chunk blocks are carved from; none before the first
+    size_t used;       // bytes of it carved so far
+    long carved;       // blocks carved from it so far
+};
+// Chunks are taken in this size: small enough for the heap (below the
+// allocator's mapping threshold), large enough that a figure of 100,000
+// objects takes a few hundred. A block over a quarter of it takes its own.
+enum { BLOCK_RUN_CHUNK_BYTES = 64 * 1024 };
+// A zero-filled block of size bytes, aligned for any record the core keeps
+// (8 bytes), carved from the run; none when size is 0 or memory runs out
+// (every block counts as an allocation for set_allocation_failure_countdown).
+void *allocate_run_block(BlockRun *run, size_t size);
+void release_run_block(void *block);
+// The run lets go of its chunk and starts empty; the blocks carved stay.
+void end_block_run(BlockRun *run);
+
 // Strings: NUL-terminated 8-bit texts; the caller frees what is returned.
 char *duplicate_text(const char *text);
 int store_string_copy(const char *text, char **out);

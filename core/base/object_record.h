@@ -14,6 +14,7 @@ struct ObjectList;
 struct PickTable;
 struct DeletionBatch;
 struct ObjectRuntimeState;
+struct BlockRun;
 struct StoredStyle;
 struct PropertyList;
 
@@ -70,6 +71,11 @@ struct FigureObject {
     PropertyList *properties;        // owned record
     char *generic_command;
     int evaluating;                  // 1 while evaluate_object works on it
+    // 1 when its block, or its runtime state, was carved from a block run
+    // (core_memory.h) and goes back through release_run_block; both 0 for
+    // blocks of their own, released as any other.
+    unsigned char carved_block;
+    unsigned char carved_runtime;
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
@@ -141,6 +147,10 @@ struct ObjectList {
     // renumber.
     int script_notes;
     int id_notes;
+    // Set by a figure read while it fills the list: the objects that join it
+    // and the runtime states they get are carved from this run (core_memory.h).
+    // Borrowed; none otherwise.
+    BlockRun *block_run;
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;

@@ -938,6 +938,10 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     if (!fresh) return 0;
     fresh->owner = figure;
     fresh->hooks = figure->objects->hooks;
+    // The objects read, and below their runtime states, come one after
+    // another from a run rather than from an allocation each.
+    BlockRun run = {nullptr, 0, 0};
+    fresh->block_run = &run;
     FigureMemorySource source = {0, length, buffer};
     // The view text's walk below does the read's closing work too.
     FigureReadOptions read_options = {nullptr, nullptr, 1, 0};
@@ -949,6 +953,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     if (!ok) {
         // Objects that never joined the figure: nothing of it names them.
         free_object_list(&fresh, nullptr, nullptr);
+        end_block_run(&run);
         return 0;
     }
     // Only memory can fail from here on. The old objects, the layer table and
@@ -963,6 +968,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
         free_object_list(&kept, nullptr, nullptr);
         free_object_list(&held, nullptr, nullptr);
         free_object_list(&fresh, nullptr, nullptr);
+        end_block_run(&run);
         return 0;
     }
     kept->owner = figure;
@@ -989,7 +995,10 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     // walk (read_view_text_of with init_runtime), not in a walk of their own.
     move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
+    figure->objects->block_run = &run;
     const int read = read_view_text_of(figure, buffer, length, &source.position, 1, 1, read_options.walk_left) == 1;
+    figure->objects->block_run = nullptr;
+    end_block_run(&run);
     if (!read) {
         adopt_objects_from(figure->objects->first, figure->objects);
         delete_objects_after(figure, nullptr);

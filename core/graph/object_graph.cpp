@@ -109,8 +109,11 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
 
     const size_t offset = parents_offset(size);
     const size_t block = parent_count > 0 ? offset + sizeof(FigureObject *) * (size_t)parent_count : size;
-    FigureObject *object = static_cast<FigureObject *>(alloc_zeroed_block(block));
+    BlockRun *run = list->block_run;
+    FigureObject *object =
+        static_cast<FigureObject *>(run ? allocate_run_block(run, block) : alloc_zeroed_block(block));
     if (!object) return nullptr;
+    object->carved_block = run ? 1 : 0;
     fetch_for_next_blocks(object, block);
     if (parent_count > 0) {
         object->parents = reinterpret_cast<FigureObject **>(reinterpret_cast<char *>(object) + offset);
@@ -399,7 +402,8 @@ static void release_graveyard(FigureObject *graveyard) {
     while (graveyard) {
         FigureObject *dead = graveyard;
         graveyard = dead->next;
-        release_block(dead);
+        if (dead->carved_block) release_run_block(dead);
+        else release_block(dead);
     }
 }
 

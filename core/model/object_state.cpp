@@ -475,16 +475,23 @@ int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *
 // ---------------------------------------------------------------------------
 // Runtime state and deletion.
 
+static void release_runtime_block(ObjectRuntimeState *state, int carved) {
+    if (carved) release_run_block(state);
+    else release_block(state);
+}
+
 int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    // Cleared here: the allocator's clearing path costs more, and a figure
-    // read gets one of these per object.
-    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
+    // A figure read gets one of these per object, carved from its run;
+    // otherwise cleared here, as the allocator's clearing path costs more.
+    BlockRun *run = object->owner ? object->owner->block_run : nullptr;
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(
+        run ? allocate_run_block(run, sizeof(ObjectRuntimeState)) : allocate_block(sizeof(ObjectRuntimeState)));
     if (!state) return 0;
     fetch_for_next_blocks(state, sizeof *state);
-    zero_block(sizeof *state, state);
+    if (!run) zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or
         // its timer entry it keeps no state, and is as it was. A timer is a
@@ -493,18 +500,19 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
         if (kind == KIND_TEXT_FREE_TEXT_ZONE || is_number_like(object)) {
             const int had_id = object->id != 0;
             if (figure->objects && !object_id(figure->objects, object)) {
-                release_block(state);
+                release_runtime_block(state, run != nullptr);
                 return 0;
             }
             if (is_timer_object(object) && !register_timer(object, figure)) {
                 if (!had_id) set_object_id(object, 0);
-                release_block(state);
+                release_runtime_block(state, run != nullptr);
                 return 0;
             }
         }
         if (kind == KIND_CONTAINER) ++figure->container_count;
     }
     object->runtime = state;
+    object->carved_runtime = run ? 1 : 0;
     // A text keeps the box it was read with, but for a glued text, which is
     // always as large as its content: it is laid out before it is drawn.
     if (is_text_kind(object->kind)) object->layout_fresh = object->kind != KIND_TEXT_GLUE;
@@ -570,8 +578,9 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
         free_rich_text(state->text_cache);
         if (state->animation) g_animation_records.fetch_sub(1, std::memory_order_relaxed);
         release_block(state->animation);
-        release_block(state);
+        release_runtime_block(state, object->carved_runtime);
         object->runtime = nullptr;
+        object->carved_runtime = 0;
     }
     return 1;
 }

@@ -17,12 +17,15 @@
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
 #include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <math.h>
 #include <string.h>
 #include <map>
 #include <stdlib.h>
@@ -778,4 +781,77 @@ TEST(ViewText, TokensAScriptTheWriteSetsOffDeletesAreNotWritten) {
             EXPECT_EQ(c.left, read.list()->count);
             EXPECT_EQ(written, write_buffer(read.figure, options));
         }
+}
+
+// A figure read carves its objects and their runtime states from one block
+// run: deleting some of them frees each on its own while the others keep
+// their values, and freeing the figure gives back all the heap the read took.
+namespace {
+
+int release_for_figure(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+// Per step: a free point P, the midpoint of A and P, the line AP, its
+// perpendicular through the midpoint, a point on it and the segment AP.
+void build_small_fan(ObjectList *list, int steps) {
+    FigureObject *a = create_free_point(list, 0, 0);
+    for (int i = 0; i < steps; ++i) {
+        FigureObject *p = create_free_point(list, 5 * cos(i * 0.01), 5 * sin(i * 0.01));
+        FigureObject *middle = create_midpoint(list, a, p);
+        FigureObject *line = create_line_by_two_points(list, a, p);
+        create_point_on_object(list, create_perpendicular_line(list, line, middle));
+        create_segment(list, a, p);
+    }
+}
+
+// Deletes every third free point but the first (with what depends on it).
+void delete_every_third_point(Figure *figure) {
+    std::vector<FigureObject *> doomed;
+    int seen = 0;
+    for (FigureObject *o = figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_POINT_FREE && seen++ % 3 == 1) doomed.push_back(o);
+    for (FigureObject *o : doomed) ASSERT_EQ(1, delete_object_cascade(figure->objects, &o, release_for_figure, figure));
+}
+
+} // namespace
+
+TEST(FigureRead, ObjectsCarvedFromTheReadsRunGoOneByOne) {
+    ViewFigure source;
+    build_small_fan(source.list(), 600);  // several chunks of objects
+    const std::string text = write_buffer(source.figure);
+    auto read_delete_and_restore = [&text]() {
+        ViewFigure read, expected;
+        build_small_fan(expected.list(), 600);
+        ASSERT_EQ(1, load_figure_text(read.figure, (int)text.size(), text.data()));
+        ASSERT_EQ(expected.list()->count, read.list()->count);
+        for (FigureObject *o = read.list()->first; o; o = o->next) {
+            ASSERT_EQ(1, o->carved_block);
+            ASSERT_EQ(1, o->carved_runtime);
+            ASSERT_NE(nullptr, o->runtime);
+        }
+        delete_every_third_point(read.figure);
+        delete_every_third_point(expected.figure);
+        ASSERT_EQ(expected.list()->count, read.list()->count);
+        for (FigureObject *o = expected.list()->first, *r = read.list()->first; o && r; o = o->next, r = r->next) {
+            ASSERT_EQ(o->kind, r->kind);
+            ASSERT_EQ(1, evaluate_object(o));
+            ASSERT_EQ(1, evaluate_object(r));
+            EXPECT_EQ(o->defined, r->defined);
+            if (is_point_object(o)) {
+                EXPECT_EQ(get_point_coords(o)->x, get_point_coords(r)->x);
+                EXPECT_EQ(get_point_coords(o)->y, get_point_coords(r)->y);
+            }
+        }
+        // The same figure read again over it (as an undo restores) takes a
+        // run of its own; the objects it replaces go with their chunks.
+        ASSERT_EQ(1, restore_figure_text(read.figure, text.data(), (int)text.size()));
+        EXPECT_EQ(600 * 6 + 1, read.list()->count);
+    };
+    read_delete_and_restore();  // what is made once per process is made here
+    // A few kilobytes of the process's own tables may still come; a chunk
+    // kept by a run that ended, or by blocks all released, would show as one.
+    const long long before = (long long)mallinfo2().uordblks;
+    read_delete_and_restore();
+    EXPECT_LT((long long)mallinfo2().uordblks - before, BLOCK_RUN_CHUNK_BYTES / 2);
 }

@@ -118,3 +118,93 @@ TEST(CoreMemory, StringAndBlockConventions) {
     move_block(overlap + 1, overlap, 4);
     EXPECT_STREQ("aabcdf", overlap);
 }
+
+// Block runs: what a carved block promises (zero-filled, aligned, its own
+// room) and when a chunk goes back, told by the heap the process holds.
+// The sanitizer build gives every block its own allocation, where the heap
+// counts below do not apply; the promises of the blocks do.
+#include <malloc.h>
+#include <stdint.h>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool kCarves = false;
+#else
+const bool kCarves = true;
+#endif
+
+long long heap_in_use() { return (long long)mallinfo2().uordblks; }
+
+} // namespace
+
+TEST(BlockRun, BlocksAreZeroFilledAlignedAndApartAcrossChunks) {
+    BlockRun run = {nullptr, 0, 0};
+    // Sizes that are not multiples of 8, over several chunks, each block
+    // filled to its end: a block that overlapped the next, or its header,
+    // would show in the check after all were written.
+    const size_t sizes[] = {1, 7, 8, 13, 216, 333, 1000, BLOCK_RUN_CHUNK_BYTES / 4 + 1};
+    std::vector<std::pair<unsigned char *, size_t>> blocks;
+    for (int round = 0; round < 300; ++round)
+        for (size_t size : sizes) {
+            unsigned char *block = static_cast<unsigned char *>(allocate_run_block(&run, size));
+            ASSERT_NE(nullptr, block);
+            EXPECT_EQ(0u, (uintptr_t)block % 8);
+            for (size_t i = 0; i < size; ++i) ASSERT_EQ(0, block[i]) << "size " << size;
+            memset(block, (int)(blocks.size() % 251) + 1, size);
+            blocks.push_back({block, size});
+        }
+    for (size_t k = 0; k < blocks.size(); ++k)
+        for (size_t i = 0; i < blocks[k].second; ++i)
+            ASSERT_EQ((int)(k % 251) + 1, blocks[k].first[i]) << "block " << k;
+    // Released in an order unlike the carving, half before the run ends.
+    for (size_t k = 1; k < blocks.size(); k += 2) release_run_block(blocks[k].first);
+    end_block_run(&run);
+    EXPECT_EQ(nullptr, run.chunk);
+    for (size_t k = 0; k < blocks.size(); k += 2) release_run_block(blocks[k].first);
+    release_run_block(nullptr);
+    EXPECT_EQ(nullptr, allocate_run_block(&run, 0));
+}
+
+TEST(BlockRun, ChunkStaysWhileItsRunOrOneOfItsBlocksHoldsIt) {
+    if (!kCarves) GTEST_SKIP() << "every block is its own allocation under the sanitizer";
+    const long long before = heap_in_use();
+    BlockRun run = {nullptr, 0, 0};
+    void *first = allocate_run_block(&run, 100);
+    ASSERT_NE(nullptr, first);
+    const long long with_chunk = heap_in_use();
+    EXPECT_GE(with_chunk - before, (long long)BLOCK_RUN_CHUNK_BYTES);
+    // The only block goes: the run still carves from the chunk.
+    release_run_block(first);
+    EXPECT_EQ(with_chunk, heap_in_use());
+    void *second = allocate_run_block(&run, 100);
+    ASSERT_NE(nullptr, second);
+    memset(second, 0x5A, 100);
+    EXPECT_EQ(with_chunk, heap_in_use());
+    // The run ends: the block left holds the chunk, and its release frees it.
+    end_block_run(&run);
+    EXPECT_EQ(with_chunk, heap_in_use());
+    release_run_block(second);
+    EXPECT_EQ(before, heap_in_use());
+    // A run that ends with no block left frees its chunk at once.
+    release_run_block(allocate_run_block(&run, 64));
+    end_block_run(&run);
+    EXPECT_EQ(before, heap_in_use());
+}
+
+TEST(BlockRun, EveryBlockCountsAsAnAllocationForFailureInjection) {
+    BlockRun run = {nullptr, 0, 0};
+    void *first = allocate_run_block(&run, 40);
+    ASSERT_NE(nullptr, first);
+    // The chunk has room, yet the block that the countdown refuses is none.
+    set_allocation_failure_countdown(1);
+    void *second = allocate_run_block(&run, 40);
+    void *refused = allocate_run_block(&run, 40);
+    set_allocation_failure_countdown(-1);
+    EXPECT_NE(nullptr, second);
+    EXPECT_EQ(nullptr, refused);
+    release_run_block(first);
+    release_run_block(second);
+    end_block_run(&run);
+}
