@@ -99,7 +99,6 @@ void *duplicate_block(const void *source, size_t size) {
 // which releases them while the reading run still holds the chunk.
 struct RunChunk {
     std::atomic<long> live;
-    long reserved;  // keeps the blocks after the record 8-aligned
 };
 
 static const long RUN_HOLD = LONG_MAX / 2;

@@ -140,12 +140,19 @@ int compare_key_places(const void *a, const void *b) {
 }
 
 // The keys with their places, sorted by key then place; none without memory.
-KeyPlace *sort_keys(const char *const *keys, int count) {
+// key_at(i) gives the key at place i.
+template <typename KeyAt> KeyPlace *sort_keys(int count, KeyAt key_at) {
     KeyPlace *sorted = static_cast<KeyPlace *>(allocate_block(sizeof(KeyPlace) * (size_t)(count > 0 ? count : 1)));
     if (!sorted) return nullptr;
-    for (int i = 0; i < count; ++i) sorted[i] = KeyPlace{keys[i], i};
+    for (int i = 0; i < count; ++i) sorted[i] = KeyPlace{key_at(i), i};
     qsort(sorted, (size_t)count, sizeof(KeyPlace), compare_key_places);
     return sorted;
+}
+
+// The keys of the document's media entries, sorted as sort_keys sorts them.
+KeyPlace *sort_media_keys(const PtrArray *media) {
+    return sort_keys(get_ptr_array_count(media),
+                     [media](int i) { return static_cast<const MediaEntry *>(media->items[i])->key; });
 }
 
 int find_sorted_key(const KeyPlace *sorted, int count, const char *key) {
@@ -167,11 +174,7 @@ int merge_media_of_one_key(CoreDocument *document) {
     PtrArray *media = document->media;
     const int count = get_ptr_array_count(media);
     if (count < 2) return 1;
-    const char **keys = static_cast<const char **>(allocate_block(sizeof(char *) * (size_t)count));
-    KeyPlace *sorted = nullptr;
-    for (int i = 0; keys && i < count; ++i) keys[i] = static_cast<MediaEntry *>(media->items[i])->key;
-    if (keys) sorted = sort_keys(keys, count);
-    release_block(keys);
+    KeyPlace *sorted = sort_media_keys(media);
     if (!sorted) return 0;
     // Each later entry of a key joins the first, as store_media joins it.
     for (int run = 0; run < count;) {
@@ -454,16 +457,13 @@ void count_shown_keys(MissingImages *missing, FigureObject *object, int depth) {
 
 int count_missing_shown_images(CoreDocument *document, const char *const *keys, int key_count) {
     if (!document || !keys || key_count < 1) return 0;
-    KeyPlace *sorted = sort_keys(keys, key_count);
+    KeyPlace *sorted = sort_keys(key_count, [keys](int i) { return keys[i]; });
     char *uncounted = static_cast<char *>(allocate_block((size_t)key_count));
     const int media_count = get_ptr_array_count(document->media);
-    const char **held = static_cast<const char **>(allocate_block(sizeof(char *) * (size_t)(media_count + 1)));
-    for (int i = 0; held && i < media_count; ++i) held[i] = static_cast<MediaEntry *>(document->media->items[i])->key;
-    KeyPlace *held_sorted = held ? sort_keys(held, media_count) : nullptr;
+    KeyPlace *held_sorted = sort_media_keys(document->media);
     if (!sorted || !uncounted || !held_sorted) {
         release_block(sorted);
         release_block(uncounted);
-        release_block(held);
         release_block(held_sorted);
         return -1;
     }
@@ -471,7 +471,6 @@ int count_missing_shown_images(CoreDocument *document, const char *const *keys, 
     for (int i = 0; i < key_count; ++i)
         uncounted[i] = (i == 0 || strcmp(sorted[i].key, sorted[i - 1].key) != 0) &&
                        find_sorted_key(held_sorted, media_count, sorted[i].key) < 0;
-    release_block(held);
     release_block(held_sorted);
     MissingImages missing = {sorted, key_count, uncounted, 0};
     for (int i = 0; i < get_ptr_array_count(document->pages); ++i) {
