@@ -140,17 +140,30 @@ static char *put_digits(char *out, unsigned long long n, int count) {
     return out + count;
 }
 
-// The point and the decimals (15 or 16) digits of part < 10^decimals,
+// The point and the decimals (15 or 16) digits of 0 < part < 10^decimals,
 // leading zeros kept, at point: two blocks of eight digits ending at the
 // last place. For 15 the first block starts on the point itself (its first
-// digit is a zero), and the point is put back after it.
+// digit is a zero), and the point is put back after it. A last block of
+// zeros, which the caller would only trim again, is left out.
 static char *put_point_and_fraction(char *point, unsigned long long part, int decimals) {
     char *fraction = point + 1;
     const unsigned long long high = part / 100000000ull;
+    const uint32_t low = (uint32_t)(part - high * 100000000ull);
     put_eight_digits(fraction + decimals - 16, (uint32_t)high);
-    put_eight_digits(fraction + decimals - 8, (uint32_t)(part - high * 100000000ull));
     *point = '.';
+    if (low == 0) return fraction + decimals - 8;
+    put_eight_digits(fraction + decimals - 8, low);
     return fraction + decimals;
+}
+
+// The end of the digits once trailing zeros are cut; a digit other than
+// zero (or the point) comes before end. Eight at a time first: most
+// coordinates have only a few decimals.
+static char *trim_zeros(char *end) {
+    uint64_t eight = 0;
+    while (memcpy(&eight, end - 8, 8), eight == 0x3030303030303030ull) end -= 8;
+    while (end[-1] == '0') --end;
+    return end;
 }
 
 // The "%.15lf" text when it reads back to value, else the "%.16lf" text, with
@@ -184,11 +197,16 @@ static size_t fixed_form(double value, char *out) {
     }
     char *end = out;
     if (value < 0) *end++ = '-';
-    end = std::to_chars(end, end + 24, whole).ptr;
-    if (part) {
-        end = put_point_and_fraction(end, part, decimals);
-        while (end[-1] == '0') --end;
+    // |value| <= 100 here: the whole part has at most three digits.
+    if (whole < 10) {
+        *end++ = (char)('0' + whole);
+    } else if (whole < 100) {
+        memcpy(end, kPairs + 2 * whole, 2);
+        end += 2;
+    } else {
+        end = std::to_chars(end, end + 24, whole).ptr;
     }
+    if (part) end = trim_zeros(put_point_and_fraction(end, part, decimals));
     *end = '\0';
     return (size_t)(end - out);
 }
@@ -232,7 +250,7 @@ static size_t exponent_form(double value, char *out) {
     end = put_digits(first + 1, n, digits);
     first[0] = first[1];
     first[1] = '.';
-    while (end[-1] == '0') --end;
+    end = trim_zeros(end);
     if (end[-1] == '.') --end;
     *end++ = 'E';
     *end++ = power < 0 ? '-' : '+';

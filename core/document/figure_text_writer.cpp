@@ -710,18 +710,22 @@ int write_attributes_statement(WriteContext *c, FigureObject *object) {
     if (object->generic_command && *object->generic_command &&
         !put_quoted_attribute(&w, ATTRIBUTE_COMMAND_GENERIC, object->generic_command))
         return 0;
-    const ButtonData *button = get_button_data(object);
-    if (button && button->command && *button->command &&
-        !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
-        return 0;
-    const MacroData *macro = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
-    if (macro && macro->second_text && *macro->second_text &&
-        !put_quoted_attribute(&w, ATTRIBUTE_DESCRIPTION, macro->second_text))
-        return 0;
-    if (!put_smart_line_attribute(&w, object)) return 0;
-    if (!put_angle_mark_attributes(&w, object)) return 0;
-    if (!put_number_attributes(&w, object)) return 0;
-    if (!put_activity_attributes(&w, object)) return 0;
+    // Most objects of a large figure are points and lines with none of
+    // these: one test of the kind spares them a look at every payload.
+    if (writes_payload_attributes(object->kind)) {
+        const ButtonData *button = get_button_data(object);
+        if (button && button->command && *button->command &&
+            !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
+            return 0;
+        const MacroData *macro = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
+        if (macro && macro->second_text && *macro->second_text &&
+            !put_quoted_attribute(&w, ATTRIBUTE_DESCRIPTION, macro->second_text))
+            return 0;
+        if (!put_smart_line_attribute(&w, object)) return 0;
+        if (!put_angle_mark_attributes(&w, object)) return 0;
+        if (!put_number_attributes(&w, object)) return 0;
+        if (!put_activity_attributes(&w, object)) return 0;
+    }
     if (object->comment && *object->comment && !put_quoted_attribute(&w, ATTRIBUTE_COMMENTS, object->comment))
         return 0;
     return !w.started || flush_statement(c);
@@ -1346,4 +1350,23 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     data->final_count = final_count;
     data->final_ids = final_ids;
     return 1;
+}
+
+int writes_payload_attributes(int kind) {
+    switch (kind) {
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+    case KIND_MACRO:
+    case KIND_ANGLEMARK_BY_THREE_POINTS:
+    case KIND_ANGLEMARK_BUILT:
+    case KIND_MACRO_INSTANCE_ANGLE_MARK:
+    case KIND_NUMBER_BUILT:
+    case KIND_NUMBER_FREE_SYMBOLIC:
+    case KIND_SLIDER:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_CONTAINER:
+    case KIND_CALCULATOR:
+    case KIND_ACTION: return 1;
+    default: return is_smart_line_kind(kind) ? 1 : 0;
+    }
 }
