@@ -214,7 +214,14 @@ int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
         c->last_keyword = keyword;
         c->last_keyword_length = (int)strlen(keyword);
     }
-    return put_bytes(c, keyword, c->last_keyword_length) && put(c, "(") && put_int(c, file_id);
+    // The keyword, the bracket and the id go into the statement in one piece.
+    const int length = c->last_keyword_length;
+    char *at = statement_room(c, length + 1 + INT_TEXT_ROOM);
+    if (!at) return 0;
+    memcpy(at, keyword, (size_t)length);
+    at[length] = '(';
+    at += length + 1;
+    return end_statement_at(c, std::to_chars(at, at + INT_TEXT_ROOM, file_id).ptr);
 }
 
 int flush_statement(WriteContext *c) {
@@ -835,6 +842,10 @@ int finish_object(WriteContext *c, FigureObject *object, int written_free) {
 // Writes the object and whatever it needs first, without recursion.
 int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) {
     if (root->file_id != 0) return 1;
+    // An object with nothing to write before it (a free point, a free
+    // number) is written at once, without a frame of the walk.
+    if (root->parent_count == 0 && root->link_count == 0 && root->kind != KIND_GROUP && root->kind != KIND_CONTAINER)
+        return finish_object(c, root, decide_written_free(c, root));
     stack->count = 0;
     if (!push_frame(stack, c, root)) return 0;
     while (stack->count > 0) {
