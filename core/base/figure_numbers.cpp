@@ -96,17 +96,21 @@ static unsigned long long round_scaled(const BinaryValue &b, int p) {
     return quotient;
 }
 
-// Whether n 10^-p reads back to the value: it lies within half a unit of the
-// value's last place (half that below the first of a binade), a tie going to
-// the even m as a reader rounds. Scaled by 2^(k+1): |n 2^(k+1) - 2 m 5^p|
-// against 5^p.
-static bool reads_back_scaled(const BinaryValue &b, unsigned long long n, int p) {
+// round_scaled, and whether its n 10^-p reads back to the value: it lies
+// within half a unit of the value's last place (half that below the first
+// of a binade), a tie going to the even m as a reader rounds. Scaled by
+// 2^(k+1) the distance is twice what the rounding left or added, against
+// 5^p; the product is formed once for both.
+static bool round_scaled_reads_back(const BinaryValue &b, int p, unsigned long long *out) {
     const int k = -(b.e + p);
-    const Wide exact = (Wide)b.m * kFives[p] * 2;
-    const Wide shifted = (Wide)n << (k + 1);
-    const bool above = shifted >= exact;
-    Wide gap = above ? shifted - exact : exact - shifted;
-    if (!above && b.narrow_below) gap *= 2;
+    const Wide scaled = (Wide)b.m * kFives[p];
+    unsigned long long quotient = (unsigned long long)(scaled >> k);
+    const Wide rest = scaled - ((Wide)quotient << k), half = (Wide)1 << (k - 1);
+    const bool up = rest > half || (rest == half && (quotient & 1));
+    if (up) ++quotient;
+    *out = quotient;
+    Wide gap = 2 * (up ? ((Wide)1 << k) - rest : rest);
+    if (!up && rest != 0 && b.narrow_below) gap *= 2;
     return gap < kFives[p] || (gap == kFives[p] && !(b.m & 1));
 }
 
@@ -177,10 +181,9 @@ static char *trim_zeros(char *end) {
 static size_t fixed_form(double value, char *out) {
     const BinaryValue b = binary_value(value);
     int decimals = 15;
-    unsigned long long n = round_scaled(b, decimals);
-    if (!reads_back_scaled(b, n, decimals)) {
-        n = round_scaled(b, ++decimals);
-        if (!reads_back_scaled(b, n, decimals)) {
+    unsigned long long n = 0;
+    if (!round_scaled_reads_back(b, decimals, &n)) {
+        if (!round_scaled_reads_back(b, ++decimals, &n)) {
             char *end = std::to_chars(out, out + FIGURE_NUMBER_SIZE - 1, value, std::chars_format::fixed).ptr;
             *end = '\0';
             return (size_t)(end - out);
@@ -232,8 +235,8 @@ static size_t exponent_form(double value, char *out) {
     int p = 15 - power;
     if (p < 1 || p > 26 || -(b.e + p) < 2) return 0;
     int digits = 16;
-    unsigned long long n = round_scaled(b, p);
-    if (!reads_back_scaled(b, n, p)) {
+    unsigned long long n = 0;
+    if (!round_scaled_reads_back(b, p, &n)) {
         n = round_scaled(b, ++p);
         digits = 17;
     }
