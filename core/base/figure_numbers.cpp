@@ -96,17 +96,21 @@ static unsigned long long round_scaled(const BinaryValue &b, int p) {
     return quotient;
 }
 
-// Whether n 10^-p reads back to the value: it lies within half a unit of the
-// value's last place (half that below the first of a binade), a tie going to
-// the even m as a reader rounds. Scaled by 2^(k+1): |n 2^(k+1) - 2 m 5^p|
-// against 5^p.
-static bool reads_back_scaled(const BinaryValue &b, unsigned long long n, int p) {
+// round_scaled, and whether its n 10^-p reads back to the value: it lies
+// within half a unit of the value's last place (half that below the first
+// of a binade), a tie going to the even m as a reader rounds. Scaled by
+// 2^(k+1) the distance is twice what the rounding left or added, against
+// 5^p; the product is formed once for both.
+static bool round_scaled_reads_back(const BinaryValue &b, int p, unsigned long long *out) {
     const int k = -(b.e + p);
-    const Wide exact = (Wide)b.m * kFives[p] * 2;
-    const Wide shifted = (Wide)n << (k + 1);
-    const bool above = shifted >= exact;
-    Wide gap = above ? shifted - exact : exact - shifted;
-    if (!above && b.narrow_below) gap *= 2;
+    const Wide scaled = (Wide)b.m * kFives[p];
+    unsigned long long quotient = (unsigned long long)(scaled >> k);
+    const Wide rest = scaled - ((Wide)quotient << k), half = (Wide)1 << (k - 1);
+    const bool up = rest > half || (rest == half && (quotient & 1));
+    if (up) ++quotient;
+    *out = quotient;
+    Wide gap = 2 * (up ? ((Wide)1 << k) - rest : rest);
+    if (!up && rest != 0 && b.narrow_below) gap *= 2;
     return gap < kFives[p] || (gap == kFives[p] && !(b.m & 1));
 }
 
@@ -140,17 +144,30 @@ static char *put_digits(char *out, unsigned long long n, int count) {
     return out + count;
 }
 
-// The point and the decimals (15 or 16) digits of part < 10^decimals,
+// The point and the decimals (15 or 16) digits of 0 < part < 10^decimals,
 // leading zeros kept, at point: two blocks of eight digits ending at the
 // last place. For 15 the first block starts on the point itself (its first
-// digit is a zero), and the point is put back after it.
+// digit is a zero), and the point is put back after it. A last block of
+// zeros, which the caller would only trim again, is left out.
 static char *put_point_and_fraction(char *point, unsigned long long part, int decimals) {
     char *fraction = point + 1;
     const unsigned long long high = part / 100000000ull;
+    const uint32_t low = (uint32_t)(part - high * 100000000ull);
     put_eight_digits(fraction + decimals - 16, (uint32_t)high);
-    put_eight_digits(fraction + decimals - 8, (uint32_t)(part - high * 100000000ull));
     *point = '.';
+    if (low == 0) return fraction + decimals - 8;
+    put_eight_digits(fraction + decimals - 8, low);
     return fraction + decimals;
+}
+
+// The end of the digits once trailing zeros are cut; a digit other than
+// zero (or the point) comes before end. Eight at a time first: most
+// coordinates have only a few decimals.
+static char *trim_zeros(char *end) {
+    uint64_t eight = 0;
+    while (memcpy(&eight, end - 8, 8), eight == 0x3030303030303030ull) end -= 8;
+    while (end[-1] == '0') --end;
+    return end;
 }
 
 // The "%.15lf" text when it reads back to value, else the "%.16lf" text, with
@@ -164,10 +181,9 @@ static char *put_point_and_fraction(char *point, unsigned long long part, int de
 static size_t fixed_form(double value, char *out) {
     const BinaryValue b = binary_value(value);
     int decimals = 15;
-    unsigned long long n = round_scaled(b, decimals);
-    if (!reads_back_scaled(b, n, decimals)) {
-        n = round_scaled(b, ++decimals);
-        if (!reads_back_scaled(b, n, decimals)) {
+    unsigned long long n = 0;
+    if (!round_scaled_reads_back(b, decimals, &n)) {
+        if (!round_scaled_reads_back(b, ++decimals, &n)) {
             char *end = std::to_chars(out, out + FIGURE_NUMBER_SIZE - 1, value, std::chars_format::fixed).ptr;
             *end = '\0';
             return (size_t)(end - out);
@@ -184,11 +200,16 @@ static size_t fixed_form(double value, char *out) {
     }
     char *end = out;
     if (value < 0) *end++ = '-';
-    end = std::to_chars(end, end + 24, whole).ptr;
-    if (part) {
-        end = put_point_and_fraction(end, part, decimals);
-        while (end[-1] == '0') --end;
+    // |value| <= 100 here: the whole part has at most three digits.
+    if (whole < 10) {
+        *end++ = (char)('0' + whole);
+    } else if (whole < 100) {
+        memcpy(end, kPairs + 2 * whole, 2);
+        end += 2;
+    } else {
+        end = std::to_chars(end, end + 24, whole).ptr;
     }
+    if (part) end = trim_zeros(put_point_and_fraction(end, part, decimals));
     *end = '\0';
     return (size_t)(end - out);
 }
@@ -214,8 +235,8 @@ static size_t exponent_form(double value, char *out) {
     int p = 15 - power;
     if (p < 1 || p > 26 || -(b.e + p) < 2) return 0;
     int digits = 16;
-    unsigned long long n = round_scaled(b, p);
-    if (!reads_back_scaled(b, n, p)) {
+    unsigned long long n = 0;
+    if (!round_scaled_reads_back(b, p, &n)) {
         n = round_scaled(b, ++p);
         digits = 17;
     }
@@ -232,7 +253,7 @@ static size_t exponent_form(double value, char *out) {
     end = put_digits(first + 1, n, digits);
     first[0] = first[1];
     first[1] = '.';
-    while (end[-1] == '0') --end;
+    end = trim_zeros(end);
     if (end[-1] == '.') --end;
     *end++ = 'E';
     *end++ = power < 0 ? '-' : '+';

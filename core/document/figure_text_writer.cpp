@@ -214,7 +214,14 @@ int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
         c->last_keyword = keyword;
         c->last_keyword_length = (int)strlen(keyword);
     }
-    return put_bytes(c, keyword, c->last_keyword_length) && put(c, "(") && put_int(c, file_id);
+    // The keyword, the bracket and the id go into the statement in one piece.
+    const int length = c->last_keyword_length;
+    char *at = statement_room(c, length + 1 + INT_TEXT_ROOM);
+    if (!at) return 0;
+    memcpy(at, keyword, (size_t)length);
+    at[length] = '(';
+    at += length + 1;
+    return end_statement_at(c, std::to_chars(at, at + INT_TEXT_ROOM, file_id).ptr);
 }
 
 int flush_statement(WriteContext *c) {
@@ -710,18 +717,22 @@ int write_attributes_statement(WriteContext *c, FigureObject *object) {
     if (object->generic_command && *object->generic_command &&
         !put_quoted_attribute(&w, ATTRIBUTE_COMMAND_GENERIC, object->generic_command))
         return 0;
-    const ButtonData *button = get_button_data(object);
-    if (button && button->command && *button->command &&
-        !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
-        return 0;
-    const MacroData *macro = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
-    if (macro && macro->second_text && *macro->second_text &&
-        !put_quoted_attribute(&w, ATTRIBUTE_DESCRIPTION, macro->second_text))
-        return 0;
-    if (!put_smart_line_attribute(&w, object)) return 0;
-    if (!put_angle_mark_attributes(&w, object)) return 0;
-    if (!put_number_attributes(&w, object)) return 0;
-    if (!put_activity_attributes(&w, object)) return 0;
+    // Most objects of a large figure are points and lines with none of
+    // these: one test of the kind spares them a look at every payload.
+    if (writes_payload_attributes(object->kind)) {
+        const ButtonData *button = get_button_data(object);
+        if (button && button->command && *button->command &&
+            !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
+            return 0;
+        const MacroData *macro = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
+        if (macro && macro->second_text && *macro->second_text &&
+            !put_quoted_attribute(&w, ATTRIBUTE_DESCRIPTION, macro->second_text))
+            return 0;
+        if (!put_smart_line_attribute(&w, object)) return 0;
+        if (!put_angle_mark_attributes(&w, object)) return 0;
+        if (!put_number_attributes(&w, object)) return 0;
+        if (!put_activity_attributes(&w, object)) return 0;
+    }
     if (object->comment && *object->comment && !put_quoted_attribute(&w, ATTRIBUTE_COMMENTS, object->comment))
         return 0;
     return !w.started || flush_statement(c);
@@ -831,6 +842,10 @@ int finish_object(WriteContext *c, FigureObject *object, int written_free) {
 // Writes the object and whatever it needs first, without recursion.
 int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) {
     if (root->file_id != 0) return 1;
+    // An object with nothing to write before it (a free point, a free
+    // number) is written at once, without a frame of the walk.
+    if (root->parent_count == 0 && root->link_count == 0 && root->kind != KIND_GROUP && root->kind != KIND_CONTAINER)
+        return finish_object(c, root, decide_written_free(c, root));
     stack->count = 0;
     if (!push_frame(stack, c, root)) return 0;
     while (stack->count > 0) {
@@ -1346,4 +1361,23 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     data->final_count = final_count;
     data->final_ids = final_ids;
     return 1;
+}
+
+int writes_payload_attributes(int kind) {
+    switch (kind) {
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+    case KIND_MACRO:
+    case KIND_ANGLEMARK_BY_THREE_POINTS:
+    case KIND_ANGLEMARK_BUILT:
+    case KIND_MACRO_INSTANCE_ANGLE_MARK:
+    case KIND_NUMBER_BUILT:
+    case KIND_NUMBER_FREE_SYMBOLIC:
+    case KIND_SLIDER:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_CONTAINER:
+    case KIND_CALCULATOR:
+    case KIND_ACTION: return 1;
+    default: return is_smart_line_kind(kind) ? 1 : 0;
+    }
 }

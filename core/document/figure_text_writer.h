@@ -37,6 +37,11 @@ enum FigureWriterSwitch {
     FIGURE_WRITER_SWITCH_COUNT = 4
 };
 
+// 1 for the kinds whose payload writes attributes of its own (buttons,
+// sliders, containers, angle marks, smart lines, ...); the writer looks at
+// the payloads of no other kind.
+int writes_payload_attributes(int kind);
+
 // Writes every object the filter accepts (none: all), with the parents and
 // attached objects it needs, between the start and end tags of de_figure.
 // 1 when the end tag was accepted; 0 on a refused sink, an object whose

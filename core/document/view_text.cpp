@@ -123,8 +123,11 @@ int append_text_line_sized(const char *piece, int length, void *data) {
     LineSink *sink = static_cast<LineSink *>(data);
     StringBuffer *text = &sink->text;
     const int end_length = sink->line_ends ? 2 : 0;
-    // The piece and its line end in one copy.
-    if (!reserve_string_buffer(text, length + end_length)) return 0;
+    // The piece and its line end in one copy; the buffer is sized ahead,
+    // so it nearly always has the room already.
+    if (!(text->data && length >= 0 && length + end_length < text->capacity - text->length) &&
+        !reserve_string_buffer(text, length + end_length))
+        return 0;
     char *at = text->data + text->length;
     if (length > 0) memcpy(at, piece, (size_t)length);
     memcpy(at + length, "\r\n", (size_t)end_length);

@@ -7,6 +7,11 @@
 #include "core/document/view_text.h"
 #include "core/geometry/family_payloads.h"
 #include "core/geometry/groups.h"
+#include "core/geometry/container_boxes.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/angle_marks.h"
+#include "core/objects/text_payloads.h"
+#include "core/objects/activity_payloads.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
@@ -87,6 +92,22 @@ TEST(FigureKeywords, LookupsFollowTheTables) {
     EXPECT_EQ(nullptr, get_attribute_key(26, 0));
     EXPECT_EQ(-1, get_build_code_parent_count(98));
     EXPECT_EQ(3, get_build_code_parent_count(8));
+}
+
+// The writer looks at payload attributes only for the kinds that say they
+// have some: every kind whose payload a writer getter finds must say so.
+TEST(FigureTextWriter, EveryKindWithAttributePayloadIsLookedAt) {
+    WriterFigure f;
+    for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
+        SCOPED_TRACE(kind);
+        FigureObject *object = make_test_object(f.list(), kind);
+        ASSERT_NE(nullptr, object);
+        const bool has = get_button_data(object) || get_slider_data(object) || get_text_zone_data(object) ||
+                         get_container_data(object) || get_calculator_data(object) || get_action_data(object) ||
+                         get_anglemark_data(object) || is_smart_line_kind(kind) || kind == KIND_MACRO ||
+                         kind == KIND_NUMBER_BUILT || kind == KIND_NUMBER_FREE_SYMBOLIC;
+        EXPECT_EQ(has ? 1 : 0, writes_payload_attributes(kind));
+    }
 }
 
 TEST(FigureTextWriter, SegmentBetweenTwoFreePoints) {
