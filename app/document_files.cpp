@@ -468,8 +468,11 @@ bool Document::close() {
 }
 
 bool Document::confirmClose() {
-    // A text being typed in place is counted only once its edit ends: ended
-    // now, it is part of what the question saves or drops.
+    // A number being typed into a panel's box, and a text being typed in
+    // place, count only once taken: taken now, they are part of what the
+    // question saves or drops (a quit from the keyboard leaves the focus
+    // where it is).
+    takeTypedNumber();
     if (commit_document_text_edit(core) == 1) processChanges();
     const bool modified = is_document_modified(core) == 1;
     const bool hasFile = !untitled && !currentFileName.isEmpty();

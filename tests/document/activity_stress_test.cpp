@@ -132,13 +132,17 @@ std::string kind_of(const std::string &name) {
 struct Run {
     CoreDocument *document = nullptr;
     StressRandom random;
+    // When the run saves: a stream of its own, so that the operations of a
+    // seed stay what they were.
+    StressRandom saves;
+    std::string at_save;   // the text of the last save, "" before one
     bool verbose;
     std::ostringstream log;
     std::string fault;
     int choice = 0;
     bool refused = false;  // the operation's entry answered that it refused
 
-    Run(uint64_t seed, bool say) : random(seed, 31), verbose(say) {
+    Run(uint64_t seed, bool say) : random(seed, 31), saves(seed, 37), verbose(say) {
         document = create_document();
         if (!document) return;
         paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE);
@@ -658,8 +662,24 @@ struct Run {
     // before and after each, for the undo and redo of them all at the end.
     std::vector<std::pair<std::string, std::string>> chain;
 
+    // A document that says it is as saved must be: closing it asks nothing.
+    void saved_state_check(const std::string &after) {
+        if (!fault.empty() || at_save.empty() || is_document_modified(document) == 1) return;
+        ++made_steps()["(saved state compared)"];
+        const std::string now = saved(document);
+        if (!same_but_rounding(compared(at_save), compared(now))) {
+            show_difference("saved and now, unmodified", at_save, now);
+            fault = "after \"" + after + "\" the document is not as saved but says it is";
+        }
+    }
+
     void step() {
         give_ids();
+        if (saves.below(6) == 0) {
+            log << "save\n";
+            at_save = saved(document);
+            mark_document_saved(document);
+        }
         // Saving first ends a refused token's glide back, which may drop the
         // drop's step: the history is read after the text.
         const std::string before = saved(document);
@@ -670,6 +690,7 @@ struct Run {
         log << name << "\n";
         if (verbose) fprintf(stderr, "do %s\n", name.c_str());
         graph_check(name);
+        saved_state_check(name);
         if (!fault.empty()) return;
         give_ids();
         const std::string after = saved(document);
@@ -718,6 +739,7 @@ struct Run {
             return;
         }
         graph_check("undo of " + name);
+        saved_state_check("undo of " + name);
         if (redo_document(document) != 1) {
             fault = "the redo of \"" + name + "\" failed";
             return;
@@ -730,6 +752,7 @@ struct Run {
             return;
         }
         graph_check("redo of " + name);
+        saved_state_check("redo of " + name);
         chain.push_back({before, after});
     }
 

@@ -167,6 +167,10 @@ int redo_depth(CoreDocument *document) {
 struct Run {
     CoreDocument *document = nullptr;
     StressRandom random;
+    // When the run saves: a stream of its own, so that the operations of a
+    // seed stay what they were.
+    StressRandom saves;
+    std::string at_save;   // the text of the last save, "" before one
     bool verbose;
     std::ostringstream log;
     // The steps made, with the texts around them, as the history should hold
@@ -178,7 +182,7 @@ struct Run {
     std::vector<Step> done, undone;
     int known_from = 0;  // depth of the undo stack where `done` starts
 
-    Run(uint64_t seed, bool say) : random(seed, 7), verbose(say) {
+    Run(uint64_t seed, bool say) : random(seed, 7), saves(seed, 13), verbose(say) {
         document = create_document();
         if (!document) return;
         paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE);
@@ -809,13 +813,32 @@ struct Run {
     }
 
     // One operation and what it left to check.
+    // A document that says it is as saved must be: closing it asks nothing.
+    void saved_state_check(const std::string &after) {
+        if (!fault.empty() || at_save.empty() || is_document_modified(document) == 1) return;
+        ++made_steps()["(saved state compared)"];
+        const std::string now = saved(document);
+        const std::string expected = without_counter_values(without_current_page(at_save)),
+                          got = without_counter_values(without_current_page(now));
+        if (!same_but_rounding(expected, got)) {
+            show_lines("saved and now, unmodified, after " + after, expected, got);
+            fault = "after \"" + after + "\" the document is not as saved but says it is";
+        }
+    }
+
     void step() {
+        if (saves.below(6) == 0) {
+            say("save");
+            at_save = saved(document);
+            mark_document_saved(document);
+        }
         const UndoStep *top = document->undo_history ? document->undo_history->undo_stack : nullptr;
         const std::string before = saved(document);
         const std::string name = operation();
         say(name);
         if (verbose) fprintf(stderr, "  now on page %d, depth %d\n", get_current_page_number(document), undo_depth(document));
         graph_check();
+        saved_state_check(name);
         if (!fault.empty()) return;
         if (name.compare(0, 5, "undo ") == 0 || name.compare(0, 5, "redo ") == 0) return;
         const UndoStep *made = document->undo_history ? document->undo_history->undo_stack : nullptr;
@@ -858,8 +881,14 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
     if (!run.document) return "no document";
     for (int i = 0; i < steps && run.fault.empty(); ++i) run.step();
     // At the end, everything undone, then everything redone.
-    for (int i = 0; i < 200 && run.fault.empty() && can_undo(run.document); ++i) run.undo_checked();
-    for (int i = 0; i < 200 && run.fault.empty() && can_redo(run.document); ++i) run.redo_checked();
+    for (int i = 0; i < 200 && run.fault.empty() && can_undo(run.document); ++i) {
+        run.undo_checked();
+        run.saved_state_check("an undo at the end");
+    }
+    for (int i = 0; i < 200 && run.fault.empty() && can_redo(run.document); ++i) {
+        run.redo_checked();
+        run.saved_state_check("a redo at the end");
+    }
     if (run.fault.empty()) return "";
     return "seed " + std::to_string(seed) + ": " + run.fault + "\n" + run.log.str();
 }

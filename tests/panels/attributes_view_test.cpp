@@ -49,6 +49,7 @@
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
 #include "support/object_fixtures.h"
+#include "ui_base/document_prompts.h"
 #include "ui_base/palette.h"
 
 namespace {
@@ -534,6 +535,39 @@ TEST(AttributesView, ASaveWhileANumberIsTypedKeepsTheNumber) {
         EXPECT_TRUE(saved.contains(expected)) << saved.mid(saved.indexOf("create_freeslider"), 120).toStdString();
         EXPECT_EQ(0, is_document_modified(p.core())) << "saved with the number";
         EXPECT_TRUE(box->hasFocus()) << "the typing may go on";
+    }
+}
+
+// Closing (or quitting) while a bound or tick count is being typed: the
+// number the box shows is an edit like any other, and the question before
+// closing is asked for it.
+TEST(AttributesView, ClosingWhileANumberIsTypedAsksToSaveIt) {
+    const struct {
+        const char *box, *typed;
+    } cases[] = {{"maxSpinBox", "30"}, {"minSpinBox", "-4"}, {"ticksSpinBox", "7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        Panel p;
+        FigureObject *s = p.slider();
+        p.select({s});
+        reset_document_undo(p.core());
+        QSpinBox *box = p.w<QSpinBox>(c.box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(box->hasFocus());
+        QStringList asked;
+        DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Cancel;
+        };
+        const bool closed = p.document.confirmClose();
+        DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton defaultButton) { return defaultButton; };
+        EXPECT_FALSE(closed) << "the close was cancelled";
+        EXPECT_EQ(QStringList{QStringLiteral("confirm_on_close")}, asked);
+        EXPECT_EQ(1, is_document_modified(p.core()));
     }
 }
 

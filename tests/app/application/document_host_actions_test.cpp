@@ -378,6 +378,62 @@ TEST(DocumentHostActions, ResetDocumentGoesBackToTheOriginalAndKeepsIt) {
     }
 }
 
+// reset_document run in the creator (a button the author tries out) puts the
+// stored original in the window as a new document would come in: unsaved
+// work is asked about first, as it has no undo once replaced. In the player
+// the pupil starts again at once, as before.
+TEST(DocumentHostActions, ResetDocumentInTheCreatorAsksBeforeDroppingUnsavedWork) {
+    const struct Case {
+        const char *name;
+        int flags;
+        bool edited;
+        QMessageBox::StandardButton answer;
+        bool asked, reset, savedFirst;
+    } cases[] = {
+        {"creator, edited, cancel", 0, true, QMessageBox::Cancel, true, false, false},
+        {"creator, edited, discard", 0, true, QMessageBox::Discard, true, true, false},
+        {"creator, edited, save", 0, true, QMessageBox::Save, true, true, true},
+        {"creator, only a page turned", 0, false, QMessageBox::Cancel, false, true, false},
+        {"player, edited", WINDOW_PLAYER, true, QMessageBox::Cancel, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.path() + QLatin1String("/exercise.vuv");
+        {
+            Document author(0, nullptr);
+            ASSERT_TRUE(author.writeFile(&path, nullptr));
+        }
+        Document document(c.flags, nullptr);
+        ASSERT_TRUE(document.loadFile(path, 0));
+        CoreDocument *core = document.coreDocument();
+        const int pages = get_page_count(core);
+        if (c.edited) {
+            ASSERT_EQ(1, insert_page(core));
+        } else {
+            ASSERT_EQ(1, set_current_page(core, 2, 1));
+        }
+        document.processChanges();
+        const int shown = get_page_count(core);
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return c.answer;
+        };
+        ASSERT_EQ(1, add_pending_host_action(document.coreDocument(), "onClick", "reset_document", ""));
+        document.processChanges();
+        DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton defaultButton) { return defaultButton; };
+        EXPECT_EQ(c.asked ? QStringList{QStringLiteral("confirm_on_close")} : QStringList(), asked);
+        EXPECT_EQ(c.reset ? pages : shown, get_page_count(document.coreDocument()));
+        EXPECT_EQ(c.reset ? 0 : 1, is_document_modified(document.coreDocument()));
+        Document onDisk(0, nullptr);
+        ASSERT_TRUE(onDisk.loadFile(path, 0));
+        EXPECT_EQ(c.savedFirst ? shown : pages, get_page_count(onDisk.coreDocument())) << "what the file holds";
+    }
+}
+
 // A document tried out in the player window of the creator opens the
 // documents its scripts name in that window, and goes back there: the
 // author's own window keeps the document being written.
