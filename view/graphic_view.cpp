@@ -459,7 +459,12 @@ char *readResourceFile(const char *name, int *size) {
     QString path = QString::fromLocal8Bit(name);
     // Only regular files: a FIFO would block, a device never ends.
     if (!path.startsWith(QLatin1String(":/")) && !QFileInfo(path).isFile()) {
-        path = findIgnoringCase(path);
+        const QString asWritten = path;
+        path = findIgnoringCase(asWritten);
+        // A texture name written on a system with an 8-bit code page is not
+        // text in this one's (UTF-8) names: its letters are read as Latin-1.
+        const QString latin1 = QString::fromLatin1(name);
+        if (path.isEmpty() && latin1 != asWritten) path = findIgnoringCase(latin1);
         if (path.isEmpty()) return nullptr;
     }
     QFile file(path);

@@ -41,8 +41,8 @@ enum ChunkId {
 static const int CHUNK_HEADER_SIZE = 6;
 // Names in the file, the terminator included.
 static const int NAME_BYTES_MAX = 256;
-// The colour sub-chunk's header, skipped before its three bytes.
-static const int COLOUR_HEADER_SIZE = 6;
+// Colour sub-chunks that hold three floats; the others are taken as three bytes.
+enum { CHUNK_COLOUR_FLOAT = 0x0010, CHUNK_COLOUR_LINEAR_FLOAT = 0x0013 };
 // What a material holds until its colour chunks say otherwise.
 static const double DEFAULT_COLOUR_COMPONENT = 0.360784313725;
 
@@ -112,9 +112,21 @@ static int read_list_floats(ChunkWalk *walk, int n, double *out) {
     return result == 1;
 }
 
+// The first colour sub-chunk: 1; 0 when the data ends first; -1 for a float
+// component that is not finite. Some writers give the floats only: read as
+// bytes, the rest of them would be walked as chunk headers.
 static int read_3ds_color(StreamReader *reader, double out[3]) {
-    unsigned char header[COLOUR_HEADER_SIZE], rgb[3];
-    if (!read_stream_bytes(reader, COLOUR_HEADER_SIZE, header) || !read_stream_bytes(reader, 3, rgb)) return 0;
+    unsigned id;
+    uint32_t length;
+    if (!read_u16(reader, &id) || !read_u32(reader, &length)) return 0;
+    if (id == CHUNK_COLOUR_FLOAT || id == CHUNK_COLOUR_LINEAR_FLOAT) {
+        const int result = read_3ds_floats(reader, 3, out);
+        if (result != 1) return result;
+        for (int i = 0; i < 3; ++i) out[i] = out[i] < 0 ? 0 : out[i] > 1 ? 1 : out[i];
+        return 1;
+    }
+    unsigned char rgb[3];
+    if (!read_stream_bytes(reader, 3, rgb)) return 0;
     for (int i = 0; i < 3; ++i) out[i] = rgb[i] / 255.0;
     return 1;
 }
@@ -281,8 +293,10 @@ static void read_material_name(ChunkWalk *walk) {
 
 static void read_colour(ChunkWalk *walk, unsigned id) {
     double rgb[3];
-    if (!read_3ds_color(&walk->reader, rgb)) {
-        walk->ended = 1;
+    const int read = read_3ds_color(&walk->reader, rgb);
+    if (read != 1) {
+        if (read < 0) walk->refused = 1;
+        else walk->ended = 1;
         return;
     }
     if (!walk->material) return;

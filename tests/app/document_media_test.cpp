@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSettings>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QPrintDialog>
@@ -213,6 +214,41 @@ TEST(DocumentMedia, ModelTexturesAreFoundBesideTheModelOnly) {
         }
         EXPECT_FALSE(document.modelPreviewImage(QString::fromLatin1(key)).isNull());
         EXPECT_EQ(QSize(32, 16), document.modelPreviewImage(QString::fromLatin1(key)).size()) << "preview.png beside";
+    }
+}
+
+// A model written on another system names its texture in that system's 8-bit
+// code page ("Ch\xe2teau.jpg"); copied here, the file is named in UTF-8.
+TEST(DocumentMedia, ModelTexturesNamedInLatin1AreFoundUnderTheirUtf8Names) {
+    struct Utf8Names {
+        QTextCodec *const saved = QTextCodec::codecForLocale();
+        Utf8Names() { QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); }
+        ~Utf8Names() { QTextCodec::setCodecForLocale(saved); }
+    } utf8;
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeBytes(dir.filePath(QString::fromUtf8("Ch\xc3\xa2teau.jpg")), "CASTLE"));
+    struct Case {
+        const char *texture;
+        const char *bytes;   // none: no texture
+    } cases[] = {
+        {"Ch\xe2teau.jpg", "CASTLE"},
+        {"C:\\MAPS\\CH\xc2TEAU.JPG", "CASTLE"},
+        {"Ch\xc3\xa2teau.jpg", "CASTLE"},
+        {"Ch\xe0teau.jpg", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texture);
+        const QString path = dir.filePath(QStringLiteral("cube.3ds"));
+        ASSERT_TRUE(writeBytes(path, QByteArray::fromStdString(f3ds::textured_cube(c.texture))));
+        Document document(0, nullptr);
+        char key[MEDIA_KEY_MAX_LENGTH + 1];
+        ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, true));
+        const Model3D *model = document.model3d(QString::fromLatin1(key));
+        ASSERT_NE(nullptr, model);
+        EXPECT_EQ(c.bytes ? 1u : 0u, model->texture_count);
+        if (c.bytes && model->texture_count == 1) {
+            EXPECT_EQ(QByteArray(c.bytes), QByteArray((const char *)model->textures[0].data, model->textures[0].size));
+        }
     }
 }
 

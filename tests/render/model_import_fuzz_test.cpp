@@ -31,6 +31,8 @@ std::vector<std::string> seeds() {
         file(object("t", trimesh(vertices({0, 0, 0}) + faces({0, 0, 0}, chunk(0x4130, cstr(std::string(300, 'n')), 8))))),
         file(material("a", texture("a.png")) + material("b", texture("a.png")) + object("t", tri)),
         textured_grid(9, 7, 3),
+        file(material("m", float_colour(0xA020, 0.5f, 0.25f, 1) + float_colour(0xA010, 0, 1, 0, 0x0013)) +
+             object("t", tri)),
     };
 }
 
@@ -38,7 +40,7 @@ std::vector<std::string> seeds() {
 // lengths that step back or far ahead, counts and a float that is no number.
 const std::vector<std::string> kTokens = {
     u16(0x4D4D), u16(0x3D3D), u16(0x4000), u16(0x4100), u16(0x4110), u16(0x4120), u16(0x4130),
-    u16(0x4140), u16(0xAFFF), u16(0xA000), u16(0xA010), u16(0xA200), u16(0xA300), u32(0),
+    u16(0x4140), u16(0xAFFF), u16(0xA000), u16(0xA010), u16(0x0010), u16(0xA200), u16(0xA300), u32(0),
     u32(5),      u32(0x7FFFFFFF), u32(0xFFFFFFFF), u16(0xFFFF), f32(NAN), std::string(1, '\0')};
 
 } // namespace

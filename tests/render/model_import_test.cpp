@@ -186,6 +186,50 @@ TEST(ModelImport, NormalsAreAreaWeightedAndSharedOnlyInTexturedMeshes) {
     }
 }
 
+// Colours written as floats are read as floats: taken as bytes, the rest of
+// the floats was walked as chunk headers, which ended the walk there and
+// dropped every mesh after the first such material.
+TEST(ModelImport, FloatColoursAreReadAndTheWalkGoesOn) {
+    struct Case {
+        const char *name;
+        std::string colours;
+        double ambiant[3], diffuse[3], specular[3];
+    } cases[] = {
+        {"float colours",
+         float_colour(0xA010, 0.875f, 0.125f, 0.375f) + float_colour(0xA020, 0.5f, 0.25f, 1) +
+             float_colour(0xA030, 0, 0, 0.75f),
+         {0.5, 0.25, 1},
+         {0.875, 0.125, 0.375},
+         {0, 0, 0.75}},
+        {"gamma-corrected floats after the bytes of the same colour",
+         chunk(0xA020, chunk(0x0011, std::string{char(255), 0, 0}) + chunk(0x0013, f32(0) + f32(1) + f32(0))),
+         {1, 0, 0},
+         {kDefault, kDefault, kDefault},
+         {kDefault, kDefault, kDefault}},
+        {"components beyond 0..1 are clamped",
+         float_colour(0xA020, -0.5f, 2, 0.5f, 0x0013),
+         {0, 1, 0.5},
+         {kDefault, kDefault, kDefault},
+         {kDefault, kDefault, kDefault}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes =
+            file(material("m", c.colours) + triangle_object("t", face_material("m")) + triangle_object("u"));
+        Model3D *model = import(bytes);
+        ASSERT_NE(nullptr, model);
+        ASSERT_EQ(2u, model->mesh_count);
+        EXPECT_EQ(1u, model->meshes[1].triangle_count);
+        ASSERT_EQ(1u, model->material_count);
+        EXPECT_EQ(&model->materials[0], model->meshes[0].material);
+        expect_vec(model->materials[0].ambiant, c.ambiant[0], c.ambiant[1], c.ambiant[2], "ambiant");
+        expect_vec(model->materials[0].diffuse, c.diffuse[0], c.diffuse[1], c.diffuse[2], "diffuse");
+        expect_vec(model->materials[0].specular, c.specular[0], c.specular[1], c.specular[2], "specular");
+        EXPECT_EQ(1, fuzz_model_import_once((const unsigned char *)bytes.data(), bytes.size()));
+        free_model3d(model);
+    }
+}
+
 TEST(ModelImport, BadFilesAreRefused) {
     const std::string tri = trimesh(vertices({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({0, 1, 2}));
     struct Case {
@@ -213,6 +257,8 @@ TEST(ModelImport, BadFilesAreRefused) {
         {"more uvs than vertices", file(object("t", tri + uvs({0, 0, 1, 0, 0, 1, 1, 1})))},
         {"a coordinate that is not a number", file(object("t", trimesh(vertices({0, NAN, 0}))))},
         {"an infinite uv", file(object("t", trimesh(vertices({0, 0, 0})) + uvs({INFINITY, 0})))},
+        {"a float colour that is not a number",
+         file(material("m", float_colour(0xA020, 0, NAN, 0)) + triangle_object("t", face_material("m")))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,6 +56,11 @@ inline std::string uvs(const std::vector<float> &uv) {
 inline std::string colour(unsigned id, unsigned r, unsigned g, unsigned b) {
     return chunk(id, chunk(0x0011, std::string{char(r), char(g), char(b)}));
 }
+// The same colour given as three floats, as some writers give it: sub-chunk
+// 0x0010 (or 0x0013, its gamma-corrected twin).
+inline std::string float_colour(unsigned id, float r, float g, float b, unsigned sub = 0x0010) {
+    return chunk(id, chunk(sub, f32(r) + f32(g) + f32(b)));
+}
 inline std::string texture(const std::string &file_name) { return chunk(0xA200, chunk(0xA300, cstr(file_name))); }
 inline std::string material(const std::string &name, const std::string &content) {
     return chunk(0xAFFF, chunk(0xA000, cstr(name)) + content);
