@@ -384,7 +384,12 @@ bool GraphicView::drawTextButton(const char *label, double x, double y, double, 
                 QStyleOptionButton option;
                 option.initFrom(this);
                 option.rect = QRect(0, 0, key.width, key.height);
-                option.state = (style->flags & STYLE_BUTTON_PUSHED) ? QStyle::State_Selected : QStyle::State_None;
+                // Styles draw a selected push button as a released one: a
+                // pushed button (a toggle button that is down, or the one
+                // being pressed) is also sunken, or its state never shows.
+                option.state = (style->flags & STYLE_BUTTON_PUSHED)
+                                   ? QStyle::State_Selected | QStyle::State_Sunken | QStyle::State_On
+                                   : QStyle::State_None;
                 QWidget::style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
                 const TextEditorRect rect = {0, 0, measured[0] / z, measured[1] / z};
                 host_draw_rich_text(&textTable->callbacks, &rect, text, z, z);

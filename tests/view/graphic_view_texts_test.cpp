@@ -461,6 +461,23 @@ TEST(GraphicViewTexts, ButtonsByState) {
     button(up);
     EXPECT_EQ(renders, s.view->textRendersDone()) << "the first picture is used again";
 
+    // A toggle button that is down, or the button being pressed, looks
+    // pushed: the same label on its face, but the face itself differs.
+    auto face = [&](const DrawStyle &style) {
+        s.view->extra = [&](TextView *view) {
+            const QPointF p = s.page(200, 200);
+            view->drawTextButton(label, p.x(), p.y(), 0, 0, &style);
+        };
+        return s.frame();
+    };
+    const QImage released = face(up), down = face(pushed);
+    ASSERT_EQ(released.size(), down.size());
+    int differing = 0;
+    for (int y = 0; y < released.height(); ++y)
+        for (int x = 0; x < released.width(); ++x)
+            if (released.pixel(x, y) != down.pixel(x, y)) ++differing;
+    EXPECT_GT(differing, 50) << "a pushed button is drawn as a released one";
+
     // Two bare icon buttons of one size, the second hovered.
     DrawStyle hovered = plainStyle();
     hovered.flags = 0x200;
