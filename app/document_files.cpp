@@ -302,10 +302,12 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     // document, and is never written for one.
     const QByteArray bytes = vuv ? compressDocumentXml(xml) : xml;
     const bool written = !bytes.isEmpty() && writeFileSafely(target, bytes);
-    core_free(text);
     if (written) {
         if (!isPlayerMode()) store_pages_view_angles(core);
         if (!publishing) {
+            // The file now carries a new original copy: a reset goes back to
+            // it, as it would once the file is opened again.
+            if (vuv && !isPlayerMode()) keep_written_document_copy(core, length, text);
             mark_document_saved(core);
             untitled = false;
             // The window's modified mark follows the saved state at once.
@@ -313,6 +315,7 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
         }
         application_services::addRecentFile(target);
     }
+    core_free(text);
     restoreCursor();
     return written;
 }

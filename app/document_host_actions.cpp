@@ -31,15 +31,17 @@ public:
     void resetDocument() override {
         if (check_document_differs(document.coreDocument()) != 1)
             return;
-        const QByteArray copy = document.originalCopy();
-        if (copy.isEmpty())
+        if (document.originalCopy().isEmpty())
             return;
         // An author trying a button out would lose the unsaved work with no
         // undo: asked first, as when another document comes into the window.
-        // A pupil starts again at once.
+        // A pupil starts again at once. Saved now, the file holds a new
+        // original, which the reset then goes back to.
         if (!document.isPlayerMode() && !document.confirmClose())
             return;
-        document.finishLoading(copy.size(), copy.constData(), true);
+        const QByteArray copy = document.originalCopy();
+        if (!copy.isEmpty())
+            document.finishLoading(copy.size(), copy.constData(), true);
     }
     void printPage(bool portrait) override {
         QPrinter printer(QPrinter::HighResolution);

@@ -656,21 +656,13 @@ static void end_scene(Stage *stage, const char *text) {
 // The stored copy: the joined text split at its line breaks (the parser's
 // chunks may cut a line in two), blank lines dropped, indentation kept.
 
-static void end_copy(Stage *stage) {
-    const char *text = collected(stage);
-    if (!is_strict_base64(text, stage->text.length)) {
-        fail(stage, DOC_READ_BAD_BASE64);
-        return;
-    }
-    free_string_list(&stage->copy_lines);
-    if (!(stage->copy_lines = create_ptr_array(16))) {
-        fail(stage, DOC_READ_NO_MEMORY);
-        return;
-    }
-    stage->copy_read = 1;
-    for (const char *line = text; *line;) {
-        const char *end = strchr(line, '\n');
-        size_t n = end ? (size_t)(end - line) : strlen(line);
+// The lines of a copy's text, blank ones dropped; none when memory runs out.
+static PtrArray *split_copy_lines(const char *text, size_t length) {
+    PtrArray *lines = create_ptr_array(16);
+    const char *end_of_text = text + length;
+    for (const char *line = text; lines && line < end_of_text;) {
+        const char *end = static_cast<const char *>(memchr(line, '\n', (size_t)(end_of_text - line)));
+        size_t n = end ? (size_t)(end - line) : (size_t)(end_of_text - line);
         int blank = 1;
         for (size_t i = 0; i < n && blank; ++i) blank = is_blank(line[i]);
         if (!blank) {
@@ -679,14 +671,28 @@ static void end_copy(Stage *stage) {
                 memcpy(copy, line, n);
                 copy[n] = '\0';
             }
-            if (!copy || append_ptr_array(stage->copy_lines, copy) != 0) {
+            if (!copy || append_ptr_array(lines, copy) != 0) {
                 release_block(copy);
-                fail(stage, DOC_READ_NO_MEMORY);
-                return;
+                free_string_list(&lines);
             }
         }
         line += n + (end ? 1 : 0);
     }
+    return lines;
+}
+
+static void end_copy(Stage *stage) {
+    const char *text = collected(stage);
+    if (!is_strict_base64(text, stage->text.length)) {
+        fail(stage, DOC_READ_BAD_BASE64);
+        return;
+    }
+    free_string_list(&stage->copy_lines);
+    if (!(stage->copy_lines = split_copy_lines(text, strlen(text)))) {
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    stage->copy_read = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -1451,6 +1457,34 @@ int rebuild_document_from_copy(const char *base64_text, int *out_length, char **
     }
     *out_length = text.length;
     *out_text = text.data;
+    return 1;
+}
+
+int keep_written_document_copy(CoreDocument *document, int length, const char *text) {
+    if (!document || !text || length <= 0) return 0;
+    // The copy is the last element of the text: searched from the end, a
+    // figure text that happens to hold the tag's name is never taken for it.
+    static const char kStart[] = "<cps_document_copy", kEnd[] = "</cps_document_copy>";
+    const char *end = nullptr, *start = nullptr;
+    for (const char *at = text + length - (sizeof kEnd - 1); at >= text && !end; --at)
+        if (memcmp(at, kEnd, sizeof kEnd - 1) == 0) end = at;
+    for (const char *at = end ? end - (sizeof kStart - 1) : nullptr; at && at >= text && !start; --at)
+        if (memcmp(at, kStart, sizeof kStart - 1) == 0) start = at;
+    const char *content = start ? static_cast<const char *>(memchr(start, '>', (size_t)(end - start))) : nullptr;
+    if (!content) return 0;
+    ++content;
+    // The decoder reads up to a terminator: the copy is checked on its own.
+    const size_t n = (size_t)(end - content);
+    char *copy = static_cast<char *>(allocate_block(n + 1));
+    if (!copy) return 0;
+    memcpy(copy, content, n);
+    copy[n] = '\0';
+    PtrArray *lines = is_strict_base64(copy, (int)n) ? split_copy_lines(copy, n) : nullptr;
+    release_block(copy);
+    if (!lines) return 0;
+    free_string_list(&document->stored_copy);
+    document->stored_copy = lines;
+    document->copy_differs = 0;
     return 1;
 }
 

@@ -69,6 +69,11 @@ int get_document_copy(CoreDocument *document, int *out_length, char **out_bytes)
 // A complete document text made of the decoded copy and the copy itself
 // (different="false"); 0 for a missing or undecodable text.
 int rebuild_document_from_copy(const char *base64_text, int *out_length, char **out_text);
+// After a text written with a copy (save_document_xml's make_copy) went to
+// the document's own file: the copy it carries becomes the stored one, so
+// that a reset goes back to what the file holds. 1, or 0 with the stored
+// copy unchanged when the text holds no readable copy or memory runs out.
+int keep_written_document_copy(CoreDocument *document, int length, const char *text);
 // The target's stored copy is replaced by the source's, which loses it.
 int take_document_copy(CoreDocument *target, CoreDocument *source);
 

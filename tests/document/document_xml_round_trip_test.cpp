@@ -159,6 +159,51 @@ TEST(DocumentXmlRoundTrip, AuthorsCopyDecodesToTheDocumentPartAndPlayersWriteItB
     set_core_clock(nullptr);
 }
 
+// An author's save writes a new copy into the file; kept, the copy in memory
+// is the one the file holds, and a later player save writes it back.
+TEST(DocumentXmlRoundTrip, TheCopyAnAuthorsSaveWritesBecomesTheStoredOne) {
+    set_core_clock(fixed_clock);
+    CoreDocument *author = BuildRichDocument();
+    const std::string first = Save(author, 1, 1, 0);
+    CoreDocument *document = create_document();
+    ASSERT_EQ(1, load_document_xml(document, (int)first.size(), first.data()));
+    ASSERT_EQ(1, insert_page(document));
+    const std::string second = Save(document, 1, 1, 0);
+    ASSERT_NE(first, second);
+
+    // Texts without a whole, readable copy leave the stored one as it was.
+    const std::string no_copy = Save(document, 0, 0, 0);
+    std::string cut = second.substr(0, second.find("</cps_document_copy>"));
+    std::string bad = second;
+    bad.insert(bad.find("</cps_document_copy>"), "*");
+    for (const std::string &refused : {no_copy, cut, bad}) {
+        EXPECT_EQ(0, keep_written_document_copy(document, (int)refused.size(), refused.data()));
+        char *bytes = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, get_document_copy(document, &length, &bytes));
+        EXPECT_EQ(first.substr(first.find("<cps_document "),
+                               first.find("</cps_document>\n") + strlen("</cps_document>\n") - first.find("<cps_document ")),
+                  std::string(bytes, length));
+        release_block(bytes);
+    }
+
+    ASSERT_EQ(1, keep_written_document_copy(document, (int)second.size(), second.data()));
+    char *bytes = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, get_document_copy(document, &length, &bytes));
+    const size_t start = second.find("<cps_document ");
+    const size_t end = second.find("</cps_document>\n") + strlen("</cps_document>\n");
+    EXPECT_EQ(second.substr(start, end - start), std::string(bytes, length));
+    release_block(bytes);
+    // A player's save writes the kept copy back, line for line.
+    const std::string played = Save(document, 0, 1, 0);
+    const size_t copy = second.find("<cps_document_copy"), played_copy = played.find("<cps_document_copy");
+    EXPECT_EQ(second.substr(second.find('\n', copy)), played.substr(played.find('\n', played_copy)));
+    free_document(document);
+    free_document(author);
+    set_core_clock(nullptr);
+}
+
 TEST(DocumentXmlRoundTrip, SaveUnderAllocationFailureIsWholeOrNothing) {
     set_core_clock(fixed_clock);
     CoreDocument *document = BuildRichDocument();

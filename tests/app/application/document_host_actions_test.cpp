@@ -426,12 +426,54 @@ TEST(DocumentHostActions, ResetDocumentInTheCreatorAsksBeforeDroppingUnsavedWork
         DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                                   QMessageBox::StandardButton defaultButton) { return defaultButton; };
         EXPECT_EQ(c.asked ? QStringList{QStringLiteral("confirm_on_close")} : QStringList(), asked);
-        EXPECT_EQ(c.reset ? pages : shown, get_page_count(document.coreDocument()));
+        // Saved first, the file's original is the document as saved.
+        EXPECT_EQ(c.reset && !c.savedFirst ? pages : shown, get_page_count(document.coreDocument()));
         EXPECT_EQ(c.reset ? 0 : 1, is_document_modified(document.coreDocument()));
         Document onDisk(0, nullptr);
         ASSERT_TRUE(onDisk.loadFile(path, 0));
         EXPECT_EQ(c.savedFirst ? shown : pages, get_page_count(onDisk.coreDocument())) << "what the file holds";
     }
+}
+
+// A save in the creator writes a new original into the file: a reset in the
+// same window goes back to it, as it does once the file is opened again,
+// not to the original the file had when it was opened.
+TEST(DocumentHostActions, ResetInTheCreatorAfterASaveGoesBackToWhatTheFileHolds) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/exercise.vuv");
+    {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+    }
+    Document document(0, nullptr);
+    ASSERT_TRUE(document.loadFile(path, 0));
+    CoreDocument *core = document.coreDocument();
+    ASSERT_EQ(1, insert_page(core));
+    document.processChanges();
+    const int saved = get_page_count(core);
+    ASSERT_TRUE(document.writeFile(nullptr, nullptr));
+    ASSERT_EQ(1, insert_page(core));
+    document.processChanges();
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    ASSERT_EQ(1, add_pending_host_action(document.coreDocument(), "onClick", "reset_document", ""));
+    document.processChanges();
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    EXPECT_EQ(saved, get_page_count(document.coreDocument()));
+    EXPECT_EQ(0, is_document_modified(document.coreDocument()));
+
+    Document reopened(0, nullptr);
+    ASSERT_TRUE(reopened.loadFile(path, 0));
+    ASSERT_EQ(1, insert_page(reopened.coreDocument()));
+    reopened.processChanges();
+    ASSERT_EQ(1, add_pending_host_action(reopened.coreDocument(), "onClick", "reset_document", ""));
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    reopened.processChanges();
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    EXPECT_EQ(saved, get_page_count(reopened.coreDocument())) << "the same original once the file is opened again";
 }
 
 // A document tried out in the player window of the creator opens the
