@@ -47,6 +47,15 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A textured cube naming the texture written at path and added to the
+// document as a model; none when it was not taken.
+const Model3D *importTexturedCube(Document &document, const QString &path, const char *texture, char *key) {
+    if (!writeBytes(path, QByteArray::fromStdString(f3ds::textured_cube(texture))) ||
+        !document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, true))
+        return nullptr;
+    return document.model3d(QString::fromLatin1(key));
+}
+
 QByteArray storedBytes(Document &document, const char *key) {
     int size = 0;
     const char *bytes = nullptr;
@@ -199,12 +208,9 @@ TEST(DocumentMedia, ModelTexturesAreFoundBesideTheModelOnly) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.texture);
-        const QString path = folder + QStringLiteral("/cube.3ds");
-        ASSERT_TRUE(writeBytes(path, QByteArray::fromStdString(f3ds::textured_cube(c.texture))));
         Document document(0, nullptr);
         char key[MEDIA_KEY_MAX_LENGTH + 1];
-        ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, true));
-        const Model3D *model = document.model3d(QString::fromLatin1(key));
+        const Model3D *model = importTexturedCube(document, folder + QStringLiteral("/cube.3ds"), c.texture, key);
         ASSERT_NE(nullptr, model);
         if (c.bytes) {
             ASSERT_EQ(1u, model->texture_count);
@@ -238,12 +244,9 @@ TEST(DocumentMedia, ModelTexturesNamedInLatin1AreFoundUnderTheirUtf8Names) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.texture);
-        const QString path = dir.filePath(QStringLiteral("cube.3ds"));
-        ASSERT_TRUE(writeBytes(path, QByteArray::fromStdString(f3ds::textured_cube(c.texture))));
         Document document(0, nullptr);
         char key[MEDIA_KEY_MAX_LENGTH + 1];
-        ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, true));
-        const Model3D *model = document.model3d(QString::fromLatin1(key));
+        const Model3D *model = importTexturedCube(document, dir.filePath(QStringLiteral("cube.3ds")), c.texture, key);
         ASSERT_NE(nullptr, model);
         EXPECT_EQ(c.bytes ? 1u : 0u, model->texture_count);
         if (c.bytes && model->texture_count == 1) {

@@ -498,6 +498,18 @@ TEST(AttributesView, ATypedBoundLeavesEachSliderItsOtherBound) {
     }
 }
 
+// A slider chosen with nothing to undo, and a number typed into one of its
+// boxes without leaving it.
+static QSpinBox *typeIntoSliderBox(Panel &p, FigureObject *slider, const char *box, const char *typed) {
+    p.select({slider});
+    reset_document_undo(p.core());
+    QSpinBox *spin = p.w<QSpinBox>(box);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::fromLatin1(typed));
+    return spin;
+}
+
 // A save from the keyboard, the menu or the tool bar leaves the focus in the
 // box a bound or tick count is being typed into: the file holds the number
 // the box shows, and the box keeps the focus.
@@ -512,12 +524,7 @@ TEST(AttributesView, ASaveWhileANumberIsTypedKeepsTheNumber) {
         QTemporaryDir dir;
         Panel p;
         FigureObject *s = p.slider();
-        p.select({s});
-        reset_document_undo(p.core());
-        QSpinBox *box = p.w<QSpinBox>(c.box);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QSpinBox *box = typeIntoSliderBox(p, s, c.box, c.typed);
         ASSERT_TRUE(box->hasFocus());
         const QString path = dir.filePath(QStringLiteral("typed.rida"));
         ASSERT_TRUE(p.document.writeFile(&path, nullptr));
@@ -549,12 +556,7 @@ TEST(AttributesView, ClosingWhileANumberIsTypedAsksToSaveIt) {
         SCOPED_TRACE(c.box);
         Panel p;
         FigureObject *s = p.slider();
-        p.select({s});
-        reset_document_undo(p.core());
-        QSpinBox *box = p.w<QSpinBox>(c.box);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QSpinBox *box = typeIntoSliderBox(p, s, c.box, c.typed);
         ASSERT_TRUE(box->hasFocus());
         QStringList asked;
         DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
