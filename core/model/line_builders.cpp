@@ -157,7 +157,7 @@ static int needs_evaluation_now(const ObjectList *list, const FigureObject *line
     pending[count++] = line;
     while (count > 0) {
         const FigureObject *object = pending[--count];
-        if (++looked > LOOK_UP || !evaluates_from_parents_alone(object)) return 1;
+        if (!object || ++looked > LOOK_UP || !evaluates_from_parents_alone(object)) return 1;
         if (object->evaluated) continue;
         for (int i = 0; i < object->parent_count; ++i) {
             if (count == LOOK_UP) return 1;
