@@ -1545,6 +1545,26 @@ int read_smart_line_fields(const char *text, int *smart, char *start, int *start
     return p != nullptr;
 }
 
+// The smartline value: flags and numbers alternate, the numbers checked for
+// finiteness. Lines and rays take it; other objects ignore a good value. 0 for
+// a bad value, which changes nothing.
+int apply_smart_line_text(FigureObject *object, const char *text) {
+    int smart = 0, start_follows = 0, end_follows = 0;
+    char start[64], end[64];
+    double numbers[2];
+    const int ok =
+        (read_smart_line_fields(text, &smart, start, &start_follows, end, &end_follows) ||
+         scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) == 5) &&
+        parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
+        numbers[1] >= 0.0;
+    const LineData *line = get_line_data(object);
+    if (ok && is_smart_line_kind(object->kind) && line &&
+        (line->type == LINE_TYPE_LINE || line->type == LINE_TYPE_RAY))
+        store_smart_line_settings(smart ? 1 : 0, numbers[0], start_follows ? 1 : 0, numbers[1], end_follows ? 1 : 0,
+                                  object);
+    return ok;
+}
+
 int replace_text(char **holder, const AttributeValue &value) {
     char *text = copy_value(value, 1);
     if (!text) return 0;
@@ -1571,22 +1591,7 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     double numbers[4];
     switch (id) {
     case ATTRIBUTE_LAYER: ok = apply_layers(object, text); break;
-    case ATTRIBUTE_SMART_LINE: {
-        int smart = 0, start_follows = 0, end_follows = 0;
-        char start[64], end[64];
-        // Flags and numbers alternate; the numbers are checked for finiteness.
-        ok = (read_smart_line_fields(text, &smart, start, &start_follows, end, &end_follows) ||
-              scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) ==
-                  5) &&
-             parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
-             numbers[1] >= 0.0;
-        const LineData *line = get_line_data(object);
-        if (ok && is_smart_line_kind(object->kind) && line &&
-            (line->type == LINE_TYPE_LINE || line->type == LINE_TYPE_RAY))
-            store_smart_line_settings(smart ? 1 : 0, numbers[0], start_follows ? 1 : 0, numbers[1],
-                                      end_follows ? 1 : 0, object);
-        break;
-    }
+    case ATTRIBUTE_SMART_LINE: ok = apply_smart_line_text(object, text); break;
     case ATTRIBUTE_ANGLE_MARK_SIZE:
         ok = scan_numbers(text, numbers, 1) == 1 && numbers[0] >= 0.0;
         if (ok && get_anglemark_data(object)) store_anglemark_size(numbers[0], object);
@@ -2007,6 +2012,38 @@ int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int 
     return 1;
 }
 
+// set_attributes(id,key="value") with the smart-line key alone, as the writer
+// gives every line and ray, read where it lies: it does what
+// parse_set_attributes does for it. The arguments are cut as for
+// read_plain_create. 0 for any other form or a value the general reading
+// would refuse: nothing is done then.
+int read_plain_smart_line(ReadContext *c, const char *open, const char *const *cuts, int cut_count,
+                          const char *close) {
+    int id = 0;
+    if (cut_count != 1 || !read_plain_id(open + 1, cuts[0], &id)) return 0;
+    FigureObject *object = find_by_file_id(c, id);
+    const char *key = cuts[0] + 1;
+    const char *equals = static_cast<const char *>(memchr(key, '=', (size_t)(close - key)));
+    if (!object || !equals || equals[1] != '"' || close[-1] != '"' || close - equals < 3) return 0;
+    const size_t key_length = (size_t)(equals - key);
+    int known = 0;
+    for (int use_short = 0; use_short < 2 && !known; ++use_short) {
+        const char *name = get_attribute_key(ATTRIBUTE_SMART_LINE, use_short);
+        known = name && strlen(name) == key_length && memcmp(name, key, key_length) == 0;
+    }
+    // The quotes hold the whole value: a quote within would end it there.
+    const char *value = equals + 2;
+    const size_t length = (size_t)(close - 1 - value);
+    char text[RAW_VALUE_ROOM];
+    if (!known || length >= sizeof text || memchr(value, '"', length)) return 0;
+    memcpy(text, value, length);
+    text[length] = '\0';
+    if (!apply_smart_line_text(object, text)) return 0;
+    object->evaluated = 0;
+    mark_pick_entry_stale(object);
+    return 1;
+}
+
 // A statement "keyword(a,b,...);" whose text holds no escape, control
 // character, or bracket or tag outside quotes, with at most
 // INLINE_ARGUMENT_ITEMS arguments, is read where it lies: its arguments are
@@ -2064,7 +2101,8 @@ int read_plain_statement(ReadContext *c, const char *start, const char *end, con
     if (!find_statement_keyword(c, start, open, &kind, &build_code) || kind == KIND_MACRO) return 0;
     const size_t text_length = (size_t)(close - open);
     if (text_length >= (size_t)INLINE_ARGUMENT_TEXT) return 0;
-    const int created = read_plain_create(c, kind, open, cuts, cut_count, close);
+    const int created = kind == STATEMENT_SET_ATTRIBUTES ? read_plain_smart_line(c, open, cuts, cut_count, close)
+                                                         : read_plain_create(c, kind, open, cuts, cut_count, close);
     if (created != 0) {
         *next = semicolon + 1;
         return created;

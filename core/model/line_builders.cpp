@@ -117,6 +117,56 @@ FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int i
     return edge;
 }
 
+// Whether an object whose evaluation is not kept needs none: unevaluated, it
+// must be of a kind whose value follows from its parents alone (no choice of
+// root or side made from its last value), its parents likewise.
+static int evaluates_from_parents_alone(const FigureObject *object) {
+    if (object->evaluated) return 1;
+    if (object->alias) return 0;
+    switch (object->kind) {
+    case KIND_POINT_FREE: return 1;
+    case KIND_POINT_BUILT:
+        return static_cast<const BuiltPointData *>(get_object_payload(const_cast<FigureObject *>(object)))
+                   ->build_code == BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS;
+    case KIND_LINE_BY_TWO_POINTS:
+    case KIND_LINE_RAY_BY_TWO_POINTS:
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return 1;
+    case KIND_LINE_BUILT: {
+        const int code =
+            static_cast<const BuiltLineData *>(get_object_payload(const_cast<FigureObject *>(object)))->build_code;
+        return code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT ||
+               code == BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT;
+    }
+    default: return 0;
+    }
+}
+
+// A new built line is evaluated at once, but not while a whole figure is read
+// into its list (it has a block run then): the read leaves every object to be
+// evaluated again, so the values are thrown away. Skipped only where that
+// evaluation has no other effect: no trace, action or calculator alive to react
+// to it, and the line and the ancestors it would evaluate (a short way up)
+// giving the same values whenever they are evaluated.
+static int needs_evaluation_now(const ObjectList *list, const FigureObject *line) {
+    if (!list->block_run || count_live_traces() > 0 || count_live_objects_of_kind(KIND_ACTION) > 0 ||
+        count_live_objects_of_kind(KIND_CALCULATOR) > 0)
+        return 1;
+    enum { LOOK_UP = 8 };
+    const FigureObject *pending[LOOK_UP];
+    int count = 0, looked = 0;
+    pending[count++] = line;
+    while (count > 0) {
+        const FigureObject *object = pending[--count];
+        if (!object || ++looked > LOOK_UP || !evaluates_from_parents_alone(object)) return 1;
+        if (object->evaluated) continue;
+        for (int i = 0; i < object->parent_count; ++i) {
+            if (count == LOOK_UP) return 1;
+            pending[count++] = object->parents[i];
+        }
+    }
+    return 0;
+}
+
 FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *const *parents, int count) {
     if (!has_builder_arguments(list, parents, count) || count <= 0 ||
         !check_line_parents(parents, count, KIND_LINE_BUILT, build_code))
@@ -136,7 +186,7 @@ FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *
         discard_builder_object(list, line);
         return nullptr;
     }
-    evaluate_object(line);
+    if (needs_evaluation_now(list, line)) evaluate_object(line);
     if (init_smart_line(line) != 1) {
         discard_builder_object(list, line);
         return nullptr;

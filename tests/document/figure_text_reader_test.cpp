@@ -381,6 +381,38 @@ TEST(FigureTextReader, PlainCreateStatementsReadAsTheGeneralReadingReadsThem) {
     }
 }
 
+// The smart-line settings every line is written with are read where they lie;
+// the same statement with a blank after its id takes the general reading.
+TEST(FigureTextReader, PlainSmartLineStatementsReadAsTheGeneralReadingReadsThem) {
+    const std::string before =
+        "create_freepoint(1,0,0);create_freepoint(2,3,4);create_line2pts(3,1,2);create_segment(4,1,2);";
+    const std::string long_zero = "0." + std::string(150, '0') + "1";
+    const std::string statements[] = {
+        "set_attributes(3,smartline=\"1,0,1,0,1\")", "set_attributes(3,smartline=\"0,2.5,0,1e1,1\")",
+        "set_attributes(3,a08=\"1,0.5,1,1.5,0\")", "set_attributes(3,smartline=\" 1, 0.5 ,1, 2,1\")",
+        "set_attributes(3,smartline=\"1,0.5,1,1.5,0 and more\")", "set_attributes(3,smartline=\"1,0.5,1,1.5\")",
+        "set_attributes(3,smartline=\"1,-0.5,1,1.5,0\")", "set_attributes(3,smartline=\"1,0,1,0,1\"x\"5\")",
+        "set_attributes(3,smartline=\"1,0,1,0,1\"\"\")", "set_attributes(3,smartline=\"\")",
+        "set_attributes(3,smartline=)", "set_attributes(3,smartline\"1,0,1,0,1\")",
+        "set_attributes(3,smartlin=\"1,0,1,0,1\")", "set_attributes(3,smartlinex=\"1,0,1,0,1\")",
+        "set_attributes(3,smartline=\"1,0,1,0,1\",a08=\"0,1,0,1,0\")", "set_attributes(3,a08=<1,0,1,0,1>)",
+        "set_attributes(3,smartline=\"1," + long_zero + ",1,0,1\")", "set_attributes(4,smartline=\"1,2,1,3,1\")",
+        "set_attributes(1,smartline=\"1,2,1,3,1\")", "set_attributes(9,smartline=\"1,2,1,3,1\")",
+        "set_attributes(03,smartline=\"1,2,1,3,1\")", "set_attributes(0,smartline=\"1,2,1,3,1\")",
+    };
+    for (const std::string &statement : statements) {
+        std::string blanked = statement;
+        blanked.insert(blanked.find(',') + 1, 1, ' ');
+        SCOPED_TRACE(statement);
+        OwnedFigure plain, general;
+        const int plain_result = read_text(plain.figure, "<de_figure>" + before + statement + ";</de_figure>");
+        const int general_result = read_text(general.figure, "<de_figure>" + before + blanked + ";</de_figure>");
+        EXPECT_EQ(general_result, plain_result);
+        EXPECT_EQ(general.list()->count, plain.list()->count);
+        EXPECT_EQ(write_buffer(general.figure), write_buffer(plain.figure));
+    }
+}
+
 // Statements with more arguments than the split keeps inline, with commas
 // inside quotes, read every argument.
 TEST(FigureTextReader, LongArgumentListsAndQuotedCommasSplit) {

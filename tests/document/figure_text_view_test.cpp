@@ -5,6 +5,7 @@
 #include "core/document/core_document.h"
 #include "core/document/view_text.h"
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
@@ -815,6 +816,110 @@ void delete_every_third_point(Figure *figure) {
 }
 
 } // namespace
+
+// A whole figure read (a document opened, an undo restored) leaves built
+// lines to be evaluated later where that evaluation changes nothing else; a
+// read into a figure that has objects evaluates them as they come. Both give
+// the same figure: the same line settings after the read, the same text
+// written, and once everything is evaluated the same values and extents.
+namespace {
+
+void build_perpendicular_through_crossing(ObjectList *list) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 3, 1);
+    FigureObject *circle = create_circle_by_center_and_point(list, a, b);
+    FigureObject *line = create_line_by_two_points(list, a, create_free_point(list, -2, 2));
+    FigureObject *crossing = create_intersection_point_at_index(list, line, circle, 0);
+    FigureObject *perpendicular = create_perpendicular_line(list, line, crossing);
+    create_point_on_object(list, perpendicular);
+    create_parallel_line(list, perpendicular, b);
+}
+
+void build_perpendicular_of_a_vanished_line(ObjectList *list) {
+    FigureObject *a = create_free_point(list, 1, 1), *b = create_free_point(list, 1, 1);
+    FigureObject *line = create_line_by_two_points(list, a, b);
+    create_point_on_object(list, create_perpendicular_line(list, line, create_midpoint(list, a, b)));
+}
+
+void build_fan_with_a_trace(ObjectList *list) {
+    build_small_fan(list, 4);
+    FigureObject *middle = nullptr;
+    for (FigureObject *o = list->first; o && !middle; o = o->next)
+        if (o->kind == KIND_POINT_BUILT) middle = o;
+    ASSERT_NE(nullptr, create_trace(list, middle, nullptr));
+    FigureObject *line = create_line_by_two_points(list, middle, create_free_point(list, 1, 2));
+    create_point_on_object(list, create_perpendicular_line(list, line, middle));
+}
+
+void expect_same_objects(ObjectList *expected, ObjectList *read) {
+    ASSERT_EQ(expected->count, read->count);
+    int index = 0;
+    for (FigureObject *e = expected->first, *r = read->first; e && r; e = e->next, r = r->next, ++index) {
+        SCOPED_TRACE("object " + std::to_string(index));
+        ASSERT_EQ(e->kind, r->kind);
+        EXPECT_EQ(e->evaluated, r->evaluated);
+        const LineData *el = get_line_data(e), *rl = get_line_data(r);
+        ASSERT_EQ(el == nullptr, rl == nullptr);
+        if (el) {
+            EXPECT_EQ(el->type, rl->type);
+            EXPECT_EQ(el->smart, rl->smart);
+            EXPECT_EQ(el->start_follows, rl->start_follows);
+            EXPECT_EQ(el->end_follows, rl->end_follows);
+            EXPECT_EQ(el->start_minimum, rl->start_minimum);
+            EXPECT_EQ(el->end_minimum, rl->end_minimum);
+            EXPECT_EQ(el->extent_valid, rl->extent_valid);
+            if (el->extent_valid) {
+                EXPECT_EQ(el->start_extent, rl->start_extent);
+                EXPECT_EQ(el->end_extent, rl->end_extent);
+            }
+        }
+        // Values, and the defined flag, tell something only once evaluated.
+        if (!e->evaluated) continue;
+        EXPECT_EQ(e->defined, r->defined);
+        if (!e->defined) continue;
+        if (is_point_object(e)) {
+            EXPECT_EQ(get_point_coords(e)->x, get_point_coords(r)->x);
+            EXPECT_EQ(get_point_coords(e)->y, get_point_coords(r)->y);
+        }
+        if (el) {
+            EXPECT_EQ(el->first.x, rl->first.x);
+            EXPECT_EQ(el->first.y, rl->first.y);
+            EXPECT_EQ(el->second.x, rl->second.x);
+            EXPECT_EQ(el->second.y, rl->second.y);
+        }
+    }
+}
+
+} // namespace
+
+TEST(FigureRead, WholeReadGivesTheFigureAReadEvaluatingAsItGoesGives) {
+    const struct {
+        const char *name;
+        void (*build)(ObjectList *list);
+    } cases[] = {
+        {"fan", [](ObjectList *list) { build_small_fan(list, 5); }},
+        {"perpendicular through a crossing", build_perpendicular_through_crossing},
+        {"perpendicular of a vanished line", build_perpendicular_of_a_vanished_line},
+        {"fan with a trace", build_fan_with_a_trace},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFigure source;
+        c.build(source.list());
+        const std::string text = write_buffer(source.figure);
+        ViewFigure whole, evaluating;
+        ASSERT_EQ(1, load_figure_text(whole.figure, (int)text.size(), text.data()));
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), evaluating.figure, nullptr));
+        expect_same_objects(evaluating.list(), whole.list());
+        EXPECT_EQ(text, write_buffer(whole.figure));
+        EXPECT_EQ(text, write_buffer(evaluating.figure));
+        ASSERT_EQ(1, evaluate_all_objects(whole.list(), nullptr));
+        ASSERT_EQ(1, evaluate_all_objects(evaluating.list(), nullptr));
+        // Extents are measured on evaluated lines, as drawing and picking do.
+        for (FigureObject *o = whole.list()->first; o; o = o->next) compute_smart_line_extent(o);
+        for (FigureObject *o = evaluating.list()->first; o; o = o->next) compute_smart_line_extent(o);
+        expect_same_objects(evaluating.list(), whole.list());
+    }
+}
 
 TEST(FigureRead, ObjectsCarvedFromTheReadsRunGoOneByOne) {
     ViewFigure source;
