@@ -229,7 +229,8 @@ TEST_P(TimerStateText, WritesModeAndPairs) {
     make_timer(0.0, 4025);
     figure->timer_mode = TIMER_MODE_RUN;
     ASSERT_EQ(1, write_timer_state(figure, &text));
-    EXPECT_STREQ("timerMode=run,(4021,12.3),(4025,0.0)", text);
+    // One decimal as timers count, more where one would not read back.
+    EXPECT_STREQ("timerMode=run,(4021,12.34),(4025,0.0)", text);
     release_core_text(text);
 
     figure->timer_mode = TIMER_MODE_STOP;
