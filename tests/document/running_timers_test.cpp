@@ -240,3 +240,61 @@ TEST(RunningTimers, ATimerThatNoLongerReadsCountsAgain) {
         free_document(document);
     }
 }
+
+// Undo never rewinds a timer: one that stands still (frozen, or on a page not
+// shown) keeps exactly the value a script gave it through the undo of an
+// unrelated edit, and the document saved afterwards holds that value. One
+// brought back by undoing its deletion has the value it had when deleted.
+TEST(RunningTimers, AStillTimerKeepsItsExactValueThroughUndo) {
+    const struct {
+        const char *name;
+        double value;
+        bool frozen;  // else its page is not shown
+        bool deleted;  // the edit undone deletes the timer, else adds a point
+    } cases[] = {
+        {"frozen 7.45", 7.45, true, false}, {"frozen 2.25", 2.25, true, false},
+        {"frozen 1/3", 1.0 / 3.0, true, false}, {"hidden page 7.45", 7.45, false, false},
+        {"frozen 12", 12, true, false}, {"frozen 7.45, deleted", 7.45, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        FigureObject *timer = find_object_by_id(document->figure->objects, 7);
+        ASSERT_NE(nullptr, timer);
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, change_number_value(timer, c.value));
+        if (c.frozen)
+            ASSERT_EQ(1, set_timer_frozen(document->figure, timer, 1));
+        else
+            set_layer_flags(1, document->figure, LAYER_PICKABLE);
+        ASSERT_EQ(1, advance_document_clock(document, 2500));
+        ASSERT_EQ(c.value, Value(document));
+        reset_document_undo(document);
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        if (c.deleted) {
+            ASSERT_EQ(1, set_object_flags(document->figure, timer, 1, STATE_SELECTED));
+            ASSERT_EQ(1, delete_selected_objects(document->figure));
+            ASSERT_EQ(-1.0, Value(document));
+        } else {
+            ASSERT_NE(nullptr, create_free_point(document->figure->objects, 5, 1));
+        }
+        ASSERT_EQ(1, commit_undo_point(document));
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(c.value, Value(document)) << "after the undo";
+        if (c.deleted) {
+            free_document(document);
+            continue;
+        }
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(c.value, Value(document)) << "after the redo";
+        ASSERT_EQ(1, advance_document_clock(document, 4000));
+        EXPECT_EQ(c.value, Value(document)) << "still";
+        const std::string xml = saved_document_xml(document);
+        free_document(document);
+        document = Load(xml);
+        ASSERT_NE(nullptr, document);
+        EXPECT_EQ(c.value, Value(document)) << "saved and read back";
+        free_document(document);
+    }
+}

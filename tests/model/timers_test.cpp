@@ -11,6 +11,7 @@
 #include "core/objects/number_objects.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 #include <locale.h>
 #include <math.h>
 #include <string.h>
@@ -229,7 +230,8 @@ TEST_P(TimerStateText, WritesModeAndPairs) {
     make_timer(0.0, 4025);
     figure->timer_mode = TIMER_MODE_RUN;
     ASSERT_EQ(1, write_timer_state(figure, &text));
-    EXPECT_STREQ("timerMode=run,(4021,12.3),(4025,0.0)", text);
+    // One decimal as timers count, more where one would not read back.
+    EXPECT_STREQ("timerMode=run,(4021,12.34),(4025,0.0)", text);
     release_core_text(text);
 
     figure->timer_mode = TIMER_MODE_STOP;
@@ -250,6 +252,22 @@ TEST_P(TimerStateText, WritesModeAndPairs) {
     EXPECT_EQ(0, write_timer_state(nullptr, &text));
     EXPECT_EQ(nullptr, text);
     EXPECT_EQ(0, write_timer_state(figure, nullptr));
+}
+
+// Every finite value a timer may hold reads back exactly, in either locale:
+// an undo restores the timers from this text.
+TEST_P(TimerStateText, EveryValueReadsBackExactly) {
+    const double values[] = {12.34, 1.0 / 3.0, -7.45, 0.05, 1e-300, 5e-324, 123456789.123, -1e300, 7.0};
+    int id = 4100;
+    std::vector<FigureObject *> timers;
+    for (double v : values) timers.push_back(make_timer(v, id++));
+    char *text = nullptr;
+    ASSERT_EQ(1, write_timer_state(figure, &text));
+    ASSERT_NE(nullptr, text);
+    for (FigureObject *timer : timers) get_number_data(timer)->value = 99;
+    EXPECT_EQ(1, read_timer_state(text, figure));
+    for (size_t i = 0; i < timers.size(); ++i) EXPECT_EQ(values[i], value(timers[i])) << text;
+    release_core_text(text);
 }
 
 TEST_P(TimerStateText, ReadsWhatWasWritten) {
