@@ -50,6 +50,15 @@ int format_fixed_c_locale(char *out, size_t size, int decimals, double value) {
     return format_c_locale(out, size, "%.*f", decimals, value);
 }
 
+int format_tenths_or_exact(char *out, size_t size, double value) {
+    int length = format_c_locale(out, size, "%.1lf", value);
+    for (int digits = 15; digits <= 17; ++digits) {
+        if (length < 0 || (size_t)length >= size || parse_c_locale_double(out, nullptr) == value) return length;
+        length = format_c_locale(out, size, "%.*g", digits, value);
+    }
+    return length;
+}
+
 // The plain decimal form ([sign] digits [. digits] [e [sign] digits]) that
 // std::from_chars reads exactly as strtod does, without switching locale;
 // false for what only strtod reads (hex, "inf", "nan") or when it is out of

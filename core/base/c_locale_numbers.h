@@ -16,6 +16,10 @@ int format_c_locale(char *out, size_t size, const char *format, ...)
 // takes the even digit. A value only near halfway in binary (2.675 is
 // 2.67499...) rounds as printf does. Returns as format_c_locale.
 int format_fixed_c_locale(char *out, size_t size, int decimals, double value);
+// "%.1lf" of value when that reads back to it exactly (counts and times in
+// tenths), else the fewest significant digits, 15 to 17, that do: a value
+// kept aside in a text comes back unchanged. Returns as format_c_locale.
+int format_tenths_or_exact(char *out, size_t size, double value);
 // strtod under the C locale: "." is the decimal point, never ",".
 double parse_c_locale_double(const char *text, char **end);
 // strcasecmp under the C locale: only the ASCII letters fold, whatever the

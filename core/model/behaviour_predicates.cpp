@@ -323,9 +323,14 @@ int write_user_change_counters(char **out_text, Figure *figure) {
         double value = 0.0;
         if (object->id == 0 || !query_number_value(object, &value)) continue;
         // Room for any double in fixed notation (up to 309 integer digits):
-        // a counter is never dropped for its size.
-        char entry[400];
-        if (format_c_locale(entry, sizeof entry, "(%d,%.1lf)", object->id, value) >= (int)sizeof entry) continue;
+        // a counter is never dropped for its size. One a script set to a
+        // value one decimal would round keeps the digits that read it back,
+        // or an undo would change it.
+        char number[400];
+        const int written = format_tenths_or_exact(number, sizeof number, value);
+        if (written < 0 || written >= (int)sizeof number) continue;
+        char entry[420];
+        if (format_c_locale(entry, sizeof entry, "(%d,%s)", object->id, number) >= (int)sizeof entry) continue;
         if ((text.length > 0 && !append_char_to_string_buffer(',', &text)) ||
             !append_to_string_buffer(entry, &text)) {
             free_string_buffer(&text);

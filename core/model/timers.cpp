@@ -195,21 +195,6 @@ int tick_timers(Figure *figure, double time_ms) {
 
 static const char *const g_timer_mode_words[] = {"stop", "start", "run"};
 
-// ",(id,value)" with the value in one decimal, as the timers count; a value
-// that one decimal would round (a script's, kept by a still timer) is written
-// with the digits that read it back exactly, or an undo would change it.
-static int format_timer_pair(char *out, size_t size, int id, double value) {
-    int length = format_c_locale(out, size, ",(%d,%.1lf)", id, value);
-    if (length < 0 || (size_t)length >= size) return length;
-    for (int digits = 15; digits <= 17; ++digits) {
-        const char *comma = strchr(out + 2, ',');
-        if (comma && parse_c_locale_double(comma + 1, nullptr) == value) break;
-        length = format_c_locale(out, size, ",(%d,%.*g)", id, digits, value);
-        if (length < 0 || (size_t)length >= size) return length;
-    }
-    return length;
-}
-
 int write_timer_state(Figure *figure, char **out_text) {
     if (out_text) *out_text = nullptr;
     if (!figure || !out_text) return 0;
@@ -226,8 +211,14 @@ int write_timer_state(Figure *figure, char **out_text) {
         double value = 0.0;
         // A value that is no real number could not be read back.
         if (!timer || timer->id == 0 || !read_timer_value(timer, &value) || !isfinite(value)) continue;
-        char pair[400];  // room for the longest finite value written with %.1lf
-        int length = format_timer_pair(pair, sizeof pair, timer->id, value);
+        // A value one decimal would round (a script's, kept by a still
+        // timer) is written with the digits that read it back, or an undo
+        // would change it.
+        char number[400];  // room for the longest finite value written with %.1lf
+        const int written = format_tenths_or_exact(number, sizeof number, value);
+        if (written < 0 || (size_t)written >= sizeof number) continue;
+        char pair[420];
+        int length = format_c_locale(pair, sizeof pair, ",(%d,%s)", timer->id, number);
         if (length < 0 || (size_t)length >= sizeof pair) continue;
         ok = append_to_string_buffer(pair, &buffer);
     }

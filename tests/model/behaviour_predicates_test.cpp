@@ -256,6 +256,29 @@ TEST_F(BehaviourTest, AnimatableObjects) {
     EXPECT_EQ(0, is_object_animatable(figure, other));
 }
 
+// A counter a script set to a value one decimal would round is kept aside
+// (around an undo) with the digits that read it back.
+TEST_F(BehaviourTest, UserChangeCountersReadBackExactly) {
+    FigureObject *point = make(KIND_POINT_FREE);
+    FigureObject *counter = named_number("object_user_change", 0.0);
+    ASSERT_EQ(LINK_ADDED, add_object_link(counter, point, nullptr));
+    counter->id = 12;
+    for (double value : {3.0, 7.5, 2.25, 1.0 / 3.0, -0.05, 1e-300, 123456789.125, -1e300}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(1, adjust_number_value(counter, 0, value));
+        char *text = nullptr;
+        ASSERT_EQ(1, write_user_change_counters(&text, figure));
+        ASSERT_NE(nullptr, text);
+        ASSERT_EQ(1, adjust_number_value(counter, 0, 42.0));
+        EXPECT_EQ(1, read_user_change_counters(text, figure)) << text;
+        EXPECT_EQ(value, value_of(counter)) << text;
+        if (value == 3.0) {
+            EXPECT_STREQ("(12,3.0)", text) << "whole and tenths stay as they were written";
+        }
+        release_core_text(text);
+    }
+}
+
 // Counters linked to the objects whose changes they count, written under a
 // locale with a decimal comma.
 TEST_F(BehaviourTest, UserChangeCountersAreWrittenInTheCLocale) {
