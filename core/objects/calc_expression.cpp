@@ -713,11 +713,15 @@ static int evaluate_node(const CalcNode *node, CalcExpression *expression, Numbe
         if (done != 1) return done;
         if (calc_apply_function(node->op, &argument, result) != 1) return CALC_EVAL_ERROR_FUNCTION;
         if (node->op != CALC_FUNCTION_RAND) return 1;
+        // A draw past the end of a replayed list (the formula now draws more
+        // than when the list was made) is kept too, so that the list written
+        // back replays every value this evaluation used.
         CalcValueList *list = expression->random_values;
-        if (list->recording) {
-            if (!append_value(list, result)) return CALC_EVAL_ERROR_MEMORY;
-        } else if (list->replay_index < list->count) {
+        if (!list->recording && list->replay_index < list->count) {
             *result = list->values[list->replay_index++];
+        } else {
+            if (!append_value(list, result)) return CALC_EVAL_ERROR_MEMORY;
+            if (!list->recording) list->replay_index = list->count;
         }
         return 1;
     }

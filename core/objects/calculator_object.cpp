@@ -403,7 +403,9 @@ static int last_operand_has_point(const CalculatorData *data) {
     const char *expression = text_of(data->expression);
     int length = (int)strlen(expression);
     int start = last_operand_start(expression, length);
-    return memchr(expression + start, '.', (size_t)(length - start)) != nullptr;
+    // A value inserted in a language with a decimal comma has its mark as ",".
+    size_t tail = (size_t)(length - start);
+    return memchr(expression + start, '.', tail) != nullptr || memchr(expression + start, ',', tail) != nullptr;
 }
 
 static int apply_delete(FigureObject *calculator, CalculatorData *data) {

@@ -467,6 +467,33 @@ TEST_F(CalculatorTest, KeysUnderAllocationFailureLeaveTheTextsAsTheyWere) {
     }
 }
 
+// A value inserted where the language writes a decimal comma ("2,5") already
+// has its decimal mark: the point key adds none, as it adds no second ".",
+// or the operand reads as no number and the result row stays empty.
+TEST_F(CalculatorTest, ThePointKeyAddsNoSecondDecimalMarkAfterAComma) {
+    struct Case {
+        const char *inserted;
+        const char *keys;
+        const char *expression;
+        const char *result;
+    } cases[] = {
+        {"2,5", ".1", "2,51", "2.51"},
+        {"2,5", "*.5", "2,5*0.5", "1.25"},
+        {"1+2,5", ".", "1+2,5", "3.5"},
+        {"2,", ".5", "2,5", "2.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.inserted) + c.keys);
+        type("C");
+        set_auto(1);
+        for (const char *p = c.inserted; *p; ++p)
+            ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_CHARACTER, nullptr, *p));
+        type(c.keys);
+        EXPECT_EQ(c.expression, expression());
+        EXPECT_EQ(c.result, result());
+    }
+}
+
 TEST_F(CalculatorTest, ANumbersValueIsTypedDigitByDigit) {
     FigureObject *half = create_free_number(list, -2.5);
     type("3*");

@@ -12,6 +12,8 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
+#include "core/graph/object_queries.h"
+#include "core/base/core_clock.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -199,6 +201,45 @@ TEST_F(NumberObjectsTest, InitialisingABuiltNumberResetsItsValueAndTexts) {
     EXPECT_EQ(0, init_number_built(a));
     EXPECT_EQ(0, store_number_build_code(built, 85));
     EXPECT_EQ(0, store_number_build_code(built, 107));
+}
+
+int g_next_draw = 0;
+int counting_random() { return 1000 + 1000 * (g_next_draw++ % 30); }
+
+// A random expression result holds still and keeps what it shows in its
+// state, also after its formula was edited to draw more values than the state
+// held: each evaluation drew the new ones afresh, so the number changed at
+// every redraw and a reopened file showed yet another value.
+TEST_F(NumberObjectsTest, ARandomResultHoldsStillAfterItsFormulaDrawsMore) {
+    set_core_random(counting_random);
+    struct Case {
+        const char *first, *edited;
+    } cases[] = {{"rand()", "rand()+rand()"}, {"2*rand()", "rand()+10*rand()+100*rand()"}, {"1", "rand()"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edited);
+        FigureObject *expression = create_expression(list, c.first);
+        ASSERT_NE(nullptr, expression);
+        FigureObject *number = create_expression_result_number(list, expression, nullptr, 0);
+        ASSERT_NE(nullptr, number);
+        ASSERT_EQ(1, evaluate_object(number));
+        ASSERT_EQ(1, change_expression_text(expression, c.edited));
+        ASSERT_EQ(1, evaluate_object(number));
+        NumberValue shown, again;
+        ASSERT_EQ(1, read_defined_number(number, &shown));
+        for (int i = 0; i < 3; ++i) {
+            invalidate_dependants(expression);
+            ASSERT_EQ(1, evaluate_object(number));
+            ASSERT_EQ(1, read_defined_number(number, &again));
+            EXPECT_EQ(shown.value, again.value);
+        }
+        // What a save writes (the state) gives the shown value again.
+        const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(number));
+        ASSERT_NE(nullptr, data->random_state);
+        NumberValue replayed;
+        ASSERT_EQ(1, compute_expression_value(expression, 0, nullptr, nullptr, data->random_state, &replayed));
+        EXPECT_EQ(shown.value, replayed.value);
+    }
+    set_core_random(nullptr);
 }
 
 }  // namespace
