@@ -476,7 +476,6 @@ int parse_argument_int(const char *text, int *out) {
     return parse_int(text, out);
 }
 
-
 // An unescaped copy of a quoted argument; 0 when it is not quoted.
 int parse_quoted(const char *text, char **out) {
     *out = nullptr;
@@ -1724,6 +1723,13 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     return ok;
 }
 
+// An object whose attributes a statement changed is evaluated and picked
+// afresh.
+inline void note_attributes_changed(FigureObject *object) {
+    object->evaluated = 0;
+    mark_pick_entry_stale(object);
+}
+
 int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest) {
     int id = 0;
     if (args->count < 1 || !parse_argument_int(args->items[0], &id)) return -1;
@@ -1741,10 +1747,7 @@ int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest
         if (!apply_attribute(object, key, values[key])) return -1;
         changed = 1;
     }
-    if (changed) {
-        object->evaluated = 0;
-        mark_pick_entry_stale(object);
-    }
+    if (changed) note_attributes_changed(object);
     return 1;
 }
 
@@ -2039,8 +2042,7 @@ int read_plain_smart_line(ReadContext *c, const char *open, const char *const *c
     memcpy(text, value, length);
     text[length] = '\0';
     if (!apply_smart_line_text(object, text)) return 0;
-    object->evaluated = 0;
-    mark_pick_entry_stale(object);
+    note_attributes_changed(object);
     return 1;
 }
 

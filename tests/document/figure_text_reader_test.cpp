@@ -348,6 +348,17 @@ TEST(FigureTextReader, StrayBytesAmongDigitsAreReadOrRefusedAsStrtodDoes) {
     EXPECT_GT(refused, read);
 }
 
+// The statement read where it lies and its blanked form read by the general
+// reading, each after the same statements: the same answer, objects and text.
+static void expect_read_alike(const std::string &before, const std::string &statement, const std::string &blanked) {
+    OwnedFigure plain, general;
+    const int plain_result = read_text(plain.figure, "<de_figure>" + before + statement + ";</de_figure>");
+    const int general_result = read_text(general.figure, "<de_figure>" + before + blanked + ";</de_figure>");
+    EXPECT_EQ(general_result, plain_result);
+    EXPECT_EQ(general.list()->count, plain.list()->count);
+    EXPECT_EQ(write_buffer(general.figure), write_buffer(plain.figure));
+}
+
 // A create statement whose arguments are plain ids and decimals is read where
 // it lies; the same statement with blanks after its commas takes the general
 // reading. Both must give the same answer, the same objects and the same text
@@ -372,12 +383,7 @@ TEST(FigureTextReader, PlainCreateStatementsReadAsTheGeneralReadingReadsThem) {
         for (size_t at = blanked.find(','); at != std::string::npos; at = blanked.find(',', at + 2))
             blanked.insert(at + 1, 1, ' ');
         SCOPED_TRACE(statement);
-        OwnedFigure plain, general;
-        const int plain_result = read_text(plain.figure, "<de_figure>" + before + statement + ";</de_figure>");
-        const int general_result = read_text(general.figure, "<de_figure>" + before + blanked + ";</de_figure>");
-        EXPECT_EQ(general_result, plain_result);
-        EXPECT_EQ(general.list()->count, plain.list()->count);
-        EXPECT_EQ(write_buffer(general.figure), write_buffer(plain.figure));
+        expect_read_alike(before, statement, blanked);
     }
 }
 
@@ -404,12 +410,7 @@ TEST(FigureTextReader, PlainSmartLineStatementsReadAsTheGeneralReadingReadsThem)
         std::string blanked = statement;
         blanked.insert(blanked.find(',') + 1, 1, ' ');
         SCOPED_TRACE(statement);
-        OwnedFigure plain, general;
-        const int plain_result = read_text(plain.figure, "<de_figure>" + before + statement + ";</de_figure>");
-        const int general_result = read_text(general.figure, "<de_figure>" + before + blanked + ";</de_figure>");
-        EXPECT_EQ(general_result, plain_result);
-        EXPECT_EQ(general.list()->count, plain.list()->count);
-        EXPECT_EQ(write_buffer(general.figure), write_buffer(plain.figure));
+        expect_read_alike(before, statement, blanked);
     }
 }
 
