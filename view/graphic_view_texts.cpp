@@ -78,9 +78,27 @@ bool isDrawableBox(double x, double y, double width, double height) {
            std::fabs(height) < kLargestBoxSide;
 }
 
+// Texts are painted premultiplied: into a straight-alpha image the raster
+// engine blends small glyphs of a translucent colour with the colour of the
+// transparent pixels below as if those were opaque, so a half-opaque text
+// came out at about a quarter once the picture was blended over the page.
+// The picture is then turned back into straight alpha; a fully transparent
+// pixel takes the fill's colour, as it had before any painting.
 QImage clearedImage(int width, int height, QRgb fill) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    if (!image.isNull()) image.fill(fill);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull()) image.fill(qPremultiply(fill));
+    return image;
+}
+
+// A painted picture in straight alpha, its untouched pixels in the fill.
+QImage straightImage(const QImage &painted, QRgb fill) {
+    QImage image = painted.convertToFormat(QImage::Format_ARGB32);
+    if (qAlpha(fill) != 0 || fill == 0) return image;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) == 0) row[x] = fill;
+    }
     return image;
 }
 
@@ -228,6 +246,7 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
                 textTable->painter = nullptr;
             }
             if (painted) {
+                image = straightImage(image, kTransparentWhite);
                 if (kept) {
                     // Rows bottom-up, bytes R, G, B, A: as glDrawPixels reads them.
                     image = image.mirrored(false, true);
@@ -344,7 +363,7 @@ bool GraphicView::drawRichTextPart(const RichText *text, double x, double y, dou
             textTable->painter = nullptr;
         }
         if (!painted) return false;
-        entry = cacheText(image, key, false);
+        entry = cacheText(straightImage(image, kTransparentWhite), key, false);
         if (!entry) return false;
     }
     double sx = 0, sy = 0;
@@ -395,7 +414,7 @@ bool GraphicView::drawTextButton(const char *label, double x, double y, double, 
                 host_draw_rich_text(&textTable->callbacks, &rect, text, z, z);
                 textTable->painter = nullptr;
             }
-            entry = cacheText(image, key, false);
+            entry = cacheText(straightImage(image, kTransparentWhite), key, false);
         }
     }
     free_rich_text(text);
@@ -594,7 +613,7 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
                 layout.drawContents(&painter);
             }
             if (cut) image = image.copy(tw - key.width, 0, key.width, th);
-            entry = cacheText(image, key, false);
+            entry = cacheText(straightImage(image, kTransparentWhite), key, false);
         }
         if (!entry) return false;
         const double left = rightAligned ? x + (width - entry->width / z) : x;
@@ -694,7 +713,7 @@ bool GraphicView::drawInstrumentLabel(const QString &html, const double origin[2
             painter.scale(z, z);
             layout.drawContents(&painter);
         }
-        entry = cacheText(image, key, true);
+        entry = cacheText(straightImage(image, kTransparentWhite), key, true);
     }
     if (!entry) return false;
     const double w = entry->width / z, h = entry->height / z;

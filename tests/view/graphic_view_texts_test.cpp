@@ -895,3 +895,43 @@ TEST(GraphicViewTexts, AFaintTextFadesItsBackgroundWithItsLetters) {
     // At most a third of the yellow over the white page.
     EXPECT_GT(faint.pixelColor(inside).blue(), 190);
 }
+
+// A translucent text colour shows at the opacity it was given: the letters
+// of a half-opaque red over the white page are half red, large or small,
+// and so is a half-opaque background run. Letters of a usual size came out
+// at about a quarter: their glyphs were blended into the picture's
+// transparent white as if it were opaque, and the picture blended again.
+TEST(GraphicViewTexts, TranslucentColoursShowAtTheirOwnOpacity) {
+    struct Case {
+        const char *name;
+        const char *markup;
+    } cases[] = {
+        {"large letters", "<FONT face=\"Arial\" size=\"40\"><B><FC color=\"200 20 20 128\">HHHH</FC></B></FONT>"},
+        {"small letters", "<FONT face=\"Arial\" size=\"12\"><FC color=\"200 20 20 128\">Hello <B>world</B></FC></FONT>"},
+        {"background",
+         "<FONT face=\"Arial\" size=\"40\"><FC color=\"255 255 255 255\"><BC color=\"200 20 20 128\">HHHH</BC></FC></FONT>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextScene s;
+        ASSERT_TRUE(s.view->isValid());
+        s.text(create_free_text(s.figure->objects), -4, 2, 3, 1, c.markup);
+        const QImage image = s.frame();
+        // The most coloured pixel: the middle of a stroke or the background.
+        int least = 255;
+        QColor deepest;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() > pixel.green() + 30 && pixel.green() < least) least = pixel.green(), deepest = pixel;
+            }
+        ASSERT_LT(least, 255) << "no red pixel";
+        // 128/255 of (200, 20, 20) over white.
+        const double a = 128 / 255.0;
+        const QColor expected(int(std::lround(255 * (1 - a) + 200 * a)), int(std::lround(255 * (1 - a) + 20 * a)),
+                              int(std::lround(255 * (1 - a) + 20 * a)));
+        EXPECT_TRUE(near(deepest, expected, 10))
+            << "got " << deepest.red() << "," << deepest.green() << "," << deepest.blue() << " expected "
+            << expected.red() << "," << expected.green() << "," << expected.blue();
+    }
+}
