@@ -11,6 +11,7 @@
 #include "core/base/core_memory.h"
 
 static const double WEIGHT_EPSILON = 1e-20;
+static const double PI = 3.141592653589793;
 static const double STATE_EPSILON = 1e-8;
 static const double WHOLE_CURVE_PARAMETER = -100;
 static const int SAMPLE_DEPTH = 15;
@@ -345,7 +346,11 @@ int sample_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2D *
     if (code == 0) {
         if (pv_distance(*a, *b) < 0.1)
             return append_segment_points(a, count, b, capacity, buffer) == 1 ? 1 : -15;
-        double n = t0 < t1 ? t0 + 0.45 * (t1 - t0) : t0 + 100;
+        // An interval through infinity (t0 > t1) is split halfway round in
+        // atan(t): steps of a fixed size never pass t = ±∞, so a piece of a
+        // hyperbola close to its asymptotes, straight at every split, was
+        // drawn only as far as its point at t = ±∞.
+        double n = t0 < t1 ? t0 + 0.45 * (t1 - t0) : tan(0.5 * (atan(t0) + atan(t1) + PI));
         Point2D xn;
         if (conic_point_at_parameter(conic, &xn, n) != 1) return -14;
         code = sample_conic_arc(conic, a, &xn, depth - 1, count, capacity, buffer, t0, n, tolerance);

@@ -283,3 +283,24 @@ TEST(ConicClipping, FarConicsAreDrawnAsAtTheOrigin) {
             EXPECT_NEAR((arc.points[i].x - d.x) * (arc.points[i].x - d.x), arc.points[i].y - d.y, 1e-6);
     }
 }
+
+// A hyperbola close to its asymptotes, xy = 1e-8, seen where its far branch
+// runs through the point at t = ±∞: the tangents at the ends of the visible
+// piece are parallel at every split, and the piece must still be drawn whole,
+// from the left side to the right.
+TEST(ConicClipping, StraightPieceThroughInfinityIsDrawnWhole) {
+    const double eps = 1e-8;
+    ConicRecord thin = conic_through(
+        [&](double u) { return u < 10 ? Point2D{u, eps / u} : Point2D{eps / (u - 20), u - 20}; },
+        {4, 2, -1, 24, 17});
+    ASSERT_EQ(CONIC_HYPERBOLA, thin.type);
+    DrawShape shape;
+    Polyline line;
+    draw(thin, {-6, -1}, {-2, 1}, 0.01, &shape, &line);
+    ASSERT_EQ(2, shape.count);
+    ASSERT_GT(shape.params[0], shape.params[1]);   // the interval wraps through infinity
+    ASSERT_EQ(1, line.result);
+    line.expect_chain(false);
+    EXPECT_NEAR(4, line.length(), 1e-6);
+    for (int i = 0; i < line.count; ++i) EXPECT_LT(residual(thin, line.points[i]), 1e-9);
+}
