@@ -602,6 +602,35 @@ TEST(CoreApplication, ACopiedMacroInstanceBringsEveryPictureOfItsMacro) {
     }
 }
 
+// A vertex copied alone brings its owner, and so the macro that builds the
+// owner: the pictures of that macro come along as they do for the instance.
+TEST(CoreApplication, AVertexCopiedAloneBringsThePicturesOfItsOwnersMacro) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    SourceAndTarget documents;
+    CoreDocument *source = documents.source, *target = documents.target;
+    ASSERT_TRUE(source && target);
+    char picture[40] = "";
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "picture.png", 5, "image", picture));
+    const std::string text =
+        std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+                    "create_freepoint(2,4,0);create_freepoint(3,1,3);"
+                    "create_macro(4,3,1,2,3,1,4,<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                    "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(3,0,3);"
+                    "create_polygon(4,1,2,3);create_freemedia(5,0,0,1,1,\"") +
+        picture + "\");</de_figure>);create_macroinst(5,4,1,2,3,0);create_vertex_polygon(6,5,1);</de_figure>";
+    ASSERT_EQ(1, documents.load_and_select(
+                     text, [](const FigureObject *o) { return o->kind == KIND_POINT_VERTEX_OF_POLYGON; }));
+    ASSERT_EQ(1, source->figure->counters[COUNT_SELECTED]);
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+    EXPECT_EQ(1, get_ptr_array_count(application->clip_media));
+    ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+    EXPECT_EQ(1, documents.count_in_target(KIND_MACRO_INSTANCE_POLYGON));
+    int size = 0;
+    const char *data = nullptr;
+    EXPECT_EQ(1, get_media_data(target, picture, &size, &data));
+}
+
 // Select all takes the hidden objects of the page too, and the copy's text
 // holds them: their pictures must come along, or the hidden picture pasted
 // into another document shows nothing once it is shown again.
