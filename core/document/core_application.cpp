@@ -9,6 +9,7 @@
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
+#include "core/document/view_text.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/geometry/model3_objects.h"
@@ -219,8 +220,8 @@ static int copy_macro_media(CoreDocument *document, FigureObject *macro, PtrArra
     return 1;
 }
 
-// What a copy takes: the chosen objects.
-static int is_selected(FigureObject *object, void *) { return (object->flags & STATE_SELECTED) ? 1 : 0; }
+// What a copy takes: the chosen objects, as the copy's text takes them.
+static int is_selected(FigureObject *object, void *) { return is_copied_as_chosen(object); }
 static const ObjectFilter kSelectedObjects = {is_selected, nullptr};
 
 struct NeededWalk {

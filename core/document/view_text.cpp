@@ -168,16 +168,28 @@ int has_selected_facet(WriterFilterData *data, const FigureObject *solid) {
     return selected;
 }
 
-int accept_for_write(FigureObject *object, void *user_data) {
-    WriterFilterData *data = static_cast<WriterFilterData *>(user_data);
-    if ((object->flags & STATE_GHOST) && object->parent_count == 0 && object->dependant_count == 0) return 0;
-    if (object->kind == KIND_CALCULATOR) return 0;
-    // Objects the construction in progress has made are not the user's yet;
-    // an existing object it only holds as a candidate still is.
-    if (data->tool_in_progress && is_tool_made(object)) return 0;
-    if (!data->selected_only) return 1;
-    if (is_vertex_kind(object->kind) && object->parent_count > 0) return (object->parents[0]->flags & STATE_SELECTED) ? 1 : 0;
+// 1 when one of the object's own vertex points is selected: a vertex picked
+// alone stands for the line, polygon, arc or sector it belongs to, which
+// deleting it takes along, so a cut must copy that object with it.
+int has_selected_vertex(const FigureObject *object) {
+    for (int i = 0; i < object->dependant_count; ++i) {
+        const FigureObject *dependant = object->dependants[i];
+        if (dependant && (dependant->flags & STATE_SELECTED) && is_vertex_kind(dependant->kind) &&
+            dependant->parent_count > 0 && dependant->parents[0] == object)
+            return 1;
+    }
+    return 0;
+}
+
+// Whether a copy of the selection takes the object as chosen (not only as
+// what a chosen object needs).
+int is_chosen_for_copy(WriterFilterData *data, FigureObject *object) {
+    if (is_vertex_kind(object->kind) && object->parent_count > 0) {
+        const FigureObject *owner = object->parents[0];
+        return (owner->flags & STATE_SELECTED) || has_selected_vertex(owner) ? 1 : 0;
+    }
     if (object->flags & STATE_SELECTED) return 1;
+    if (has_selected_vertex(object)) return 1;
     // A face picked on a solid or net brings the whole solid along, and the
     // solid its every face: one face alone would paste a solid whose other
     // faces are there but never drawn (deleting a face takes its solid too).
@@ -187,12 +199,29 @@ int accept_for_write(FigureObject *object, void *user_data) {
     return 0;
 }
 
+int accept_for_write(FigureObject *object, void *user_data) {
+    WriterFilterData *data = static_cast<WriterFilterData *>(user_data);
+    if ((object->flags & STATE_GHOST) && object->parent_count == 0 && object->dependant_count == 0) return 0;
+    if (object->kind == KIND_CALCULATOR) return 0;
+    // Objects the construction in progress has made are not the user's yet;
+    // an existing object it only holds as a candidate still is.
+    if (data->tool_in_progress && is_tool_made(object)) return 0;
+    if (!data->selected_only) return 1;
+    return is_chosen_for_copy(data, object);
+}
+
 int writer_size_slot(const FigureWriteOptions *options) {
     if (options->selected_only) return 0;
     return options->short_keywords ? 1 : 2;
 }
 
 } // namespace
+
+int is_copied_as_chosen(FigureObject *object) {
+    if (!object) return 0;
+    WriterFilterData data = {nullptr, 1, 0, nullptr, 0};
+    return is_chosen_for_copy(&data, object);
+}
 
 int write_object_states(FigureObject *object, Figure *figure, int short_flag, int selection_flag,
                         ViewTextSink sink, void *data) {

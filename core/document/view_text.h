@@ -39,6 +39,12 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
 // and given them. A refused text leaves the figure as it was.
 int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure));
 
+// 1 when a copy of the selection writes the object as one the user chose: a
+// selected object, the line, polygon, arc or sector of a selected vertex and
+// its every vertex, every face of a solid or net one face of which is
+// selected.
+int is_copied_as_chosen(FigureObject *object);
+
 // The view text of the objects that got a file id in the last write.
 int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data);
 int write_object_states(FigureObject *object, Figure *figure, int short_flag, int selection_flag,

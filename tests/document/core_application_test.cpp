@@ -322,6 +322,54 @@ TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
     }
 }
 
+// A vertex point picked alone stands for the line, polygon, arc or sector it
+// belongs to, as a deletion takes that object with it: a cut (copy, then
+// delete) of a vertex must put on the clipboard what it deletes, else the
+// paste brings back nothing of the figure the cut took away.
+TEST(CoreApplication, ACutVertexPastesBackWhatItsCutTook) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        const char *statements;
+        int owner_kind, vertex_kind;
+    } cases[] = {
+        {"regular polygon", "create_regular_polygon(4,1,2,5,1);create_vertex_polygon(5,4,2);",
+         KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, KIND_POINT_VERTEX_OF_POLYGON},
+        {"ray", "create_ray1pt(4,1,1,2);create_vertex_line(5,4,1);", KIND_LINE_RAY_BY_POINT_AND_DIRECTION,
+         KIND_POINT_VERTEX_OF_LINE},
+        {"circle sector", "create_circle2pts(6,1,2);create_circlesector_cc2pts(4,6,2,3);"
+                          "create_vertex_circlesector(5,4,2);",
+         KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, KIND_POINT_VERTEX_OF_CIRCLE_SECTOR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        ASSERT_TRUE(documents.source && documents.target);
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                                             "create_freepoint(1,0,0);create_freepoint(2,3,0);create_freepoint(3,1,2);") +
+                                 c.statements + "</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, [&](const FigureObject *o) { return o->kind == c.vertex_kind; }));
+        Figure *figure = documents.source->figure;
+        evaluate_all_objects(figure->objects, nullptr);
+        ASSERT_EQ(1, figure->counters[COUNT_SELECTED]);
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+        ASSERT_EQ(1, delete_selection(documents.source));
+        int owners = 0;
+        for (FigureObject *o = figure->objects->first; o; o = o->next) owners += o->kind == c.owner_kind;
+        ASSERT_EQ(0, owners) << "the cut takes the vertex's owner";
+        ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
+        EXPECT_EQ(1, documents.count_in_target(c.owner_kind));
+        EXPECT_EQ(1, documents.count_in_target(c.vertex_kind));
+        for (FigureObject *o = documents.target->figure->objects->first; o; o = o->next) {
+            if (o->kind != c.vertex_kind) continue;
+            ASSERT_EQ(1, o->parent_count);
+            EXPECT_EQ(c.owner_kind, o->parents[0]->kind) << "the vertex still belongs to its owner";
+            EXPECT_NE(0, o->flags & STATE_SELECTED) << "what was picked is picked again";
+        }
+    }
+}
+
 // A locus exists only over its construction: the point it traces must follow
 // the point on an object that drives it. Copied without the whole of that
 // construction (alone, with the two points only, or as the dependant of a
@@ -552,6 +600,35 @@ TEST(CoreApplication, ACopiedMacroInstanceBringsEveryPictureOfItsMacro) {
         EXPECT_EQ(5, size);
         EXPECT_EQ(0, is_media_unused(target, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
     }
+}
+
+// A vertex copied alone brings its owner, and so the macro that builds the
+// owner: the pictures of that macro come along as they do for the instance.
+TEST(CoreApplication, AVertexCopiedAloneBringsThePicturesOfItsOwnersMacro) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    SourceAndTarget documents;
+    CoreDocument *source = documents.source, *target = documents.target;
+    ASSERT_TRUE(source && target);
+    char picture[40] = "";
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "picture.png", 5, "image", picture));
+    const std::string text =
+        std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+                    "create_freepoint(2,4,0);create_freepoint(3,1,3);"
+                    "create_macro(4,3,1,2,3,1,4,<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                    "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(3,0,3);"
+                    "create_polygon(4,1,2,3);create_freemedia(5,0,0,1,1,\"") +
+        picture + "\");</de_figure>);create_macroinst(5,4,1,2,3,0);create_vertex_polygon(6,5,1);</de_figure>";
+    ASSERT_EQ(1, documents.load_and_select(
+                     text, [](const FigureObject *o) { return o->kind == KIND_POINT_VERTEX_OF_POLYGON; }));
+    ASSERT_EQ(1, source->figure->counters[COUNT_SELECTED]);
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+    EXPECT_EQ(1, get_ptr_array_count(application->clip_media));
+    ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+    EXPECT_EQ(1, documents.count_in_target(KIND_MACRO_INSTANCE_POLYGON));
+    int size = 0;
+    const char *data = nullptr;
+    EXPECT_EQ(1, get_media_data(target, picture, &size, &data));
 }
 
 // Select all takes the hidden objects of the page too, and the copy's text
