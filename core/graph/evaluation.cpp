@@ -637,11 +637,13 @@ static int make_follower_plan(FollowerPlan *plan, FigureObject *root, int groups
 }
 
 // Clears the evaluated root and its followers through the list's plan, as
-// clear_followers would; 0, with nothing done, when no plan holds for it or
-// it would not clear what the walk clears. The walk stops at an unevaluated
-// object: with every unevaluated follower a leaf (no dependant, no group
-// over it), every evaluated one is reached over evaluated objects, so the
-// walk clears exactly the evaluated followers, in the plan's order.
+// clear_followers would; 0, with nothing done, when no plan holds for it.
+// The walk stops at an unevaluated object: while every unevaluated follower
+// met is a leaf (no dependant, no group over it), every evaluated one is
+// reached over evaluated objects, so the walk clears exactly the evaluated
+// followers, in the plan's order. At the first unevaluated follower that is
+// not a leaf, the walk goes on from each object of the plan before it.
+enum { PLAN_FETCH_FROM = 2048 };
 static int clear_through_plan(ObjectList *list, FigureObject *root) {
     FollowerPlan *plan = list->follower_plan;
     if (plan && plan->in_use) return 0;
@@ -670,13 +672,26 @@ static int clear_through_plan(ObjectList *list, FigureObject *root) {
     }
     FigureObject *const *items = plan->items;
     const int count = plan->count;
-    for (int i = 0; i < count; ++i) {
-        const FigureObject *object = items[i];
-        if (!object->evaluated && (object->dependant_count > 0 || (groups && object->owner_group))) return 0;
-    }
     plan->in_use = 1;
-    for (int i = 0; i < count; ++i)
-        if (items[i]->evaluated) clear_set_mark(items[i]);
+    int stopped = count;
+    // The followers of a large plan lie apart in memory, out of the caches:
+    // each is asked for whole a few steps ahead (hints only).
+    const int fetch = count > PLAN_FETCH_FROM;
+    for (int i = 0; i < count; ++i) {
+        if (fetch && i + 8 < count)
+            for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char *>(items[i + 8]) + offset);
+        FigureObject *object = items[i];
+        if (object->evaluated) {
+            clear_set_mark(object);
+        } else if (object->dependant_count > 0 || (groups && object->owner_group)) {
+            stopped = i;
+            break;
+        }
+    }
+    // Clearing touches no tie, and a nested clear leaves the plan alone
+    // while it is in use.
+    for (int i = 0; i < stopped && stopped < count; ++i) clear_followers(items[i]);
     plan->in_use = 0;
     return 1;
 }
