@@ -590,6 +590,7 @@ struct FollowerPlan {
     FigureObject *candidate;   // the object last cleared without a plan
     unsigned candidate_epoch;
     int candidate_groups;
+    int refused;               // no plan could be made for the candidate
 };
 
 void drop_follower_plan(ObjectList *list) {
@@ -660,10 +661,13 @@ static int clear_through_plan(ObjectList *list, FigureObject *root) {
             plan->candidate = root;
             plan->candidate_epoch = epoch;
             plan->candidate_groups = groups;
+            plan->refused = 0;
             return 0;
         }
+        // Tried once for these ties: the walk it is until they change.
+        if (plan->refused) return 0;
         if (!make_follower_plan(plan, root, groups)) {
-            plan->candidate = nullptr;
+            plan->refused = 1;
             return 0;
         }
         plan->root = root;
