@@ -15,6 +15,7 @@ struct PickTable;
 struct DeletionBatch;
 struct ObjectRuntimeState;
 struct BlockRun;
+struct FollowerPlan;
 struct StoredStyle;
 struct PropertyList;
 
@@ -151,7 +152,19 @@ struct ObjectList {
     // and the runtime states they get are carved from this run (core_memory.h).
     // Borrowed; none otherwise.
     BlockRun *block_run;
+    // Goes up with every change of which objects follow which (a dependant
+    // array, a group's members, an object joining or leaving): what was
+    // worked out from those ties before is stale once it moved.
+    unsigned graph_epoch;
+    // Owned: the followers of the object a drag keeps moving, in the order
+    // an invalidation clears them (evaluation.cpp).
+    FollowerPlan *follower_plan;
 };
+
+// The ties between the list's objects changed (ObjectList::graph_epoch).
+inline void note_graph_changed(ObjectList *list) {
+    if (list) ++list->graph_epoch;
+}
 
 // Called once per deleted object, after its arrays, ties and payload are gone;
 // its memory is freed when the deletion that called it ends.

@@ -158,6 +158,8 @@ int add_group_member(FigureObject *group, FigureObject *object) {
     if (object->owner_group) remove_group_member(object, object->owner_group);
     data->members[data->member_count++] = object;
     object->owner_group = group;
+    note_graph_changed(object->owner);
+    note_graph_changed(group->owner);
     return 1;
 }
 
@@ -188,10 +190,12 @@ static void drop_group_holes(FigureObject *group) {
 int remove_group_member(FigureObject *object, FigureObject *group) {
     if (!object) return 0;
     GroupData *data = get_group_data(group);
+    note_graph_changed(object->owner);
     if (!data) {
         object->owner_group = nullptr;
         return 0;
     }
+    note_graph_changed(group->owner);
     // A member that a deletion batch takes from a large group stays listed
     // until the batch ends, when the group drops all of them in one pass.
     if (!object->owner && group->owner && data->member_count >= GROUP_HOLES_MIN &&
@@ -359,8 +363,12 @@ int free_group_data(FigureObject *object) {
         release_block(data->polygons->items);
         release_block(data->polygons);
     }
+    note_graph_changed(object->owner);
     for (int i = 0; i < data->member_count && data->members; ++i)
-        if (data->members[i] && data->members[i]->owner_group == object) data->members[i]->owner_group = nullptr;
+        if (data->members[i] && data->members[i]->owner_group == object) {
+            data->members[i]->owner_group = nullptr;
+            note_graph_changed(data->members[i]->owner);
+        }
     release_block(data->members);
     zero_block(sizeof *data, data);
     return 1;

@@ -573,9 +573,139 @@ static void clear_followers(FigureObject *object) {
     if (queue.items != inline_items) release_block(queue.items);
 }
 
+// The followers of one object, as clear_followers meets them when every one
+// is evaluated: in the order they are first reached over dependants (and
+// owner groups when some group exists), the object first. It is made at the
+// second clear of the same object while the list's ties stay the same (a
+// drag clears its point at every move; a one-off clear makes none) and holds
+// while the list's graph epoch and the groups flag do.
+struct FollowerPlan {
+    FigureObject *root;        // none while no plan holds
+    unsigned epoch;
+    int groups;
+    FigureObject **items;
+    int count;
+    int capacity;
+    int in_use;                // a clear reads the items (a nested clear walks)
+    FigureObject *candidate;   // the object last cleared without a plan
+    unsigned candidate_epoch;
+    int candidate_groups;
+    int refused;               // no plan could be made for the candidate
+};
+
+void drop_follower_plan(ObjectList *list) {
+    if (!list || !list->follower_plan) return;
+    release_block(list->follower_plan->items);
+    release_block(list->follower_plan);
+    list->follower_plan = nullptr;
+}
+
+static int add_to_plan(FollowerPlan *plan, PointerSet *met, FigureObject *object) {
+    const int added = pointer_set_insert(met, object);
+    if (added <= 0) return added == 0;
+    if (plan->count == plan->capacity) {
+        const int capacity = plan->capacity ? plan->capacity * 2 : 64;
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)capacity, plan->items));
+        if (!grown) return 0;
+        plan->items = grown;
+        plan->capacity = capacity;
+    }
+    plan->items[plan->count++] = object;
+    return 1;
+}
+
+// Every follower of root, breadth first as clear_followers goes; 0 when
+// memory runs out, an array has holes (a deletion is under way) or a
+// follower lies in another list (whose changes the epoch does not follow).
+static int make_follower_plan(FollowerPlan *plan, FigureObject *root, int groups) {
+    const ObjectList *list = root->owner;
+    PointerSet met = {nullptr, 0, 0};
+    plan->count = 0;
+    int made = add_to_plan(plan, &met, root);
+    for (int next = 0; made && next < plan->count; ++next) {
+        const FigureObject *current = plan->items[next];
+        if (current->dependant_holes > 0 || current->owner != list) {
+            made = 0;
+            break;
+        }
+        for (int i = 0; made && i < current->dependant_count; ++i)
+            if (current->dependants[i]) made = add_to_plan(plan, &met, current->dependants[i]);
+        if (made && groups && current->owner_group) made = add_to_plan(plan, &met, current->owner_group);
+    }
+    free_pointer_set(&met);
+    return made;
+}
+
+// Clears the evaluated root and its followers through the list's plan, as
+// clear_followers would; 0, with nothing done, when no plan holds for it.
+// The walk stops at an unevaluated object: while every unevaluated follower
+// met is a leaf (no dependant, no group over it), every evaluated one is
+// reached over evaluated objects, so the walk clears exactly the evaluated
+// followers, in the plan's order. At the first unevaluated follower that is
+// not a leaf, the walk goes on from each object of the plan before it.
+enum { PLAN_FETCH_FROM = 2048 };
+static int clear_through_plan(ObjectList *list, FigureObject *root) {
+    FollowerPlan *plan = list->follower_plan;
+    if (plan && plan->in_use) return 0;
+    const int groups = count_live_objects_of_kind(KIND_GROUP) > 0;
+    const unsigned epoch = list->graph_epoch;
+    if (!plan || plan->root != root || plan->epoch != epoch || plan->groups != groups) {
+        if (!plan) {
+            plan = static_cast<FollowerPlan *>(alloc_zeroed_block(sizeof(FollowerPlan)));
+            if (!plan) return 0;
+            list->follower_plan = plan;
+        }
+        plan->root = nullptr;
+        if (plan->candidate != root || plan->candidate_epoch != epoch || plan->candidate_groups != groups) {
+            plan->candidate = root;
+            plan->candidate_epoch = epoch;
+            plan->candidate_groups = groups;
+            plan->refused = 0;
+            return 0;
+        }
+        // Tried once for these ties: the walk it is until they change.
+        if (plan->refused) return 0;
+        if (!make_follower_plan(plan, root, groups)) {
+            plan->refused = 1;
+            return 0;
+        }
+        plan->root = root;
+        plan->epoch = epoch;
+        plan->groups = groups;
+    }
+    FigureObject *const *items = plan->items;
+    const int count = plan->count;
+    plan->in_use = 1;
+    int stopped = count;
+    // The followers of a large plan lie apart in memory, out of the caches:
+    // each is asked for whole a few steps ahead (hints only).
+    const int fetch = count > PLAN_FETCH_FROM;
+    for (int i = 0; i < count; ++i) {
+        if (fetch && i + 8 < count)
+            for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char *>(items[i + 8]) + offset);
+        FigureObject *object = items[i];
+        if (object->evaluated) {
+            clear_set_mark(object);
+        } else if (object->dependant_count > 0 || (groups && object->owner_group)) {
+            stopped = i;
+            break;
+        }
+    }
+    // Clearing touches no tie, and a nested clear leaves the plan alone
+    // while it is in use.
+    for (int i = 0; i < stopped && stopped < count; ++i) clear_followers(items[i]);
+    plan->in_use = 0;
+    return 1;
+}
+
 int clear_evaluated_marks(FigureObject *object) {
     if (!object) return 0;
-    if (clear_one_mark(object)) clear_followers(object);
+    if (!object->evaluated) return 1;
+    if (object->dependant_count > 0 && object->owner && clear_through_plan(object->owner, object)) return 1;
+    clear_set_mark(object);
+    clear_followers(object);
     return 1;
 }
 

@@ -26,7 +26,12 @@ int evaluate_object(FigureObject *object);
 int invalidate_dependants(FigureObject *object);
 // The recursive step of invalidate_dependants; stops at unevaluated objects
 // and goes on to the owner group of each cleared object.
+// An object cleared again and again with its ties unchanged (the point a drag
+// moves) has its followers listed once, in its list's follower plan; later
+// clears read that list instead of walking the dependant arrays.
 int clear_evaluated_marks(FigureObject *object);
+// Frees the list's follower plan (when the list goes).
+void drop_follower_plan(ObjectList *list);
 // Clears the layout fresh flag of the object (with include_self) and, through
 // the back-links, of every object that links to it, directly or not.
 int invalidate_back_link_layouts(FigureObject *object, int include_self);

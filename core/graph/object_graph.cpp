@@ -75,6 +75,7 @@ static int append_to_dependant_array(int *count, FigureObject ***array, FigureOb
 // The first kept entries of the dependant array stay, in the room its rule
 // gives them.
 static void keep_first_dependants(FigureObject *parent, int kept) {
+    note_graph_changed(parent->owner);
     parent->dependant_count = kept;
     if (kept == 0) {
         release_block(parent->dependants);
@@ -119,8 +120,10 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         object->parents = reinterpret_cast<FigureObject **>(reinterpret_cast<char *>(object) + offset);
         memcpy(object->parents, parents, sizeof(FigureObject *) * (size_t)parent_count);
         object->parent_count = parent_count;
+        note_graph_changed(list);
         for (int i = 0; i < parent_count; ++i) {
             FigureObject *parent = parents[i];
+            if (parent->owner != list) note_graph_changed(parent->owner);
             if (!append_to_dependant_array(&parent->dependant_count, &parent->dependants, object)) {
                 // Takes the object out of the parents that already list it.
                 delete_object_cascade(list, &object, nullptr, nullptr);
@@ -254,6 +257,7 @@ static int leave_hole(ObjectList *list, FigureObject *parent) {
     // One entry per parent slot, as create_figure_object and merge_objects
     // keep them: a parent named twice gets two holes.
     ++parent->dependant_holes;
+    note_graph_changed(list);
     return 1;
 }
 
@@ -284,6 +288,7 @@ void end_deletion_batch(ObjectList *list) {
 // (a point shared by a large fan made that quadratic) but walked later, which
 // is safe because nothing is released before the last object is finished.
 static void detach_for_deletion(ObjectList *list, FigureObject *object, int whole_list) {
+    note_graph_changed(list);
     unlink_object_from_list(object, list);
     object->owner = nullptr;
     for (int i = 0; i < object->parent_count && object->parents; ++i) {
@@ -685,6 +690,7 @@ static int merge_into(FigureObject *kept, FigureObject *duplicate, ObjectMergeCa
     if (!kept->owner || kept->owner != duplicate->owner) return 0;
     if (is_descendant_of(kept, duplicate)) return 0;
 
+    note_graph_changed(kept->owner);
     if (duplicate->dependants && duplicate->dependant_count > 0) {
         int moved = duplicate->dependant_count;
         FigureObject **joined = static_cast<FigureObject **>(reallocate_block(

@@ -4,6 +4,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
 #include "core/graph/equivalence_index.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 
 int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, void *user_data) {
@@ -16,6 +17,7 @@ int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, v
     drop_object_id_index(list);
     drop_equivalence_index(list);
     drop_pick_table(list);
+    drop_follower_plan(list);
     zero_block(sizeof *list, list);
     release_block(list);
     *list_address = nullptr;
@@ -27,6 +29,7 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
     object->next = nullptr;
     object->previous = list->last;
     object->owner = list;
+    note_graph_changed(list);
     if (list->last)
         list->last->next = object;
     else
@@ -41,12 +44,15 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
 
 int move_all_objects(ObjectList *from, ObjectList *to) {
     if (!move_object_chain(from, to)) return 0;
+    note_graph_changed(to);
     for (FigureObject *object = to->first; object; object = object->next) object->owner = to;
     return 1;
 }
 
 int move_object_chain(ObjectList *from, ObjectList *to) {
     if (!from || !to || from == to || to->first) return 0;
+    note_graph_changed(from);
+    note_graph_changed(to);
     // Both indexes are rebuilt by the next search that needs them.
     drop_object_id_index(from);
     drop_object_id_index(to);
@@ -79,6 +85,7 @@ int unlink_object_from_list(FigureObject *object, ObjectList *list) {
     object->next = nullptr;
     object->previous = nullptr;
     object->owner = nullptr;
+    note_graph_changed(list);
     --list->count;
     note_object_id_left(list, object);
     leave_pick_table(list, object);

@@ -8,10 +8,14 @@
 #include "core/base/core_memory.h"
 #include "core/objects/number_objects.h"
 #include "core/graph/object_lists.h"
+#include "core/geometry/groups.h"
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <deque>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -342,6 +346,87 @@ TEST_F(EvaluationTest, WalksOverManyPathsVisitEachObjectOnce) {
     EXPECT_EQ(1, invalidate_dependants(root));
     EXPECT_EQ(1, evaluate_object(top));
     EXPECT_EQ(2, g_calls[top]);
+}
+
+// What a clear of root turns off: the evaluated objects reached from it over
+// dependants (and owner groups while a group exists) through evaluated
+// objects only, root included when evaluated.
+std::set<FigureObject *> expected_cleared(FigureObject *root) {
+    std::set<FigureObject *> out;
+    if (!root->evaluated) return out;
+    const bool groups = count_live_objects_of_kind(KIND_GROUP) > 0;
+    std::deque<FigureObject *> queue = {root};
+    out.insert(root);
+    while (!queue.empty()) {
+        FigureObject *current = queue.front();
+        queue.pop_front();
+        std::vector<FigureObject *> next(current->dependants, current->dependants + current->dependant_count);
+        if (groups) next.push_back(current->owner_group);
+        for (FigureObject *follower : next)
+            if (follower && follower->evaluated && out.insert(follower).second) queue.push_back(follower);
+    }
+    return out;
+}
+
+// A point cleared again and again (as a drag does) has its followers listed
+// once; what each clear turns off must stay what the walk over the dependant
+// arrays turns off, whatever is evaluated, undefined or half invalidated
+// (locus sampling), and whatever ties change between the clears.
+TEST_F(EvaluationTest, RepeatedClearsOfOnePointClearWhatTheWalkClears) {
+    std::mt19937 random(20260);
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<FigureObject *> objects;
+        const auto pick = [&](size_t below) { return objects[random() % below]; };
+        for (int i = 0; i < 3; ++i) objects.push_back(make(KIND_POINT_FREE));
+        const auto grow = [&] {
+            std::vector<FigureObject *> parents;
+            const int count = 1 + (int)(random() % 3);
+            for (int p = 0; p < count; ++p) parents.push_back(pick(objects.size()));
+            objects.push_back(make(KIND_POINT_BUILT, parents));
+        };
+        for (int i = 0; i < 30; ++i) grow();
+        FigureObject *group = trial % 2 ? make(KIND_GROUP) : nullptr;
+        if (group)
+            for (int i = 0; i < 4; ++i) add_group_member(group, pick(objects.size()));
+        FigureObject *root = objects[0];
+        g_undefined.clear();
+
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(round);
+            // A state to clear from: some objects evaluated, some undefined
+            // (their later parents may stay unevaluated), some paths cleared
+            // as a locus sampling its driver leaves them.
+            if (round % 4 == 1) g_undefined.insert(pick(objects.size()));
+            if (round % 4 == 3) g_undefined.clear();
+            for (int i = 0; i < 10; ++i) evaluate_object(pick(objects.size()));
+            if (round % 3 == 2) invalidate_paths_between(root, pick(objects.size()), 1);
+            // The ties change between clears: a new follower, an object
+            // gone, a group member more; the next clears must see each.
+            if (round == 4) grow();
+            if (round == 7) {
+                FigureObject *doomed = objects[3 + random() % 20];
+                delete_object_cascade(list, &doomed, nullptr, nullptr);
+                objects.clear();
+                for (FigureObject *o = list->first; o; o = o->next)
+                    if (o->kind != KIND_GROUP) objects.push_back(o);
+            }
+            if (round == 10 && group) add_group_member(group, objects.back());
+            if (round == 4 || round == 7 || round == 10)
+                for (int i = 0; i < 10; ++i) evaluate_object(pick(objects.size()));
+            if (root != objects[0]) break;  // the point itself went
+            std::map<FigureObject *, int> before;
+            for (FigureObject *o = list->first; o; o = o->next) before[o] = o->evaluated;
+            const std::set<FigureObject *> cleared = expected_cleared(root);
+            clear_evaluated_marks(root);
+            for (FigureObject *o = list->first; o; o = o->next)
+                ASSERT_EQ(cleared.count(o) ? 0 : before[o], o->evaluated) << "object " << o->id;
+        }
+        EXPECT_NE(nullptr, list->follower_plan);
+        free_object_list(&list, nullptr, nullptr);
+        list = create_object_list();
+        ASSERT_NE(nullptr, list);
+    }
 }
 
 TEST_F(EvaluationTest, DeepChainEvaluatesInvalidatesAndDeletesWithoutRecursion) {
