@@ -137,7 +137,18 @@ void Document::editBackground(bool flag) {
     dispatchIfDone(set_background_editing(core, flag ? 1 : 0));
 }
 
-void Document::executeActionInPage() { run_page_action(core); }
+// Run by hand from the page menu, the page's script changes the page as a
+// click on a button does: one undo step, its page turn taken in it, and
+// shown at once. Left out of any step, it could not be undone, and an undo
+// of the step before took its changes away with that step.
+void Document::executeActionInPage() {
+    const bool bracket = has_open_undo_point(core) != 1;
+    if (bracket && open_edit_undo_point(core, 0) != 1) return;
+    run_page_action(core);
+    run_queued_document_commands(core);
+    if (bracket) commit_undo_point(core);
+    processChanges();
+}
 
 void Document::resetTool() { dispatchIfDone(cancel_document_tool(core)); }
 

@@ -723,7 +723,7 @@ void MenuHandler::resetTimers() {
 }
 
 void MenuHandler::executePageAction() {
-    if (document) run_page_action(document->coreDocument());
+    if (document) document->executeActionInPage();
 }
 
 void MenuHandler::resetOrientation(bool state) {

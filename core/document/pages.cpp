@@ -932,6 +932,10 @@ int duplicate_page(CoreDocument *document) {
         release_block(copy->action);
         copy->action = options.result_text;
     }
+    // The copy pushes the later pages on, as an inserted page does: a button
+    // that led to the page after the source must still lead there, not to
+    // the copy. Done last, so the copy's own scripts follow too.
+    renumber_goto_page_targets(document, source_number + 1, INT_MAX, 1, 0, 0);
     clear_selection(document);
     finish_page_operation(document, CHANGE_CONTENT | CHANGE_PAGE_STRUCTURE | CHANGE_PAGES);
     return 1;

@@ -139,6 +139,18 @@ static void queue_effect(Figure *figure, FigureObject *object, int type, double 
     add_visual_effect(figure, &effect);
 }
 
+// A visibility change ends the fade of the change before it: left running,
+// it would go on drawing the object as the opposite of what it now is (a
+// fade-in shows an object just hidden) until it ran out.
+static void end_visibility_fades(Figure *figure, FigureObject *object) {
+    for (int i = 0; i < figure->effect_count; ++i) {
+        VisualEffect *effect = &figure->effects[i];
+        if (effect->active && effect->object == object &&
+            (effect->type == EFFECT_TIMED_SHOW || effect->type == EFFECT_TIMED_HIDE))
+            stop_visual_effect(effect);
+    }
+}
+
 static void run_visibility(Figure *figure, FigureObject *object, int code, int fade_ms, CommandOutcome *outcome) {
     int hidden = is_object_hidden(figure, object) ? 1 : 0;
     int hide;
@@ -147,6 +159,7 @@ static void run_visibility(Figure *figure, FigureObject *object, int code, int f
     case ACTION_SHOW: if (!hidden) return; hide = 0; break;
     default: hide = !hidden; break;
     }
+    end_visibility_fades(figure, object);
     set_object_hidden(figure, object, hide);
     outcome->states_changed = 1;
     if (fade_ms > 0)
@@ -259,9 +272,14 @@ static void run_without_values(Figure *figure, FigureObject *object, int code, C
         if (is_evaluation_running(figure)) queue_token_deletion(figure, object->id);
         else if (delete_tokens_of(figure, object)) outcome->deleted = 1;
         return;
-    case ACTION_HIDE_AT_ONCE: set_object_hidden(figure, object, 1); break;
-    case ACTION_SHOW_AT_ONCE: set_object_hidden(figure, object, 0); break;
-    case ACTION_TOGGLE_AT_ONCE: set_object_hidden(figure, object, !is_object_hidden(figure, object)); break;
+    case ACTION_HIDE_AT_ONCE:
+    case ACTION_SHOW_AT_ONCE:
+    case ACTION_TOGGLE_AT_ONCE: {
+        const int hide = code == ACTION_HIDE_AT_ONCE || (code == ACTION_TOGGLE_AT_ONCE && !is_object_hidden(figure, object));
+        end_visibility_fades(figure, object);
+        set_object_hidden(figure, object, hide);
+        break;
+    }
     default: return;
     }
     outcome->states_changed = 1;

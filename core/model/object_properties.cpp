@@ -361,6 +361,16 @@ static int deletion_handler(FigureObject *object, void *user_data) {
 
 // The number's action script; *out_changed when an existing script was
 // replaced.
+// 1 when the whole text reads as a script.
+static int reads_as_action_script(const char *text) {
+    ActionTable table;
+    zero_block(sizeof table, &table);
+    table.text = duplicate_text(text);
+    const int read = table.text && parse_action_table(&table);
+    clear_action_table(&table);
+    return read;
+}
+
 static int write_number_script(Figure *figure, FigureObject *number, const char *text, int *out_changed) {
     FigureObject *action = find_number_action(number);
     if (action) {
@@ -369,7 +379,9 @@ static int write_number_script(Figure *figure, FigureObject *number, const char 
             if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
             return 1;
         }
-        if (store_action_object_script(action, text) != 1) return 0;
+        // A script that does not read is refused before the one the action
+        // runs is touched: storing it would leave the action firing nothing.
+        if (!reads_as_action_script(text) || store_action_object_script(action, text) != 1) return 0;
         *out_changed = 1;
         return 1;
     }

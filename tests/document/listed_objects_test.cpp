@@ -291,6 +291,31 @@ TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {
     free_ptr_array(left);
 }
 
+// A script that does not read is refused whole: the number keeps the script
+// its action runs, and no step is left to undo.
+TEST_F(ListedObjectsTest, ANumbersBrokenScriptIsRefusedAndChangesNothing) {
+    FigureObject *number = make_test_number(figure->objects, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    object_id(figure->objects, number);
+    add_object_layer(number, OwnLayer(1));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &number->id));
+    ASSERT_EQ(1, set_listed_object_action(document, 0, "onFalse(open_url(f))", nullptr, -1));
+    FigureObject *action = figure->objects->last;
+    ASSERT_EQ(KIND_ACTION, action->kind);
+    const int objects = figure->objects->count;
+    const int undoable = can_undo(document);
+    for (const char *broken : {"onFalse(open_url(g)", "onTrue(hide_objects($1)))", "onFalse"}) {
+        SCOPED_TRACE(broken);
+        document->modified = 0;
+        EXPECT_EQ(0, set_listed_object_action(document, 0, broken, nullptr, -1));
+        EXPECT_EQ(objects, figure->objects->count);
+        EXPECT_STREQ("onFalse(open_url(f))", get_action_data(action)->text);
+        ASSERT_EQ(1, get_action_data(action)->row_count) << "the action still fires";
+        EXPECT_STREQ("f", get_action_data(action)->rows[0].arguments);
+        EXPECT_EQ(0, document->modified);
+        EXPECT_EQ(undoable, can_undo(document));
+    }
+}
+
 // An event run from the object's menu is one undo step, as a click on the
 // object is; a run that changes nothing (a host command only) leaves none.
 TEST_F(ListedObjectsTest, AnEventRunIsOneUndoStep) {

@@ -300,6 +300,7 @@ TEST(PageOperations, ActionObjectsRunTheRenumberedPagesAtOnce) {
         {"insert after page 1", 1, insert_page, "3", "4"},
         {"remove page 2", 2, remove_current_page, "2", "2"},
         {"move page 1 to 3", 1, [](CoreDocument *d) { return move_current_page(d, 3); }, "1", "2"},
+        {"duplicate page 1", 1, duplicate_page, "3", "4"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +386,27 @@ TEST(PageOperations, DuplicatingCopiesThePageOntoItsOwnLayer) {
     set_current_page(document, 1, 0);
     ASSERT_EQ(1, duplicate_page(document));
     EXPECT_STREQ("A - copy 2", PageAt(document, 1)->name);
+}
+
+// The copy comes in after the source page, as an inserted page does: every
+// script that named a later page goes on naming it, the copy's own included.
+TEST(PageOperations, DuplicatingRenumbersReferencesToTheLaterPages) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    doc.SetScript(1, "onClick(goto_page(2);goto_page(1);goto_page(next))");
+    doc.SetScript(3, "onClick(goto_page(3);goto_page(2))");
+    FigureObject *last = document->figure->objects->last;
+
+    ASSERT_EQ(1, duplicate_page(document));
+    ASSERT_EQ(4, get_page_count(document));
+    const std::string first = "onClick(goto_page(3);goto_page(1);goto_page(next))";
+    EXPECT_EQ(first, doc.PageScript(1));
+    EXPECT_EQ(first, doc.ObjectScript(1));
+    EXPECT_EQ(first, doc.PageScript(2)) << "the copy's own script";
+    ASSERT_NE(last, document->figure->objects->last);
+    EXPECT_EQ(first, std::string(document->figure->objects->last->generic_command)) << "the copied object's";
+    EXPECT_EQ("onClick(goto_page(4);goto_page(3))", doc.PageScript(4));
+    EXPECT_EQ("onClick(goto_page(4);goto_page(3))", doc.ObjectScript(3));
 }
 
 TEST(PageOperations, CopiedPagesKeepTheirViewButStartFromNewInitialAngles) {

@@ -38,6 +38,7 @@
 #include "core/model/object_properties.h"
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
+#include "core/model/timers.h"
 #include "core/model/selection_arrangement.h"
 #include "core/model/selection_attributes.h"
 #include "core/model/text_editing.h"
@@ -478,10 +479,31 @@ struct Run {
                 what << " comment";
                 set_listed_object_comment(document, 0, random.below(2) ? "a comment" : "");
                 break;
-            default:
-                what << " script";
-                set_listed_object_action(document, 0, SCRIPTS[random.below(4)], nullptr, -1);
+            default: {
+                // Half the scripts name objects of the figure, so that the
+                // clicks above run the object commands on them.
+                std::string script = SCRIPTS[random.below(4)];
+                if (random.below(2)) {
+                    static const char *const COMMANDS[] = {
+                        "hide_objects($%)", "show_objects($%,300)", "toggle_objects_visibility($%)",
+                        "locate_objects($%,\"1.5,-2\")", "valuate_objects($%,\"3,deg\")",
+                        "valuate_objects($%,\"text\")", "increment_objects($%)", "lock_objects($%)",
+                        "edit_lock_objects($%)", "animate_objects($%)", "delete_container_tokens($%)",
+                        "pulse_objects($%,100,2)", "decrement_objects($%)"};
+                    std::string command = COMMANDS[random.below((int)(sizeof COMMANDS / sizeof COMMANDS[0]))];
+                    // Undo never rewinds a timer, by design: none is named.
+                    std::vector<int> ids;
+                    for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+                        if (!is_timer_object(o)) ids.push_back(o->id);
+                    const int id = ids.empty() ? 0 : ids[(size_t)random.below((int)ids.size())];
+                    command.replace(command.find('%'), 1, std::to_string(id));
+                    static const char *const EVENTS[] = {"onClick", "onDown", "onUp"};
+                    script = std::string(EVENTS[random.below(3)]) + "(" + command + ")";
+                }
+                what << " script " << script;
+                set_listed_object_action(document, 0, script.c_str(), nullptr, -1);
                 break;
+            }
             }
             break;
         }

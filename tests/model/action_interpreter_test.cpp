@@ -193,6 +193,41 @@ TEST_F(ActionFigure, VisibilityCommandsHideShowAndFade) {
     }
 }
 
+// A visibility change ends the fade of the change before it: a fade-in left
+// running draws the object just hidden appearing, a fade-out the object just
+// shown vanishing, until it runs out. A pulse goes on.
+TEST_F(ActionFigure, AVisibilityChangeEndsTheFadeBeforeIt) {
+    struct Case {
+        const char *first;
+        const char *then;
+        int hidden;
+        int shows, hides;   // fades running afterwards
+    };
+    const Case cases[] = {
+        {"show_objects", "hide_objects", 1, 0, 0},
+        {"hide_objects", "show_objects", 0, 0, 0},
+        {"show_objects", "toggle_objects_visibility", 1, 0, 0},
+        {"hide_objects", "toggle_objects_visibility", 0, 0, 0},
+    };
+    FigureObject *p = point(7, 1, 2);
+    for (const Case &c : cases) {
+        for (const char *fade : {"", ",300"}) {
+            const std::string then = std::string(c.then) + "($7" + fade + ")";
+            SCOPED_TRACE(std::string(c.first) + "($7,2000) then " + then);
+            clear_visual_effects(figure);
+            set_object_hidden(figure, p, std::string(c.first) == "show_objects" ? 1 : 0);
+            run("pulse_objects", "$7,100,50");
+            run(c.first, "$7,2000");
+            run(c.then, (std::string("$7") + fade).c_str());
+            EXPECT_EQ(c.hidden, is_object_hidden(figure, p) ? 1 : 0);
+            const int faded = *fade ? 1 : 0;
+            EXPECT_EQ(c.shows + (faded && !c.hidden), effect_count(EFFECT_TIMED_SHOW, p));
+            EXPECT_EQ(c.hides + (faded && c.hidden), effect_count(EFFECT_TIMED_HIDE, p));
+            EXPECT_EQ(1, effect_count(EFFECT_PULSE, p));
+        }
+    }
+}
+
 TEST_F(ActionFigure, CommandsHonourTheirValueGroups) {
     FigureObject *p = point(5, 0, 0);
     FigureObject *q = point(6, 0, 0);

@@ -46,6 +46,8 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/point_objects.h"
+#include "core/graph/object_queries.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/selection_arrangement.h"
 #include "core/base/core_clock.h"
@@ -207,6 +209,40 @@ TEST(MainWindow, PageMenuChangesAreMarkedAndUndoableAtOnce) {
         EXPECT_TRUE(window.isWindowModified());
         EXPECT_TRUE(undo->isEnabled());
     }
+}
+
+// The page's script run from the page menu changes the page as a click on a
+// button would: it is shown at once, marks the document and is undone in
+// one step; a page it turns to is turned at once.
+TEST(MenuHandler, APageScriptRunFromTheMenuIsOneUndoableStep) {
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    CoreDocument *core = document->coreDocument();
+    Figure *figure = get_document_figure(core);
+    FigureObject *point = create_free_point(figure->objects, 1, 1);
+    ASSERT_NE(nullptr, point);
+    init_object_runtime(point, figure);
+    object_id(figure->objects, point);
+    add_object_layer(point, get_page_own_layer(core));
+    const QString script = QStringLiteral("onEnter(hide_objects($%1);goto_page(2))").arg(point->id);
+    ASSERT_TRUE(document->setPageAction(script));
+    mark_document_saved(core);
+    reset_document_undo(core);
+    document->processChanges();
+    ASSERT_FALSE(window.isWindowModified());
+    QAction *undo = window.menuHandler()->action(QStringLiteral("edit_undo_menu"));
+    QSignalSpy changed(document, &Document::documentChanged);
+
+    window.menuHandler()->executePageAction();
+    EXPECT_EQ(1, is_object_hidden(figure, point));
+    EXPECT_EQ(2, get_current_page_number(core)) << "the turn is not left queued";
+    EXPECT_FALSE(changed.isEmpty()) << "the view is told";
+    EXPECT_TRUE(window.isWindowModified());
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(0, is_object_hidden(figure, point));
+    EXPECT_EQ(1, get_current_page_number(core));
+    EXPECT_FALSE(window.isWindowModified());
 }
 
 // Qt's warnings of one kind, counted while an instance lives.
