@@ -359,8 +359,6 @@ static int deletion_handler(FigureObject *object, void *user_data) {
     return release_deleted_object(object, static_cast<Figure *>(user_data));
 }
 
-// The number's action script; *out_changed when an existing script was
-// replaced.
 // 1 when the whole text reads as a script.
 static int reads_as_action_script(const char *text) {
     ActionTable table;
@@ -371,6 +369,8 @@ static int reads_as_action_script(const char *text) {
     return read;
 }
 
+// The number's action script; *out_changed when an existing script was
+// replaced.
 static int write_number_script(Figure *figure, FigureObject *number, const char *text, int *out_changed) {
     FigureObject *action = find_number_action(number);
     if (action) {
