@@ -19,8 +19,8 @@ void zero_block(size_t size, void *block);
 void move_block(void *destination, const void *source, size_t size);
 void *allocate_copy(const void *source, size_t size);
 void *duplicate_block(const void *source, size_t size);
-// For blocks made many in a row (a figure read makes an object after
-// another): the allocator mostly hands such blocks out one
+// For blocks made many in a row (a figure read makes an object and a
+// runtime state per object): the allocator mostly hands such blocks out one
 // after the other, from memory not touched for a while, so the memory a few
 // blocks of this size past this one is asked for, for writing, and the
 // clearing of the blocks to come need not wait on it. A hint only: wherever they
@@ -32,7 +32,7 @@ __attribute__((always_inline)) inline void fetch_for_next_blocks(const void *blo
 }
 
 // Block runs: blocks made many in a row that mostly live as long as each
-// other (the objects of a figure read), carved one
+// other (the objects of a figure read and their runtime states), carved one
 // after another from chunks of BLOCK_RUN_CHUNK_BYTES instead of taking a
 // system allocation each. Invariants: (1) a block allocate_run_block gives
 // is released by release_run_block alone, on any thread, and never resized;

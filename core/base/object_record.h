@@ -43,7 +43,7 @@ struct FigureObject {
     int id;                          // runtime id, unique in the list; 0 = none yet
     uint32_t flags;                  // ObjectStateFlag bits
     int file_id;                     // given while a figure text is written
-    ObjectRuntimeState *runtime;     // owned unless shared (object_state.h); given as it joins a figure
+    ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
     int evaluated;                   // 1 while the payload holds the last evaluation
     int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
     FigureObject *alias;             // point whose coordinates this point takes
@@ -71,17 +71,12 @@ struct FigureObject {
     FigureObject *calculator;        // the calculator (kind 92) using it as a variable
     PropertyList *properties;        // owned record
     char *generic_command;
-    // The keys of the last sort of the layer draw order (selection_sets.h):
-    // its rank in the list within its row, and its kind's DrawClass. Kept
-    // here rather than in the runtime state, which most objects then need
-    // never get a block of their own for.
-    int draw_position;
-    unsigned char evaluating;        // 1 while evaluate_object works on it
-    // 1 when its block was carved from a block run (core_memory.h) and goes
-    // back through release_run_block; 0 for a block of its own, released as
-    // any other.
+    int evaluating;                  // 1 while evaluate_object works on it
+    // 1 when its block, or its runtime state, was carved from a block run
+    // (core_memory.h) and goes back through release_run_block; both 0 for
+    // blocks of their own, released as any other.
     unsigned char carved_block;
-    unsigned char draw_class;
+    unsigned char carved_runtime;
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
@@ -154,8 +149,8 @@ struct ObjectList {
     int script_notes;
     int id_notes;
     // Set by a figure read while it fills the list: the objects that join it
-    // are carved from this run (core_memory.h), and share one runtime state
-    // (object_state.h). Borrowed; none otherwise.
+    // and the runtime states they get are carved from this run (core_memory.h).
+    // Borrowed; none otherwise.
     BlockRun *block_run;
     // Goes up with every change of which objects follow which (a dependant
     // array, a group's members, an object joining or leaving): what was

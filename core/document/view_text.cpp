@@ -970,8 +970,8 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     if (!fresh) return 0;
     fresh->owner = figure;
     fresh->hooks = figure->objects->hooks;
-    // The objects read come one after another from a run rather than from
-    // an allocation each, and below share one runtime state.
+    // The objects read, and below their runtime states, come one after
+    // another from a run rather than from an allocation each.
     BlockRun run = {nullptr, 0, 0};
     fresh->block_run = &run;
     FigureMemorySource source = {0, length, buffer};

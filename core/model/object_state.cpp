@@ -475,27 +475,23 @@ int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *
 // ---------------------------------------------------------------------------
 // Runtime state and deletion.
 
-// What the objects of a whole figure read hold until one of them is written
-// into: zeros, in read-only memory, so that a write past
-// writable_object_runtime faults at once instead of reaching every object.
-static const ObjectRuntimeState kSharedRuntimeState = {};
-
-static void release_runtime_block(ObjectRuntimeState *state) {
-    if (state != &kSharedRuntimeState) release_block(state);
+static void release_runtime_block(ObjectRuntimeState *state, int carved) {
+    if (carved) release_run_block(state);
+    else release_block(state);
 }
 
 int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    // A list filled from a block run is a whole figure read: its objects
-    // share the read-only state. Others get one cleared here, as the
-    // allocator's clearing path costs more.
-    const int shared = object->owner && object->owner->block_run;
-    ObjectRuntimeState *state = shared ? const_cast<ObjectRuntimeState *>(&kSharedRuntimeState)
-                                       : static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
+    // A figure read gets one of these per object, carved from its run;
+    // otherwise cleared here, as the allocator's clearing path costs more.
+    BlockRun *run = object->owner ? object->owner->block_run : nullptr;
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(
+        run ? allocate_run_block(run, sizeof(ObjectRuntimeState)) : allocate_block(sizeof(ObjectRuntimeState)));
     if (!state) return 0;
-    if (!shared) zero_block(sizeof *state, state);
+    fetch_for_next_blocks(state, sizeof *state);
+    if (!run) zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or
         // its timer entry it keeps no state, and is as it was. A timer is a
@@ -504,37 +500,23 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
         if (kind == KIND_TEXT_FREE_TEXT_ZONE || is_number_like(object)) {
             const int had_id = object->id != 0;
             if (figure->objects && !object_id(figure->objects, object)) {
-                release_runtime_block(state);
+                release_runtime_block(state, run != nullptr);
                 return 0;
             }
             if (is_timer_object(object) && !register_timer(object, figure)) {
                 if (!had_id) set_object_id(object, 0);
-                release_runtime_block(state);
+                release_runtime_block(state, run != nullptr);
                 return 0;
             }
         }
         if (kind == KIND_CONTAINER) ++figure->container_count;
     }
     object->runtime = state;
+    object->carved_runtime = run ? 1 : 0;
     // A text keeps the box it was read with, but for a glued text, which is
     // always as large as its content: it is laid out before it is drawn.
     if (is_text_kind(object->kind)) object->layout_fresh = object->kind != KIND_TEXT_GLUE;
     return 1;
-}
-
-ObjectRuntimeState *owned_object_runtime(FigureObject *object) {
-    return object && object->runtime != &kSharedRuntimeState ? object->runtime : nullptr;
-}
-
-ObjectRuntimeState *writable_object_runtime(FigureObject *object) {
-    if (!object || !object->runtime) return nullptr;
-    // Checked by address too: a drawing lends a trace's state to its template.
-    if (object->runtime != &kSharedRuntimeState) return object->runtime;
-    ObjectRuntimeState *own = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
-    if (!own) return nullptr;
-    zero_block(sizeof *own, own);
-    object->runtime = own;
-    return own;
 }
 
 // Every reference of the pointer engine to the object.
@@ -590,16 +572,15 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
     if (object->kind == KIND_CONTAINER && object->runtime) --figure->container_count;
 
     ObjectRuntimeState *state = object->runtime;
-    if (state && !owned_object_runtime(object)) {
-        object->runtime = nullptr;
-    } else if (state) {
+    if (state) {
         for (DragBuffer &buffer : state->drag_buffers) release_block(buffer.data);
         release_block(state->drag_points);
         free_rich_text(state->text_cache);
         if (state->animation) g_animation_records.fetch_sub(1, std::memory_order_relaxed);
         release_block(state->animation);
-        release_runtime_block(state);
+        release_runtime_block(state, object->carved_runtime);
         object->runtime = nullptr;
+        object->carved_runtime = 0;
     }
     return 1;
 }
@@ -607,7 +588,7 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
 int free_drag_point_cache(int count, FigureObject *const *objects) {
     if (!objects) return count > 0 ? 0 : 1;
     for (int i = 0; i < count; ++i) {
-        ObjectRuntimeState *state = owned_object_runtime(objects[i]);
+        ObjectRuntimeState *state = objects[i] ? objects[i]->runtime : nullptr;
         if (!state) continue;
         release_block(state->drag_points);
         state->drag_points = nullptr;
@@ -619,7 +600,7 @@ int free_drag_point_cache(int count, FigureObject *const *objects) {
 int free_drag_state_cache(int count, FigureObject *const *objects) {
     if (!objects) return count > 0 ? 0 : 1;
     for (int i = 0; i < count; ++i) {
-        ObjectRuntimeState *state = owned_object_runtime(objects[i]);
+        ObjectRuntimeState *state = objects[i] ? objects[i]->runtime : nullptr;
         if (!state) continue;
         for (DragBuffer &buffer : state->drag_buffers) {
             release_block(buffer.data);
@@ -632,8 +613,7 @@ int free_drag_state_cache(int count, FigureObject *const *objects) {
 
 int reset_effect_display(FigureObject *object) {
     if (!object || !object->runtime) return 0;
-    ObjectRuntimeState *state = owned_object_runtime(object);
-    if (!state) return 1;
+    ObjectRuntimeState *state = object->runtime;
     state->effect_active = 0;
     state->effect_phase = 0.0;
     state->effect_running = 0;

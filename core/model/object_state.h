@@ -29,17 +29,14 @@ struct DragBuffer {
 extern std::atomic<int> g_animation_records;
 inline int animation_records_alive() { return g_animation_records.load(std::memory_order_relaxed) > 0; }
 
-// Transient per-object data, never saved; given by init_object_runtime and
-// freed by release_deleted_object. Invariant: an object that joined a figure
-// has one. The objects a whole figure read brings share one read-only state
-// of zeros, which nearly all of them keep for good (effects, animations,
-// text caches and drags are for a few): whatever writes into an object's
-// state takes it through writable_object_runtime, which gives such an object
-// a state of its own first; readers read either alike.
+// Transient per-object data, never saved; owned by the object, created by
+// init_object_runtime and freed by release_deleted_object.
 struct ObjectRuntimeState {
     AnimationParameters *animation;   // owned, allocated on first store
     RichText *text_cache;             // owned cached rich text of a text object
     int text_cache_stale;
+    int draw_class;                   // cached for the sort of the layer draw order
+    int draw_position;                // rank in the object list within its row
     DragBuffer drag_buffers[3];
     int drag_point_count;
     Point2D *drag_points;             // owned
@@ -146,16 +143,8 @@ int release_object_flag_counts(Figure *figure, FigureObject *object);
 // The target takes the source's flags with every counter kept right.
 int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *target);
 
-// Gives the object its runtime state (once) as it joins the figure: the
-// shared one while its list fills from a block run (a whole figure read).
+// Gives the object its runtime state (once) as it joins the figure.
 int init_object_runtime(FigureObject *object, Figure *figure);
-// The object's runtime state, to write into: an object holding the shared
-// one gets a cleared one of its own first. None when the object has none
-// (it never joined a figure) or memory runs out (nothing changes then).
-ObjectRuntimeState *writable_object_runtime(FigureObject *object);
-// The object's runtime state when it is its own; none for the shared one,
-// which holds nothing to clear or release, and without one.
-ObjectRuntimeState *owned_object_runtime(FigureObject *object);
 // The figure's deletion handler: drops every reference the figure holds to the
 // object, its counts and its runtime state.
 int release_deleted_object(FigureObject *object, Figure *figure);

@@ -609,12 +609,10 @@ int get_animation_parameters(AnimationParameters *out, FigureObject *object, Fig
 int set_animation_parameters(Figure *figure, FigureObject *object, const AnimationParameters *parameters) {
     if (!figure || !object || !parameters) return 0;
     if (!object->runtime && (!init_object_runtime(object, figure) || !object->runtime)) return 0;
-    ObjectRuntimeState *state = writable_object_runtime(object);
-    if (!state) return 0;
-    if (!state->animation) {
-        state->animation = static_cast<AnimationParameters *>(allocate_cleared(sizeof(AnimationParameters)));
-        if (!state->animation) return 0;
+    if (!object->runtime->animation) {
+        object->runtime->animation = static_cast<AnimationParameters *>(allocate_cleared(sizeof(AnimationParameters)));
+        if (!object->runtime->animation) return 0;
         g_animation_records.fetch_add(1, std::memory_order_relaxed);
     }
-    return copy_animation_parameters(parameters, state->animation);
+    return copy_animation_parameters(parameters, object->runtime->animation);
 }

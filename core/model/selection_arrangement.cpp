@@ -46,7 +46,7 @@ static int is_free_shape(const FigureObject *object) {
 }
 
 int get_object_draw_group(const FigureObject *object) {
-    return object && object->runtime ? object->draw_class : -1;
+    return object && object->runtime ? object->runtime->draw_class : -1;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,10 +26,11 @@ int get_draw_class(const FigureObject *object) {
 int compare_draw_order(const void *a, const void *b) {
     const FigureObject *x = *static_cast<FigureObject *const *>(a);
     const FigureObject *y = *static_cast<FigureObject *const *>(b);
-    const int kx = x && x->runtime, ky = y && y->runtime;
-    if (!kx || !ky) return kx ? 1 : (ky ? -1 : 0);
-    if (x->draw_class != y->draw_class) return x->draw_class < y->draw_class ? -1 : 1;
-    if (x->draw_position != y->draw_position) return x->draw_position < y->draw_position ? -1 : 1;
+    const ObjectRuntimeState *rx = x ? x->runtime : nullptr;
+    const ObjectRuntimeState *ry = y ? y->runtime : nullptr;
+    if (!rx || !ry) return rx ? 1 : (ry ? -1 : 0);
+    if (rx->draw_class != ry->draw_class) return rx->draw_class < ry->draw_class ? -1 : 1;
+    if (rx->draw_position != ry->draw_position) return rx->draw_position < ry->draw_position ? -1 : 1;
     return 0;
 }
 
@@ -64,7 +65,7 @@ static int raise_members_above_containers(FigureObject **row, int n) {
     }
     for (int j = 0; j < n; ++j) rank_to_index[j] = -1;
     for (int j = 0; j < n; ++j) {
-        int rank = row[j]->draw_position;
+        int rank = row[j]->runtime->draw_position;
         if (rank >= 0 && rank < n) rank_to_index[rank] = j;
         first[j] = last[j] = next[j] = -1;
         state[j] = 0;  // 0 waiting, 1 hung on its container, 2 placed
@@ -75,11 +76,11 @@ static int raise_members_above_containers(FigureObject **row, int n) {
         const FigureObject *anchor = get_draw_anchor(row[j]);
         int a = -1;
         if (anchor && anchor->runtime) {
-            int rank = anchor->draw_position;
+            int rank = anchor->runtime->draw_position;
             if (rank >= 0 && rank < n && rank_to_index[rank] >= 0 && row[rank_to_index[rank]] == anchor)
                 a = rank_to_index[rank];
         }
-        if (a >= 0 && a != j && state[a] != 2 && row[a]->draw_class == row[j]->draw_class) {
+        if (a >= 0 && a != j && state[a] != 2 && row[a]->runtime->draw_class == row[j]->runtime->draw_class) {
             // The container is still to come: the member waits for it.
             state[j] = 1;
             if (last[a] < 0) first[a] = j;
@@ -136,9 +137,9 @@ int sort_layer_draw_order(LayerDrawOrder *order) {
             // An object that missed its runtime state when it joined the
             // figure gets it now rather than emptying the whole page.
             if (!object->runtime && !init_object_runtime(object, owning_figure(object))) return 0;
-            object->draw_class = (unsigned char)get_draw_class(object);
-            object->draw_position = j;
-            if (j > 0 && row[j - 1]->draw_class > object->draw_class) in_order = 0;
+            object->runtime->draw_class = get_draw_class(object);
+            object->runtime->draw_position = j;
+            if (j > 0 && row[j - 1]->runtime->draw_class > object->runtime->draw_class) in_order = 0;
         }
         // Ties go by position, so a row whose classes already ascend is sorted;
         // most rows are, and the order is rebuilt on every preview a tool makes.

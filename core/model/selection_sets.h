@@ -32,8 +32,8 @@ int release_layer_draw_order(LayerDrawOrder *order);
 // Frees every row and both arrays and zeroes the record.
 int clear_layer_draw_order(LayerDrawOrder *order);
 // Sorts each row by draw class, then by rank in the row (which is the rank in
-// the object list). The class and rank are cached in each object's header;
-// an object without a runtime state is given one; 0 for a missing object.
+// the object list). The class and rank are cached in each object's runtime
+// state, which an object without one is given; 0 for a missing object.
 int sort_layer_draw_order(LayerDrawOrder *order);
 // The draw class of the object's kind; -1 for none.
 int get_draw_class(const FigureObject *object);

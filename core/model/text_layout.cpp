@@ -107,8 +107,7 @@ static int set_box_from_pixels(Figure *figure, FigureObject *object, double pixe
 RichText *get_cached_rich_text(Figure *figure, FigureObject *text_object) {
     if (!get_text_data(text_object)) return nullptr;
     if (!text_object->runtime && !init_object_runtime(text_object, figure)) return nullptr;
-    ObjectRuntimeState *state = writable_object_runtime(text_object);
-    if (!state) return nullptr;
+    ObjectRuntimeState *state = text_object->runtime;
     if (state->text_cache && !state->text_cache_stale) return state->text_cache;
 
     const char *markup = get_text_data(text_object)->markup;
@@ -131,9 +130,7 @@ RichText *get_cached_rich_text(Figure *figure, FigureObject *text_object) {
 int mark_text_cache_stale(Figure *figure, FigureObject *text_object) {
     if (!get_text_data(text_object)) return 0;
     if (!text_object->runtime && !init_object_runtime(text_object, figure)) return 0;
-    ObjectRuntimeState *state = writable_object_runtime(text_object);
-    if (!state) return 0;
-    state->text_cache_stale = 1;
+    text_object->runtime->text_cache_stale = 1;
     return 1;
 }
 
@@ -544,8 +541,7 @@ static RichText *take_number_digits(ObjectRuntimeState *state) {
 int open_text_editor_on_object(Figure *figure, FigureObject *text_object) {
     if (!figure || !mark_text_cache_stale(figure, text_object)) return 0;
     RichText *text = get_cached_rich_text(figure, text_object);
-    ObjectRuntimeState *state = writable_object_runtime(text_object);
-    if (!state) return 0;
+    ObjectRuntimeState *state = text_object->runtime;
     if (!text) {
         // No markup yet: the editor starts from an empty text. (A markup
         // that cannot be read gives an empty text, not none: begin_text_edit

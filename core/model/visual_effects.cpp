@@ -17,10 +17,9 @@ static const int FADE_STEPS = 20;
 static const double FADE_LIMIT_MS = 1000.0;
 
 static void clear_object_effect_state(FigureObject *object) {
-    ObjectRuntimeState *state = owned_object_runtime(object);
-    if (!state) return;
-    state->fade_active = 0;
-    state->fade_opacity = 0.0;
+    if (!object || !object->runtime) return;
+    object->runtime->fade_active = 0;
+    object->runtime->fade_opacity = 0.0;
     reset_effect_display(object);
 }
 
@@ -65,13 +64,11 @@ int add_visual_effect(Figure *figure, const VisualEffect *effect) {
     slot->fresh = 1;
     FigureObject *object = slot->object;
     clear_object_effect_state(object);
-    ObjectRuntimeState *state = nullptr;
-    if ((slot->type == EFFECT_TIMED_SHOW || slot->type == EFFECT_TIMED_HIDE) &&
-        (state = writable_object_runtime(object)) != nullptr) {
-        state->effect_active = 1;
-        state->effect_pending = 1;
-        state->effect_running = 0;
-        if (slot->type == EFFECT_TIMED_SHOW) state->effect_phase = 0.5;
+    if ((slot->type == EFFECT_TIMED_SHOW || slot->type == EFFECT_TIMED_HIDE) && object->runtime) {
+        object->runtime->effect_active = 1;
+        object->runtime->effect_pending = 1;
+        object->runtime->effect_running = 0;
+        if (slot->type == EFFECT_TIMED_SHOW) object->runtime->effect_phase = 0.5;
     }
     return 1;
 }
@@ -127,9 +124,8 @@ static int step_glide(VisualEffect *effect, double now) {
 
 // One step of a fade-in; 1 when it ends. The start time stays put.
 static int step_fade_in(VisualEffect *effect, double now) {
-    if (effect->fade_step > FADE_STEPS || now - effect->time > FADE_LIMIT_MS || !effect->object->runtime) return 1;
-    ObjectRuntimeState *state = writable_object_runtime(effect->object);
-    if (!state) return 1;
+    ObjectRuntimeState *state = effect->object->runtime;
+    if (effect->fade_step > FADE_STEPS || now - effect->time > FADE_LIMIT_MS || !state) return 1;
     state->fade_active = 1;
     state->fade_opacity = clamp_unit((double)effect->fade_step / FADE_STEPS);
     ++effect->fade_step;
@@ -138,9 +134,8 @@ static int step_fade_in(VisualEffect *effect, double now) {
 
 // One step of a pulse or timed show or hide; 1 when it ends.
 static int step_periodic(VisualEffect *effect, double now) {
-    if (!(effect->period > 0.0) || effect->period_count <= 0 || !effect->object->runtime) return 1;
-    ObjectRuntimeState *state = writable_object_runtime(effect->object);
-    if (!state) return 1;
+    ObjectRuntimeState *state = effect->object->runtime;
+    if (!(effect->period > 0.0) || effect->period_count <= 0 || !state) return 1;
     state->effect_active = 1;
     state->effect_running = 1;
     double elapsed = now - effect->time;

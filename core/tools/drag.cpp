@@ -629,12 +629,7 @@ static int store_start_points(Figure *figure, int count, FigureObject *const *ob
             all = 0;
             continue;
         }
-        ObjectRuntimeState *state = writable_object_runtime(object);
-        if (!state) {
-            *out_memory_ran_out = 1;
-            all = 0;
-            continue;
-        }
+        ObjectRuntimeState *state = object->runtime;
         if (state->drag_point_count < 1) {
             Point2D *start = static_cast<Point2D *>(allocate_block(sizeof(Point2D)));
             if (!start) {

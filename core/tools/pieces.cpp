@@ -531,16 +531,8 @@ static int build_cache(Figure *figure, FigureObject *piece) {
         release_drag_set(&points);
         return 0;
     }
-    ObjectRuntimeState *state = writable_object_runtime(piece);
-    if (!state) {
-        release_block(starts);
-        release_block(kept);
-        release_block(outline);
-        release_drag_set(&points);
-        return 0;
-    }
     free_drag_state_cache(1, &piece);
-    DragBuffer *b = state->drag_buffers;
+    DragBuffer *b = piece->runtime->drag_buffers;
     b[CACHE_POINTS].data = kept;
     b[CACHE_POINTS].size = points.count;
     b[CACHE_STARTS].data = starts;

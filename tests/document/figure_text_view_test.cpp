@@ -16,7 +16,6 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
@@ -922,42 +921,6 @@ TEST(FigureRead, WholeReadGivesTheFigureAReadEvaluatingAsItGoesGives) {
     }
 }
 
-// A whole read's objects share one runtime state of zeros: sorting them for
-// drawing leaves it shared, and an object written into takes a cleared state
-// of its own, the others still reading zeros.
-TEST(FigureRead, ObjectsReadShareOneRuntimeStateUntilOneIsWrittenInto) {
-    ViewFigure source;
-    build_small_fan(source.list(), 3);
-    const std::string text = write_buffer(source.figure);
-    ViewFigure read;
-    ASSERT_EQ(1, load_figure_text(read.figure, (int)text.size(), text.data()));
-    ASSERT_EQ(1, build_layer_draw_order(read.figure));
-    std::vector<FigureObject *> points;
-    for (FigureObject *o = read.list()->first; o; o = o->next) {
-        ASSERT_NE(nullptr, o->runtime);
-        EXPECT_EQ(nullptr, owned_object_runtime(o)) << "kind " << o->kind;
-        if (o->kind == KIND_POINT_FREE) points.push_back(o);
-    }
-    ASSERT_GE(points.size(), 2u);
-    const ObjectRuntimeState *shared = points[1]->runtime;
-    AnimationParameters parameters = {2.5, 1, 0.0, 1, 1};
-    ASSERT_EQ(1, set_animation_parameters(read.figure, points[0], &parameters));
-    ASSERT_NE(nullptr, owned_object_runtime(points[0]));
-    ASSERT_NE(nullptr, points[0]->runtime->animation);
-    EXPECT_EQ(2.5, points[0]->runtime->animation->speed);
-    EXPECT_EQ(0, points[0]->runtime->fade_active);
-    EXPECT_EQ(shared, points[1]->runtime);
-    const std::vector<unsigned char> zeros(sizeof(ObjectRuntimeState), 0);
-    EXPECT_EQ(0, memcmp(zeros.data(), shared, zeros.size()));
-    AnimationParameters back;
-    ASSERT_EQ(1, get_animation_parameters(&back, points[1], read.figure));
-    EXPECT_EQ(0.0, back.speed);
-    // Both kinds of state go with their objects.
-    FigureObject *first = points[0], *second = points[1];
-    ASSERT_EQ(1, delete_object_cascade(read.list(), &first, release_for_figure, read.figure));
-    ASSERT_EQ(1, delete_object_cascade(read.list(), &second, release_for_figure, read.figure));
-}
-
 TEST(FigureRead, ObjectsCarvedFromTheReadsRunGoOneByOne) {
     ViewFigure source;
     build_small_fan(source.list(), 600);  // several chunks of objects
@@ -969,9 +932,8 @@ TEST(FigureRead, ObjectsCarvedFromTheReadsRunGoOneByOne) {
         ASSERT_EQ(expected.list()->count, read.list()->count);
         for (FigureObject *o = read.list()->first; o; o = o->next) {
             ASSERT_EQ(1, o->carved_block);
-            // Joined, with the state a whole read's objects share.
+            ASSERT_EQ(1, o->carved_runtime);
             ASSERT_NE(nullptr, o->runtime);
-            ASSERT_EQ(nullptr, owned_object_runtime(o));
         }
         delete_every_third_point(read.figure);
         delete_every_third_point(expected.figure);
