@@ -1544,18 +1544,54 @@ int read_smart_line_fields(const char *text, int *smart, char *start, int *start
     return p != nullptr;
 }
 
+// A one-digit flag followed by stop, as "%d" reads it; none otherwise.
+const char *read_digit_flag(const char *p, char stop, int *out) {
+    if ((unsigned)(p[0] - '0') >= 10u || p[1] != stop) return nullptr;
+    *out = p[0] - '0';
+    return p + 1;
+}
+
+// A plain decimal of at most 63 bytes up to the next comma, read where it
+// lies, as parse_number reads the field read_short_field copies; none
+// otherwise.
+const char *read_plain_field_number(const char *p, double *out) {
+    const char *comma = strchr(p, ',');
+    if (!comma || comma - p > 63 || !parse_short_decimal(p, comma, out)) return nullptr;
+    return comma;
+}
+
+// The smart-line text as the writer gives every line, one-digit flags and
+// plain decimals: read with no copy, to what the reading below gives it. 0
+// leaves any other text to that reading.
+int read_plain_smart_line_text(const char *text, int *smart, double *start, int *start_follows, double *end,
+                               int *end_follows) {
+    const char *p = read_digit_flag(text, ',', smart);
+    if (p) p = read_plain_field_number(p + 1, start);
+    if (p) p = read_digit_flag(p + 1, ',', start_follows);
+    if (p) p = read_plain_field_number(p + 1, end);
+    if (p) p = read_digit_flag(p + 1, '\0', end_follows);
+    return p != nullptr;
+}
+
+// The general reading of the smart-line text's five fields.
+int read_smart_line_text(const char *text, int *smart, double *start_minimum, int *start_follows,
+                         double *end_minimum, int *end_follows) {
+    char start[64], end[64];
+    return (read_smart_line_fields(text, smart, start, start_follows, end, end_follows) ||
+            scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", smart, start, start_follows, end, end_follows) == 5) &&
+           parse_number(trim(start), start_minimum) && parse_number(trim(end), end_minimum);
+}
+
 // The smartline value: flags and numbers alternate, the numbers checked for
 // finiteness. Lines and rays take it; other objects ignore a good value. 0 for
 // a bad value, which changes nothing.
 int apply_smart_line_text(FigureObject *object, const char *text) {
     int smart = 0, start_follows = 0, end_follows = 0;
-    char start[64], end[64];
     double numbers[2];
     const int ok =
-        (read_smart_line_fields(text, &smart, start, &start_follows, end, &end_follows) ||
-         scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) == 5) &&
-        parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
-        numbers[1] >= 0.0;
+        (read_plain_smart_line_text(text, &smart, &numbers[0], &start_follows, &numbers[1], &end_follows) ||
+         read_smart_line_text(text, &smart, &numbers[0], &start_follows, &numbers[1], &end_follows)) &&
+        numbers[0] >= 0.0 && numbers[1] >= 0.0;
     const LineData *line = get_line_data(object);
     if (ok && is_smart_line_kind(object->kind) && line &&
         (line->type == LINE_TYPE_LINE || line->type == LINE_TYPE_RAY))

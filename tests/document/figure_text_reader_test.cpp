@@ -5,6 +5,7 @@
 #include "core/document/view_text.h"
 #include "core/geometry/family_payloads.h"
 #include "core/geometry/intersection_points.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/objects/action_tables.h"
@@ -411,6 +412,47 @@ TEST(FigureTextReader, PlainSmartLineStatementsReadAsTheGeneralReadingReadsThem)
         blanked.insert(blanked.find(',') + 1, 1, ' ');
         SCOPED_TRACE(statement);
         expect_read_alike(before, statement, blanked);
+    }
+}
+
+// The smart-line text as the writer gives it (one-digit flags, plain
+// decimals) and in every other form "%d,%63[^,],%d,%63[^,],%d" takes, to
+// the settings it gives the line; a bad one fails the read.
+TEST(FigureTextReader, SmartLineTextsGiveTheirSettings) {
+    const std::string long_field = "0." + std::string(70, '0');
+    struct Case {
+        std::string text;
+        int read;
+        int smart, start_follows, end_follows;
+        double start, end;
+    } cases[] = {
+        {"1,0,1,0,1", 1, 1, 1, 1, 0, 0},
+        {"0,2.5,0,1.25,0", 1, 0, 0, 0, 2.5, 1.25},
+        {"1,0.1,0,4.999997500000209,1", 1, 1, 0, 1, 0.1, 4.999997500000209},
+        {"12,0.5,3,2,1", 1, 1, 1, 1, 0.5, 2},
+        {"1,1e1,1,0.5 ,0", 1, 1, 1, 0, 10, 0.5},
+        {" 0,0,1,0,1x", 1, 0, 1, 1, 0, 0},
+        {"1,-0,1,0,1", 1, 1, 1, 1, 0, 0},
+        {"1," + long_field + ",1,0,1", 0, 0, 0, 0, 0, 0},
+        {"1,-0.5,1,1.5,0", 0, 0, 0, 0, 0, 0},
+        {"1,0.5,1,1.5", 0, 0, 0, 0, 0, 0},
+        {"1,,1,1.5,0", 0, 0, 0, 0, 0, 0},
+        {"x,0,1,0,1", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        OwnedFigure f;
+        const std::string text = "<de_figure>create_freepoint(1,0,0);create_freepoint(2,3,4);create_line2pts(3,1,2);"
+                                 "set_attributes(3,smartline=\"" + c.text + "\");</de_figure>";
+        ASSERT_EQ(c.read, read_text(f.figure, text));
+        if (!c.read) continue;
+        const LineData *line = get_line_data(f.list()->last);
+        ASSERT_NE(nullptr, line);
+        EXPECT_EQ(c.smart, line->smart);
+        EXPECT_EQ(c.start_follows, line->start_follows);
+        EXPECT_EQ(c.end_follows, line->end_follows);
+        EXPECT_EQ(c.start, line->start_minimum);
+        EXPECT_EQ(c.end, line->end_minimum);
     }
 }
 
