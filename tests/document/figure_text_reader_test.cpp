@@ -415,47 +415,6 @@ TEST(FigureTextReader, PlainSmartLineStatementsReadAsTheGeneralReadingReadsThem)
     }
 }
 
-// The smart-line text as the writer gives it (one-digit flags, plain
-// decimals) and in every other form "%d,%63[^,],%d,%63[^,],%d" takes, to
-// the settings it gives the line; a bad one fails the read.
-TEST(FigureTextReader, SmartLineTextsGiveTheirSettings) {
-    const std::string long_field = "0." + std::string(70, '0');
-    struct Case {
-        std::string text;
-        int read;
-        int smart, start_follows, end_follows;
-        double start, end;
-    } cases[] = {
-        {"1,0,1,0,1", 1, 1, 1, 1, 0, 0},
-        {"0,2.5,0,1.25,0", 1, 0, 0, 0, 2.5, 1.25},
-        {"1,0.1,0,4.999997500000209,1", 1, 1, 0, 1, 0.1, 4.999997500000209},
-        {"12,0.5,3,2,1", 1, 1, 1, 1, 0.5, 2},
-        {"1,1e1,1,0.5 ,0", 1, 1, 1, 0, 10, 0.5},
-        {" 0,0,1,0,1x", 1, 0, 1, 1, 0, 0},
-        {"1,-0,1,0,1", 1, 1, 1, 1, 0, 0},
-        {"1," + long_field + ",1,0,1", 0, 0, 0, 0, 0, 0},
-        {"1,-0.5,1,1.5,0", 0, 0, 0, 0, 0, 0},
-        {"1,0.5,1,1.5", 0, 0, 0, 0, 0, 0},
-        {"1,,1,1.5,0", 0, 0, 0, 0, 0, 0},
-        {"x,0,1,0,1", 0, 0, 0, 0, 0, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        OwnedFigure f;
-        const std::string text = "<de_figure>create_freepoint(1,0,0);create_freepoint(2,3,4);create_line2pts(3,1,2);"
-                                 "set_attributes(3,smartline=\"" + c.text + "\");</de_figure>";
-        ASSERT_EQ(c.read, read_text(f.figure, text));
-        if (!c.read) continue;
-        const LineData *line = get_line_data(f.list()->last);
-        ASSERT_NE(nullptr, line);
-        EXPECT_EQ(c.smart, line->smart);
-        EXPECT_EQ(c.start_follows, line->start_follows);
-        EXPECT_EQ(c.end_follows, line->end_follows);
-        EXPECT_EQ(c.start, line->start_minimum);
-        EXPECT_EQ(c.end, line->end_minimum);
-    }
-}
-
 // Statements with more arguments than the split keeps inline, with commas
 // inside quotes, read every argument.
 TEST(FigureTextReader, LongArgumentListsAndQuotedCommasSplit) {
@@ -562,10 +521,13 @@ TEST(FigureTextReader, SmartLineAndAngleMarkSettings) {
 }
 
 // Flags and minima of a line's smart-line value, in the spellings a text may
-// hold: blanks, signs and what follows the last flag read as scanf reads them.
+// hold: blanks, signs and what follows the last flag read as scanf reads them;
+// the form the writer gives (one-digit flags, plain decimals) is read in
+// place, and each value is read in both keyword forms.
 TEST(FigureTextReader, SmartLineValuesReadInEverySpelling) {
+    const std::string long_field = "0." + std::string(70, '0');
     struct Case {
-        const char *value;
+        std::string value;
         int read;
         int smart, start_follows, end_follows;
         double start_minimum, end_minimum;
@@ -580,24 +542,36 @@ TEST(FigureTextReader, SmartLineValuesReadInEverySpelling) {
         {"1,,1,1.5,0", 0, 0, 0, 0, 0, 0},
         {"1,-0.5,1,1.5,0", 0, 0, 0, 0, 0, 0},
         {"1,0.5,x,1.5,0", 0, 0, 0, 0, 0, 0},
+        {"1,0,1,0,1", 1, 1, 1, 1, 0, 0},
+        {"0,2.5,0,1.25,0", 1, 0, 0, 0, 2.5, 1.25},
+        {"1,0.1,0,4.999997500000209,1", 1, 1, 0, 1, 0.1, 4.999997500000209},
+        {"12,0.5,3,2,1", 1, 1, 1, 1, 0.5, 2},
+        {"1,1e1,1,0.5 ,0", 1, 1, 1, 0, 10, 0.5},
+        {" 0,0,1,0,1x", 1, 0, 1, 1, 0, 0},
+        {"1,-0,1,0,1", 1, 1, 1, 1, 0, 0},
+        {"1," + long_field + ",1,0,1", 0, 0, 0, 0, 0, 0},
+        {"x,0,1,0,1", 0, 0, 0, 0, 0, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.value);
-        OwnedFigure f;
-        const std::string text = std::string("<de_figure>k00(1,0,0);k00(2,1,0);k11(3,1,2);kat(3,a08=\"") + c.value +
-                                 "\");</de_figure>";
-        ASSERT_EQ(c.read, read_text(f.figure, text));
-        if (!c.read) {
-            EXPECT_EQ(0, f.list()->count);
-            continue;
+    for (const Case &c : cases)
+        for (const bool short_keywords : {true, false}) {
+            SCOPED_TRACE(c.value + (short_keywords ? " (short keywords)" : ""));
+            OwnedFigure f;
+            const std::string text =
+                short_keywords ? "<de_figure>k00(1,0,0);k00(2,1,0);k11(3,1,2);kat(3,a08=\"" + c.value + "\");</de_figure>"
+                               : "<de_figure>create_freepoint(1,0,0);create_freepoint(2,1,0);create_line2pts(3,1,2);"
+                                 "set_attributes(3,smartline=\"" + c.value + "\");</de_figure>";
+            ASSERT_EQ(c.read, read_text(f.figure, text));
+            if (!c.read) {
+                EXPECT_EQ(0, f.list()->count);
+                continue;
+            }
+            const LineData *data = get_line_data(f.list()->last);
+            EXPECT_EQ(c.smart, data->smart);
+            EXPECT_EQ(c.start_follows, data->start_follows);
+            EXPECT_EQ(c.end_follows, data->end_follows);
+            EXPECT_EQ(c.start_minimum, data->start_minimum);
+            EXPECT_EQ(c.end_minimum, data->end_minimum);
         }
-        const LineData *data = get_line_data(f.list()->last);
-        EXPECT_EQ(c.smart, data->smart);
-        EXPECT_EQ(c.start_follows, data->start_follows);
-        EXPECT_EQ(c.end_follows, data->end_follows);
-        EXPECT_EQ(c.start_minimum, data->start_minimum);
-        EXPECT_EQ(c.end_minimum, data->end_minimum);
-    }
 }
 
 TEST(FigureTextReader, AnIdKeepsNamingTheObjectABuilderReturnsAgain) {
