@@ -11,6 +11,7 @@
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
@@ -31,7 +32,9 @@ public:
     void resetDocument() override {
         if (check_document_differs(document.coreDocument()) != 1)
             return;
-        if (document.originalCopy().isEmpty())
+        // Whether there is a copy at all, without decoding it: it is decoded
+        // once, after the question, which may save a new one.
+        if (get_ptr_array_count(document.coreDocument()->stored_copy) == 0)
             return;
         // An author trying a button out would lose the unsaved work with no
         // undo: asked first, as when another document comes into the window.
