@@ -1218,15 +1218,16 @@ inline int read_plain_id(const char *from, const char *to, int *out) {
     return 1;
 }
 
-// A create statement of a free point, of fixed parents or of a point on an
-// object (most of a large figure's), read where it lies when each argument
-// is a plain id or decimal without blanks: it gives what
-// parse_create_statement gives for it. The arguments are [open + 1, cuts[0]),
-// ..., [cuts[cut_count - 1] + 1, close). 0 when the statement is of another
-// form, or any argument is not plain, or the general reading would refuse
-// it: nothing is done then, and the general reading takes it.
-int read_plain_create(ReadContext *c, int kind, const char *open, const char *const *cuts, int cut_count,
-                      const char *close) {
+// A create statement of a free point, of fixed parents, of parents a build
+// code takes (midpoints, perpendiculars ...) or of a point on an object (most
+// of a large figure's), read where it lies when each argument is a plain id
+// or decimal without blanks: it gives what parse_create_statement gives for
+// it. The arguments are [open + 1, cuts[0]), ..., [cuts[cut_count - 1] + 1,
+// close). 0 when the statement is of another form, or any argument is not
+// plain, or the general reading would refuse it: nothing is done then, and
+// the general reading takes it.
+int read_plain_create(ReadContext *c, int kind, int build_code, const char *open, const char *const *cuts,
+                      int cut_count, const char *close) {
     if (!is_object_kind(kind)) return 0;
     const FigureStatementForm form = get_figure_statement_form(kind);
     int parent_count = 0, value_count = 0;
@@ -1234,6 +1235,11 @@ int read_plain_create(ReadContext *c, int kind, const char *open, const char *co
         value_count = 2;
     } else if (form.shape == SHAPE_PARENTS && form.parent_count <= 5) {
         parent_count = form.parent_count;
+    } else if (form.shape == SHAPE_BUILT) {
+        // As build_object: a code of no fixed count takes every argument.
+        const int wanted = get_build_code_parent_count(build_code);
+        parent_count = wanted < 0 ? cut_count : wanted;
+        if (parent_count > 5) return 0;
     } else if (form.shape == SHAPE_POINT_ON) {
         parent_count = 1;
         value_count = 3;
@@ -1258,9 +1264,21 @@ int read_plain_create(ReadContext *c, int kind, const char *open, const char *co
     }
     ObjectList *list = c->list;
     const int mark = raise_builder_mark(list);
-    FigureObject *object = form.shape == SHAPE_FREE_POSITION ? create_free_point(list, values[0], values[1])
-                           : form.shape == SHAPE_PARENTS     ? build_statement(list, kind, parents, parent_count, 0)
-                                                             : build_point_on(list, parents[0], values);
+    FigureObject *object = nullptr;
+    if (form.shape == SHAPE_FREE_POSITION) {
+        object = create_free_point(list, values[0], values[1]);
+    } else if (form.shape == SHAPE_PARENTS) {
+        object = build_statement(list, kind, parents, parent_count, 0);
+    } else if (form.shape == SHAPE_BUILT) {
+        CreateArguments a = {};
+        a.kind = kind;
+        a.build_code = build_code;
+        a.all_parents = parents;
+        a.parent_count = parent_count;
+        object = build_built(list, &a);
+    } else {
+        object = build_point_on(list, parents[0], values);
+    }
     list->tool_step_flag = mark;
     return bind_created_object(c, id, object);
 }
@@ -2139,8 +2157,9 @@ int read_plain_statement(ReadContext *c, const char *start, const char *end, con
     if (!find_statement_keyword(c, start, open, &kind, &build_code) || kind == KIND_MACRO) return 0;
     const size_t text_length = (size_t)(close - open);
     if (text_length >= (size_t)INLINE_ARGUMENT_TEXT) return 0;
-    const int created = kind == STATEMENT_SET_ATTRIBUTES ? read_plain_smart_line(c, open, cuts, cut_count, close)
-                                                         : read_plain_create(c, kind, open, cuts, cut_count, close);
+    const int created = kind == STATEMENT_SET_ATTRIBUTES
+                            ? read_plain_smart_line(c, open, cuts, cut_count, close)
+                            : read_plain_create(c, kind, build_code, open, cuts, cut_count, close);
     if (created != 0) {
         *next = semicolon + 1;
         return created;

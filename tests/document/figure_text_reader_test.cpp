@@ -377,7 +377,11 @@ TEST(FigureTextReader, PlainCreateStatementsReadAsTheGeneralReadingReadsThem) {
         "create_pt_mid2pts(4,1,9)", "create_pt_mid2pts(4,1,3)", "create_pt_mid2pts(4,1)", "create_pt_mid2pts(4,1,2,2)",
         "create_pt_mid2pts(4,+1,2)", "create_segment(4,2,1)", "create_segment(4,1,1)", "create_line2pts(4,1,2)",
         "create_pointon(4,3,1.5,2,0.5)", "create_pointon(4,3,1.5,2)", "create_pointon(4,1,0,0,0.5)",
-        "create_pointon(4,3,1,2,1e-3)", "create_pointon(4,9,1,2,0.5)",
+        "create_pointon(4,3,1,2,1e-3)", "create_pointon(4,9,1,2,0.5)", "create_ln_perpen(4,3,1)",
+        "create_ln_perpen(4,1,3)", "create_ln_perpen(4,3)", "create_ln_perpen(4,3,1,2)", "create_ln_perpen(4,3,9)",
+        "create_ln_parall(4,3,2)", "create_ln_perpbis_2p(4,1,2)", "create_ln_anglebis(4,1,2,1)",
+        "create_ln_anglebis(4,2,1,2)", "create_pt_rotate(4,1,2,3)", "create_pt_midseg(4,3)",
+        "create_pt_midseg(4,1)",
     };
     for (const char *statement : statements) {
         std::string blanked = statement;
