@@ -377,6 +377,7 @@ CoreDocument *create_document(void) {
     document->player_mode = 0;
     document->animated = 0;
     document->key_undo_open = 0;
+    document->press_left_point_unchanged = 0;
     document->selection_attributes = create_selection_attributes(document->figure);
     if (!document->selection_attributes) {
         free_document(document);

@@ -12,6 +12,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/action_interpreter.h"
+#include "core/model/animation.h"
 #include "core/base/core_clock.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -76,11 +77,22 @@ static int opens_press_undo_point(CoreDocument *document) {
     return !(document->figure && document->figure->pointer.pressed && has_open_undo_point(document));
 }
 
+// Points animated by the clock move on between a press and its release.
+static int points_run(const CoreDocument *document) {
+    const Figure *figure = document->figure;
+    return figure && figure->animation_mode != ANIMATION_MODE_OFF && figure->animated_count > 0;
+}
+
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
-    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    const int opened = opens_press_undo_point(document) && begin_undo_point(document, UNDO_WITHOUT_SELECTION) == 1;
     const int result = figure_pointer_press(document->figure, x, y, button, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    // While points run, the state taken at the press is not the one a click
+    // comes back to: the release takes it afresh when the press changed
+    // nothing (see document_pointer_release).
+    document->press_left_point_unchanged =
+        opened && points_run(document) && is_open_undo_point_unchanged(document) == 1;
     return result;
 }
 
@@ -97,6 +109,16 @@ int document_pointer_move(CoreDocument *document, int button, int modifiers, int
 
 int document_pointer_release(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
+    // A click while points run: they moved since the press, which the click
+    // did not do. Its step is what the release changes, or an undo would
+    // only pull the running points back. Not after a drag, a key or another
+    // point opened meanwhile (each of them clears the flag or changed the
+    // figure).
+    Figure *figure = document->figure;
+    if (document->press_left_point_unchanged && figure && !figure->pointer.moved && !figure->pointer.changed &&
+        !is_document_text_edited(document) && has_open_undo_point(document))
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    document->press_left_point_unchanged = 0;
     // The release takes no position: it ends the press whether or not the
     // pixel meets the page, or the engine would stay pressed and refuse the
     // next press.
@@ -181,6 +203,9 @@ int document_key_press(CoreDocument *document, int key) {
     // point the held key opened, which a release then commits: the flag says
     // the open point is a key's until a release, a press or a command commits
     // it or opens its own.
+    // A key changes the figure under the press's open point: a release must
+    // keep that point's "before".
+    document->press_left_point_unchanged = 0;
     if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
         if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
         document->key_undo_open = 1;

@@ -272,6 +272,7 @@ int open_text_edit_undo_point(CoreDocument *document, int mode) {
     history->point_open = history->pending != nullptr;
     // A key press that opens its point marks it as the key's afterwards.
     document->key_undo_open = 0;
+    document->press_left_point_unchanged = 0;
     return history->pending ? 1 : 0;
 }
 
@@ -302,6 +303,7 @@ int commit_undo_point(CoreDocument *document) {
     push_undo_step(history, &context);
     // A key's release then commits no point another made.
     document->key_undo_open = 0;
+    document->press_left_point_unchanged = 0;
     return 1;
 }
 
@@ -316,6 +318,16 @@ int split_open_undo_point(CoreDocument *document) {
 int has_open_undo_point(CoreDocument *document) {
     UndoHistory *history = history_of(document);
     return history && history->point_open ? 1 : 0;
+}
+
+int is_open_undo_point_unchanged(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history || !history->point_open || !history->pending) return 0;
+    UndoContext context = {document, 0};
+    UndoStep *now = capture_undo_step(history, history->pending->mode, &context);
+    const int unchanged = now && undo_steps_equal(history, history->pending, now);
+    free_undo_step(history, now);
+    return unchanged;
 }
 
 // The top step goes when it changes nothing (the live state equals it) and

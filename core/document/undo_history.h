@@ -100,6 +100,8 @@ int open_edit_undo_point(CoreDocument *document, int mode);
 int commit_undo_point(CoreDocument *document);
 // 1 between begin_undo_point and the next commit.
 int has_open_undo_point(CoreDocument *document);
+// 1 when a point is open and the document is as it was when it opened.
+int is_open_undo_point_unchanged(CoreDocument *document);
 // The edit under way (a drag, a held key) so far becomes a step of its own,
 // and what it does next goes to a point opened in the same mode: a save in
 // its middle is then a state that undo comes back to. 1 when a point was open

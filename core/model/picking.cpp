@@ -968,15 +968,16 @@ static int visit_object(PickContext *context, PickSlot *slots, int slot_count, c
         int mode = slot->request->mode;
         int take_locked = slot->request->take_locked;
         int stop = 0, taken = 0;
+        const int hides = !(box_like && slot->request->through_controls);
         if ((mode & PICK_MODE_OUTLINE) && hit) {
-            if (box_like && point && fact_by_interior(figure, &facts)) stop = 1;
+            if (box_like && hides && point && fact_by_interior(figure, &facts)) stop = 1;
             if (take_locked || !fact_locked(figure, &facts)) taken = 1;
         }
         if (point) {
             int interior = part_interior || media_interior || media_fill;
             int active = active_part || (media_interior && mode == PICK_MODE_INTERIOR);
             if (interior && deferred[s] && !fact_filled(&facts)) continue;
-            if (interior && (active || fact_by_interior(figure, &facts))) stop = 1;
+            if (interior && hides && (active || fact_by_interior(figure, &facts))) stop = 1;
             if ((mode & PICK_MODE_INTERIOR) && interior &&
                 (take_locked || !fact_locked(figure, &facts) || is_part_of_locked_control(&part)))
                 taken = 1;

@@ -38,6 +38,7 @@ struct PickRequest {
     int32_t take_locked;        // objects locked for the pointer too (what a dragged token lands on)
     PickPart hit_part;          // out: the part the 3D ray hit
     Point3D hit_point;          // out: where it hit it
+    int32_t through_controls;   // controls and texts hide nothing under them (the container a token is dropped in)
 };
 
 // View transform. Each returns 1, or 0 with the output 0 without a figure,

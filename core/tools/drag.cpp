@@ -1525,15 +1525,17 @@ static int drag_widget_press(Figure *figure, const Point2D *pointer) {
 // Drop targets.
 
 // The first object picked at the position (outlines) that the test
-// accepts; objects locked for the pointer too when asked. A pick that
-// memory cut short finds nothing, and says so when asked.
+// accepts; objects locked for the pointer too when asked, and through the
+// controls over it when asked. A pick that memory cut short finds nothing,
+// and says so when asked.
 static FigureObject *first_picked(Figure *figure, const Point2D *position, int (*accept)(Figure *, FigureObject *),
-                                  int take_locked = 0, int *out_failed = nullptr) {
+                                  int take_locked = 0, int *out_failed = nullptr, int through_controls = 0) {
     int count = 0;
     FigureObject **picks = nullptr;
     FigureObject *found = nullptr;
     PickRequest request = grab_request(position, PICK_MODE_OUTLINE);
     request.take_locked = take_locked;
+    request.through_controls = through_controls;
     const int picked = pick_figure_objects(figure, &request, &count, &picks) == 1;
     if (picked)
         for (int i = 0; i < count && !found; ++i)
@@ -1567,12 +1569,13 @@ static void update_text_drop_target(Figure *figure, const Point2D *pointer) {
 // The container under the first member; hovered unless both locks hold it.
 // A container that both locks hold (as a pupil meets it) is a target all
 // the same: the locks keep the pointer from moving or editing it, not
-// tokens from landing in it.
+// tokens from landing in it. A button or slider placed on the container
+// does not hide it: the token dropped there lies in the box.
 static void update_container_target(Figure *figure, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     Point2D at = *pointer;
     if (drag->moved.count > 0 && is_point_object(drag->moved.objects[0])) read_point(drag->moved.objects[0], &at);
-    FigureObject *target = first_picked(figure, &at, is_container_drop, 1, &drag->container_target_unknown);
+    FigureObject *target = first_picked(figure, &at, is_container_drop, 1, &drag->container_target_unknown, 1);
     drag->container_target = target;
     if (!target) return;
     int locked = is_pointer_tool(figure) && is_move_lock_active(figure) && is_edit_lock_active(figure) &&

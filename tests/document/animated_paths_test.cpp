@@ -319,3 +319,54 @@ TEST(AnimatedPaths, AnOverflowingStepLeavesThePointWhereItIs) {
         free_document(document);
     }
 }
+
+// A click while a point runs: the point moves on between the press and the
+// release, yet a click that changes nothing else makes no undo step (an undo
+// would only pull the running point back). A click that creates something
+// still makes its step, and undoing it keeps the running point's place out of
+// the question: only the new point goes.
+TEST(AnimatedPaths, AClickWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
+    const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
+    const struct {
+        const char *name, *tool;
+        double x, y;   // where the click lands
+        int steps;     // undo steps it makes
+    } cases[] = {
+        {"pointer on an empty place", "pointer_tool", 4, 3, 0},
+        {"pointer on the running point", "pointer_tool", -1.5, -3, 0},
+        {"point tool on an empty place", "point_tool", 4, 3, 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        const std::string text = Document(c);
+        ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+        Figure *figure = document->figure;
+        set_figure_size(figure, 800, 600);
+        set_figure_origin(figure, 400, 300);
+        figure->view_3d = 0;
+        set_document_animated(document, 1);
+        reset_document_undo(document);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id(k.tool), 0, nullptr));
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, advance_document_clock(document, 1500));
+        const int count = document->figure->objects->count;
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', k.x);
+        figure_coord_to_pixel(figure, &fy, 'y', k.y);
+        const int px = (int)lround(fx), py = (int)lround(fy);
+        document_pointer_move(document, 0, 0, px, py);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
+        ASSERT_EQ(1, advance_document_clock(document, 1533));
+        ASSERT_EQ(1, advance_document_clock(document, 1566));
+        document_pointer_release(document, 1, 0, px, py);
+        EXPECT_EQ(k.steps, count_undo_steps(document));
+        if (k.steps == 1) {
+            EXPECT_EQ(count + 1, document->figure->objects->count);
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(count, document->figure->objects->count);
+        }
+        free_document(document);
+    }
+}

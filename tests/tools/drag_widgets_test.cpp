@@ -1195,3 +1195,45 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromASlantedViewTurnsWithoutJumping) {
 
 }  // namespace
 
+
+// Controls placed on a container (a button, a slider, a label) do not hide
+// it from a token dropped over them: the token lands in the container under
+// them, as it does anywhere else in the box, and is counted.
+TEST_F(WidgetDragTest, ATokenDroppedOverAControlOnAContainerJoinsTheContainer) {
+    const char *const controls[] = {"button", "slider", "text"};
+    for (const char *control : controls) {
+        SCOPED_TRACE(control);
+        // The box runs from (0, 4) to (8, 10).
+        FigureObject *box = container_at(0, 10, 8, 6, "accept=\"*\"");
+        FigureObject *widget = nullptr;
+        Point2D drop = {0, 0};
+        if (std::string(control) == "button") {
+            widget = keep(create_text_button(list));
+            Point2D at = {3, 6};
+            ASSERT_EQ(1, change_button_position(widget, &at));
+            ASSERT_EQ(1, change_button_size(widget, 3, 1));
+            drop = {4, 6.5};
+        } else if (std::string(control) == "slider") {
+            widget = make_slider();
+            ASSERT_NE(nullptr, widget);
+            drop = {2.5, 9.83};  // its thumb
+        } else {
+            widget = text_at(1, 6, 4, 1);
+            drop = {2, 5.5};
+        }
+        evaluate_object(widget);
+        FigureObject *count = keep(create_cardinal_number(list, box));
+        ASSERT_NE(nullptr, count);
+        EXPECT_EQ(0, counted(count));
+        FigureObject *t = token(-10, -10, "class=\"square\"");
+        press({-10, -10});
+        ASSERT_EQ(t, moved_first_or_null());
+        move(-5, 0);
+        move(drop.x, drop.y);
+        EXPECT_EQ(box, figure->drag.container_target);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(box, t->owner_container);
+        EXPECT_EQ(1, counted(count));
+        for (FigureObject *victim : {t, count, widget, box}) delete_object_cascade(list, &victim, forget, figure);
+    }
+}
