@@ -2355,6 +2355,17 @@ int walk_can_be_left(const ReadContext *c, FigureObject *last_before, const Figu
            list->script_notes == c->script_notes_before && list->id_notes - c->id_notes_before < 2;
 }
 
+// A macro that merges into an equal one without a description hands it its
+// own, which would otherwise go with it.
+void keep_macro_description(FigureObject *kept, FigureObject *merged) {
+    MacroData *to = get_macro_data(kept);
+    MacroData *from = get_macro_data(merged);
+    if (!to || !from || (to->second_text && *to->second_text) || !from->second_text || !*from->second_text) return;
+    release_block(to->second_text);
+    to->second_text = from->second_text;
+    from->second_text = nullptr;
+}
+
 // After the end tag: a macro equal to one already in the figure hands its
 // dependants to it and goes; container tokens come before their container.
 void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *options) {
@@ -2370,6 +2381,7 @@ void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *o
             if (o == equal) kept_first = 1;
         if (!kept_first) continue;
         if (merge_objects(equal, macro, nullptr, handler, list->owner) != 1) continue;
+        keep_macro_description(equal, macro);
         for (int j = i + 1; j < c->macros.count; ++j)
             if (c->macros.items[j] == macro) c->macros.items[j] = equal;
         delete_object_cascade(list, &macro, handler, list->owner);

@@ -693,27 +693,14 @@ static int leading_page_number(const char *text) {
     return digits ? (int)value : 0;
 }
 
-// Rewrites the goto_page targets of one parsed script; 1 when one changed.
-static int renumber_script(ActionScript *script, int lo, int hi, int shift, int old_page, int new_page,
-                           int *out_failed) {
-    int changed = 0;
-    for (int i = 0; i < get_action_command_count(script); ++i) {
-        if (strcmp(get_action_command_name(script, i), "goto_page") != 0) continue;
-        const char *first = get_action_command_arg(script, i, 0);
-        const int g = first ? leading_page_number(first) : 0;
-        if (g <= 0) continue;
-        int target = g;
-        if (g == old_page)
-            target = new_page;
-        else if (g >= lo && g <= hi)
-            target = g + shift;
-        if (target == g) continue;
-        char number[16];
-        snprintf(number, sizeof number, "%d", target);
-        if (!set_action_command_arg(i, script, number)) *out_failed = 1;
-        changed = 1;
-    }
-    return changed;
+// The page the first argument of a goto_page row names as the renumbering
+// reads it, or 0; the argument's length (up to its "," and trailing blanks)
+// goes to *out_length.
+static int first_argument_page(const char *arguments, int *out_length) {
+    int length = (int)strcspn(arguments, ",");
+    while (length > 0 && strchr(" \t\r\n", arguments[length - 1])) --length;
+    *out_length = length;
+    return leading_page_number(arguments);
 }
 
 int renumber_goto_page_args(const char *text, int lo, int hi, int shift, int old_page, int new_page,
@@ -721,32 +708,35 @@ int renumber_goto_page_args(const char *text, int lo, int hi, int shift, int old
     if (out_text) *out_text = nullptr;
     if (!out_text) return 0;
     if (!text) return 1;
-    ActionScript *script = create_action_script();
-    if (!script) return 0;
-    // The text is rebuilt piece by piece: what lies between the scripts stays
-    // as it stood, and only a changed script is written anew.
+    // Read by the parser the scripts run through, so that every target they
+    // go to is found however it is spaced; the rows read before a syntax
+    // error count, as they did when the script was written. Only the
+    // targets' digits change: the rest of the text stays as it stood.
+    ActionTable table;
+    zero_block(sizeof table, &table);
+    table.text = duplicate_text(text);
+    int error = -1;
+    int failed = !table.text || (!parse_action_table_at(&table, &error) && error < 0);
     TextBuffer rebuilt = {0, 0, nullptr};
-    int changed = 0, failed = 0;
-    const char *cursor = text;
-    while (*cursor && !failed) {
-        if (load_action_script(script, cursor) != 1) break;
-        const size_t parsed = strlen(get_action_script_source(script));
-        const char *piece = cursor;
-        if (renumber_script(script, lo, hi, shift, old_page, new_page, &failed)) {
-            changed = 1;
-            piece = get_action_script_source(script);
-            failed = failed || append_text(&rebuilt, piece) != 1;
-        } else {
-            failed = append_text_bytes(&rebuilt, (int)parsed, piece) != 1;
-        }
-        cursor += parsed;
-        if (*cursor != ';') break;
-        failed = failed || append_text(&rebuilt, ";") != 1;
-        ++cursor;
+    int copied = 0, changed = 0;
+    for (int i = 0; !failed && i < table.row_count; ++i) {
+        const ActionRow *row = &table.rows[i];
+        if (strcmp(row->command, "goto_page") != 0) continue;
+        int length = 0;
+        const int g = first_argument_page(row->arguments, &length);
+        if (g <= 0) continue;
+        const int target = g == old_page ? new_page : g >= lo && g <= hi ? g + shift : g;
+        if (target == g) continue;
+        char number[16];
+        snprintf(number, sizeof number, "%d", target);
+        failed = append_text_bytes(&rebuilt, row->argument_offset - copied, text + copied) != 1 ||
+                 append_text(&rebuilt, number) != 1;
+        copied = row->argument_offset + length;
+        changed = 1;
     }
-    free_action_script(script);
+    clear_action_table(&table);
     if (!failed && changed) {
-        failed = append_text(&rebuilt, cursor) != 1;
+        failed = append_text(&rebuilt, text + copied) != 1;
         *out_text = failed ? nullptr : static_cast<char *>(allocate_block((size_t)rebuilt.length + 1));
         if (*out_text) {
             memcpy(*out_text, rebuilt.data, (size_t)rebuilt.length);

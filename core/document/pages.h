@@ -174,10 +174,12 @@ int remove_current_page(CoreDocument *document);
 // outside the pages, nothing changed.
 int move_current_page(CoreDocument *document, int n);
 
-// goto_page references. In one text (scripts separated by ";"), the first
-// argument g > 0 of every goto_page becomes new_page when it is old_page, else
-// g + shift when it lies in lo..hi; *out_text is a new text when something
-// changed, none otherwise. 0 when memory runs out.
+// goto_page references. In one text, read as the scripts run (blanks
+// around names and arguments allowed), the first argument g > 0 (leading
+// digits) of every goto_page becomes new_page when it is old_page, else
+// g + shift when it lies in lo..hi; only those arguments change in the text.
+// *out_text is a new text when something changed, none otherwise. 0 when
+// memory runs out.
 int renumber_goto_page_args(const char *text, int lo, int hi, int shift, int old_page, int new_page,
                             char **out_text);
 // The same over every page's action and every object's action script.

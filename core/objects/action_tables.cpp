@@ -39,7 +39,7 @@ static void free_rows(ActionTable *table) {
 
 int add_action_row(const char *event, ActionTable *table, const char *command, const char *arguments) {
     if (!table || !event || !*event || !command || !*command) return 0;
-    ActionRow row = {duplicate_text(event), duplicate_text(command), duplicate_text(arguments ? arguments : ""), 0};
+    ActionRow row = {duplicate_text(event), duplicate_text(command), duplicate_text(arguments ? arguments : ""), 0, -1};
     ActionRow *grown = row.event && row.command && row.arguments
                            ? static_cast<ActionRow *>(reallocate_block(sizeof(ActionRow) * (size_t)(table->row_count + 1), table->rows))
                            : nullptr;
@@ -173,6 +173,9 @@ static int parse_event_body(ActionTable *table, const char *event, const char *b
             char *text = copy_trimmed(arguments, arguments_end);
             sound = text && add_action_row(event, table, command, text);
             release_block(text);
+            if (sound)
+                table->rows[table->row_count - 1].argument_offset =
+                    (int)(skip_blanks(arguments, arguments_end) - table->text);
         }
         release_block(command);
         if (!sound) return PARSE_OUT_OF_MEMORY;
@@ -231,7 +234,10 @@ int write_action_table(ActionTable *table) {
             ActionRow *row = &table->rows[j];
             if (row->written || strcmp(row->event, event) != 0) continue;
             row->written = 1;
-            sound = put(&text, row->command) && put(&text, "(") && put(&text, row->arguments) && put(&text, ");");
+            sound = put(&text, row->command) && put(&text, "(");
+            const int offset = text.length;
+            sound = sound && put(&text, row->arguments) && put(&text, ");");
+            row->argument_offset = offset;
         }
         sound = sound && put(&text, ");");
     }
@@ -438,7 +444,9 @@ int evaluate_action(FigureObject *action) {
 }
 
 static int copy_action_row(ActionTable *target, const ActionRow *row) {
-    return add_action_row(row->event, target, row->command, row->arguments);
+    if (!add_action_row(row->event, target, row->command, row->arguments)) return 0;
+    target->rows[target->row_count - 1].argument_offset = row->argument_offset;
+    return 1;
 }
 
 int copy_action_payload(FigureObject *target, const FigureObject *source) {

@@ -80,6 +80,8 @@ struct ActionRow {
     char *command;                 // owned
     char *arguments;               // owned, raw
     int written;
+    int argument_offset;           // where the arguments stand in the table's text
+                                   // once parsed or written from it; -1 before
 };
 
 struct ActionTable {               // kind 93

@@ -561,6 +561,14 @@ static int bounded_length(const char *text) {
     return n;
 }
 
+// A no-break space (U+00A0 in UTF-8) looks like a space and comes with
+// pasted or typed text ("12" and one such space is a pupil's "12"): it counts
+// as two blanks, which keeps every byte position of the text.
+static void blank_no_break_spaces(char *text, int length) {
+    for (int i = 0; i + 1 < length; ++i)
+        if ((unsigned char)text[i] == 0xC2 && (unsigned char)text[i + 1] == 0xA0) text[i] = text[i + 1] = ' ';
+}
+
 static int parse_into(ParseState *s, const char *text, int length) {
     // One block: the tables, the hash of names, then the copy of the text.
     unsigned slots = power_of_two_above((unsigned)length + 2);
@@ -578,6 +586,7 @@ static int parse_into(ParseState *s, const char *text, int length) {
     s->text = block + ints * sizeof(int);
     memcpy(s->text, text, (size_t)length + 1);
     s->length = length;
+    blank_no_break_spaces(s->text, length);
 
     CalcNode *tree = nullptr;
     if (prepare_tables(s)) {

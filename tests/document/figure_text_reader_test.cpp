@@ -837,6 +837,48 @@ TEST(FigureTextReader, MacroDescriptionsSurviveARoundTrip) {
     }
 }
 
+// A pasted macro equal to one the figure holds merges into it; its
+// description is not lost when the macro kept has none of its own.
+TEST(FigureTextReader, MergedMacroKeepsADescription) {
+    const std::string definition = "<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>";
+    const struct {
+        const char *existing, *pasted, *expected;
+    } cases[] = {
+        {nullptr, "Pasted", "Pasted"},
+        {"Kept", "Pasted", "Kept"},
+        {"Kept", nullptr, "Kept"},
+        {nullptr, nullptr, nullptr},
+    };
+    auto macro_text = [&](const char *description) {
+        std::string text = "<de_figure>create_macro(1,2,1,2,1,3," + definition + ");";
+        if (description) text += std::string("set_attributes(1,description=\"") + description + "\");";
+        return text + "</de_figure>";
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.existing ? c.existing : "-") + " / " + (c.pasted ? c.pasted : "-"));
+        OwnedFigure f;
+        ASSERT_EQ(1, read_text(f.figure, macro_text(c.existing)));
+        PasteOptions options = half_unit_paste(1);
+        ASSERT_EQ(1, read_text(f.figure, macro_text(c.pasted), &options));
+        ASSERT_EQ(1, f.list()->count) << "the pasted macro merged into the one there";
+        const char *description = get_macro_data(f.list()->first)->second_text;
+        if (c.expected) {
+            ASSERT_NE(nullptr, description);
+            EXPECT_STREQ(c.expected, description);
+        } else {
+            EXPECT_EQ(nullptr, description);
+        }
+    }
+    // Two equal macros of one file: the second one's description stays too.
+    OwnedFigure f;
+    ASSERT_EQ(1, read_text(f.figure, "<de_figure>create_macro(1,2,1,2,1,3," + definition +
+                                         ");create_macro(2,2,1,2,1,3," + definition +
+                                         ");set_attributes(2,description=\"Second\");</de_figure>"));
+    ASSERT_EQ(1, f.list()->count);
+    ASSERT_NE(nullptr, get_macro_data(f.list()->first)->second_text);
+    EXPECT_STREQ("Second", get_macro_data(f.list()->first)->second_text);
+}
+
 TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     OwnedFigure f;
     PasteOptions options = half_unit_paste(1);

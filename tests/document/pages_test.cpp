@@ -182,11 +182,19 @@ TEST(PageRenumbering, GotoPageArgumentsTable) {
         // Several events, in both written forms, and what lies between them.
         {"onDown(goto_page(2));onUp(goto_page(5))", 2, INT_MAX, 1, 0, 0, "onDown(goto_page(3));onUp(goto_page(6))"},
         {"onClick(hide_objects($3);goto_page(2););onUp(goto_page(1););", 2, INT_MAX, 1, 0, 0,
-         "onClick(hide_objects($3);goto_page(3));onUp(goto_page(1););"},
+         "onClick(hide_objects($3);goto_page(3););onUp(goto_page(1););"},
         {"onClick(open_url(\"a,b)\");goto_page(2))", 2, INT_MAX, 1, 0, 0,
          "onClick(open_url(\"a,b)\");goto_page(3))"},
         {"onClick(goto_page(2));broken(", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3));broken("},
         {"broken(;onClick(goto_page(2))", 2, INT_MAX, 1, 0, 0, "broken(;onClick(goto_page(2))"},
+        // Blanks where the scripts run with them (a hand-made file): the
+        // target is read as the runner reads it and only its digits change.
+        {"onClick( goto_page( 2 ) )", 2, INT_MAX, 1, 0, 0, "onClick( goto_page( 3 ) )"},
+        {" onEnter (goto_page (2) ; goto_page(next)) ", 2, INT_MAX, 1, 0, 0, " onEnter (goto_page (3) ; goto_page(next)) "},
+        {"onClick(goto_page(\t4\n))", 3, 4, -1, 2, 4, "onClick(goto_page(\t3\n))"},
+        {"onClick(goto_page(2 ,x))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3 ,x))"},
+        {"onClick(play_sound(\"a(b\");goto_page(2))", 2, INT_MAX, 1, 0, 0, "onClick(play_sound(\"a(b\");goto_page(3))"},
+        {"onClick(xgoto_page(2);goto_pagex(2))", 2, INT_MAX, 1, 0, 0, "onClick(xgoto_page(2);goto_pagex(2))"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -197,6 +205,21 @@ TEST(PageRenumbering, GotoPageArgumentsTable) {
     EXPECT_EQ(nullptr, out) << "no new text when nothing changed";
     EXPECT_EQ(1, renumber_goto_page_args(nullptr, 2, 3, 1, 0, 0, &out));
     EXPECT_EQ(nullptr, out);
+    // Memory running out at any step gives 0 and no text, never a part.
+    for (long successes = 0; successes < 32; ++successes) {
+        SCOPED_TRACE(successes);
+        set_allocation_failure_countdown(successes);
+        const int result = renumber_goto_page_args("a( goto_page( 2 ) ;b(x));c(goto_page(3))", 2, 9, 1, 0, 0, &out);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            ASSERT_NE(nullptr, out);
+            EXPECT_STREQ("a( goto_page( 3 ) ;b(x));c(goto_page(4))", out);
+        } else {
+            EXPECT_EQ(nullptr, out);
+        }
+        release_block(out);
+        out = nullptr;
+    }
 }
 
 TEST(PageOperations, InsertingRenumbersPageAndObjectScriptsUnderAnyTool) {
@@ -224,6 +247,25 @@ TEST(PageOperations, InsertingRenumbersPageAndObjectScriptsUnderAnyTool) {
     EXPECT_EQ(1, document->modified);
     EXPECT_EQ(42, document->figure->current_tool);
     EXPECT_EQ(0, is_object_selected(document->figure, doc.objects[2]) ) << "deselected";
+}
+
+// A target written with blanks, as a hand-made file may hold it, runs; after
+// an insertion it still leads to the page it named.
+TEST(PageOperations, InsertingRenumbersTargetsWrittenWithBlanks) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    doc.SetScript(1, "onEnter( goto_page( 3 ) )");
+    Page *third = PageAt(document, 2);
+    ASSERT_EQ(1, insert_page(document));
+    EXPECT_EQ("onEnter( goto_page( 4 ) )", doc.PageScript(1));
+    EXPECT_EQ("onEnter( goto_page( 4 ) )", doc.ObjectScript(1));
+
+    ASSERT_EQ(1, set_current_page(document, 1, 1));
+    PtrArray *left = take_pending_host_actions(document, 1);
+    EXPECT_EQ(nullptr, left) << "the core ran the script";
+    free_ptr_array(left);
+    EXPECT_EQ(4, document->current_page);
+    EXPECT_EQ(third, PageAt(document, document->current_page - 1));
 }
 
 TEST(PageOperations, RemovingRenumbersAndKeepsOnePage) {

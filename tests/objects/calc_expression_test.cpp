@@ -235,6 +235,13 @@ const ExpressionRow EXPRESSION_ROWS[] = {
     {"sin( )", CALC_ERROR_EMPTY, 5},
     {"2*()", CALC_ERROR_EMPTY, 3},
     {"  ", CALC_ERROR_EMPTY, 2},
+    // A no-break space (U+00A0, typed or pasted) is a blank like a space.
+    {"12\xC2\xA0", OK, -1, EVALUATED, 12},
+    {"\xC2\xA0" "3,5\xC2\xA0\xC2\xA0", OK, -1, EVALUATED, 3.5},
+    {"3\xC2\xA0+\xC2\xA0" "4", OK, -1, EVALUATED, 7},
+    {"2*\xC2\xA0-3", OK, -1, EVALUATED, -6},
+    {"1\xC2\xA0" "000", CALC_ERROR_BLANK_IN_OPERAND, 1},
+    {"\xC2\xA0", CALC_ERROR_EMPTY, 2},
 };
 
 void run_expression_table() {

@@ -44,6 +44,8 @@ TEST_F(TextZonesTest, ValueOfTheZoneText) {
     };
     const Case cases[] = {
         {"3,5", 1, 3.5}, {"2*(1+0.5)", 1, 3}, {"x+1", 0, 0}, {"", 0, 0}, {"1+", 0, 0}, {"hello", 0, 0},
+        // A pupil's answer ending in a no-break space still reads as the number.
+        {"12\xC2\xA0", 1, 12}, {"\xC2\xA0" "3,5", 1, 3.5},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.markup);
