@@ -3,7 +3,8 @@
 // after the document is saved and opened again, and still after its inputs
 // move; the macro tool takes only inputs of the kinds the macro asks for; an
 // instance built on two crossing circles keeps to its own crossing while its
-// inputs move through positions where the circles do not meet.
+// inputs move through positions where the circles do not meet; an instance
+// keeps the comment given it.
 #include "core/base/number_value.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
