@@ -490,9 +490,14 @@ int copy_macro_instance_payload(FigureObject *target, const FigureObject *source
 // ---------------------------------------------------------------------------
 // The instance evaluator.
 
+// An instance keeps a comment it has: the author may have typed it (any
+// object takes one) and it is saved with the instance, but an evaluation,
+// as reopening, undo and redo make, replaced it with the final's. The
+// final's comment goes to an instance without one.
 static int copy_comment_and_properties(FigureObject *instance, FigureObject *final_object) {
     char *comment = nullptr, *properties = nullptr;
-    if (final_object->comment && !store_string_copy(final_object->comment, &comment)) return 0;
+    const bool own_comment = instance->comment && *instance->comment;
+    if (!own_comment && final_object->comment && !store_string_copy(final_object->comment, &comment)) return 0;
     if (!get_property_list_text(final_object, &properties)) {
         release_block(comment);
         return 0;
@@ -504,6 +509,7 @@ static int copy_comment_and_properties(FigureObject *instance, FigureObject *fin
         release_block(comment);
         return 0;
     }
+    if (own_comment) return 1;
     release_block(instance->comment);
     instance->comment = comment;
     return 1;

@@ -380,9 +380,7 @@ struct Run {
                                                   "onClick(goto_page(2))", "onClick(show_objects($1,$2))",
                                                   "onClick(", "onClick(set_value($1,3))"};
             const char *script = SCRIPTS[random.below((int)(sizeof SCRIPTS / sizeof SCRIPTS[0]))];
-            // A macro instance takes its final object's comment at every
-            // evaluation: a comment of its own does not last, by design.
-            if (random.below(3) == 0 && !is_macro_instance_kind(o->kind)) {
+            if (random.below(3) == 0) {
                 const std::string comment = word();
                 what << "comment of " << o->id << " \"" << comment << "\"";
                 refused = set_listed_object_comment(document, 0, comment.c_str()) != 1;

@@ -3,14 +3,17 @@
 // after the document is saved and opened again, and still after its inputs
 // move; the macro tool takes only inputs of the kinds the macro asks for; an
 // instance built on two crossing circles keeps to its own crossing while its
-// inputs move through positions where the circles do not meet.
+// inputs move through positions where the circles do not meet; an instance
+// keeps the comment given it.
 #include "core/base/number_value.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/base/tool_ids.h"
 #include "core/base/tool_settings.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/listed_objects.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/angle_marks.h"
@@ -31,6 +34,7 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/saved_document.h"
 
 #include <gtest/gtest.h>
@@ -500,6 +504,119 @@ TEST(MacroDocuments, ALineInstanceKeepsTheStretchItIsDrawnOver) {
             EXPECT_EQ(xml, saved_document_xml(reopened));
             free_document(reopened);
         }
+        free_document(document);
+    }
+}
+
+namespace {
+
+// A pixel of the flat view at figure coordinates.
+void pixel_of(CoreDocument *document, double x, double y, int *px, int *py) {
+    double u = 0, v = 0;
+    figure_coord_to_pixel(document->figure, &u, 'x', x);
+    figure_coord_to_pixel(document->figure, &v, 'y', y);
+    *px = (int)lround(u);
+    *py = (int)lround(v);
+}
+
+void click_at(CoreDocument *document, double x, double y) {
+    int px = 0, py = 0;
+    pixel_of(document, x, y, &px, &py);
+    document_pointer_move(document, 0, 0, px, py);
+    document_pointer_press(document, 1, 0, px, py);
+    document_pointer_release(document, 1, 0, px, py);
+}
+
+FigureObject *first_of_kind(CoreDocument *document, int kind) {
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+        if (o->kind == kind) return o;
+    return nullptr;
+}
+
+// The comment the properties panel shows for the macro's point instance.
+std::string instance_comment(CoreDocument *document) {
+    FigureObject *instance = first_of_kind(document, KIND_MACRO_INSTANCE_POINT);
+    if (!instance) return "(no instance)";
+    evaluate_all_objects(document->figure->objects, nullptr);
+    return instance->comment ? instance->comment : "";
+}
+
+}  // namespace
+
+// A comment typed for a macro's instance in the properties panel is the
+// author's, as for any object: it lasts through saving and reopening, undo
+// and redo, and moving the inputs, also after an input was redefined or a
+// commented point was redefined onto the instance. The macro's final object
+// gives its own comment only to an instance that has none.
+TEST(MacroDocuments, AnInstanceKeepsTheCommentGivenIt) {
+    EnglishApplication english;
+    const std::string start =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,4,0);"
+        "create_freepoint(3,1,3);create_freepoint(4,-2,-1);create_macro(5,2,1,2,1,3,<de_figure version=\"1.0.1.228\" "
+        "format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);";
+    const std::string end = "</de_figure>);create_macroinst(6,5,3,4,0);create_freepoint(7,5,5);"
+                            "set_attributes(7,comments=\"carried\");create_segment(8,7,1);</de_figure>";
+    const char *final_comment = "set_attributes(3,comments=\"the macro's\");";
+    const struct Case {
+        const char *name;
+        bool final_commented;  // the macro's final object has a comment
+        Point2D redefined[2];  // a point redefined (from, onto) first, when they differ
+        const char *typed;     // the comment typed for the instance, or none
+        const char *expected;
+    } cases[] = {
+        {"as applied", false, {{0, 0}, {0, 0}}, "mine", "mine"},
+        {"after an input was redefined", false, {{1, 3}, {4, 0}}, "mine", "mine"},
+        {"the final's comment replaced", true, {{0, 0}, {0, 0}}, "mine", "mine"},
+        {"the final's comment, none typed", true, {{0, 0}, {0, 0}}, nullptr, "the macro's"},
+        {"a commented point redefined onto the instance", false, {{5, 5}, {-0.5, 1}}, nullptr, "carried"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string figure = start + (c.final_commented ? final_comment : "") + end;
+        CoreDocument *document = flat_document_of(figure.c_str());
+        ASSERT_NE(nullptr, document);
+        if (c.redefined[0].x != c.redefined[1].x || c.redefined[0].y != c.redefined[1].y) {
+            const int count = document->figure->objects->count;
+            ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+            click_at(document, c.redefined[0].x, c.redefined[0].y);
+            click_at(document, c.redefined[1].x, c.redefined[1].y);
+            ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+            ASSERT_EQ(count - 1, document->figure->objects->count);  // one point merged into the other
+        }
+        FigureObject *instance = first_of_kind(document, KIND_MACRO_INSTANCE_POINT);
+        ASSERT_NE(nullptr, instance);
+        std::string before, after;
+        ASSERT_TRUE(worked_documents::saved_document(document, &before));
+        if (c.typed) {
+            int px = 0, py = 0;
+            pixel_of(document, get_point_coords(instance)->x, get_point_coords(instance)->y, &px, &py);
+            const int listed = list_objects_at_point(document, px, py);
+            int index = -1;
+            for (int i = 0; i < listed; ++i)
+                if (document->figure->selection.objects[i] == instance) index = i;
+            ASSERT_LE(0, index);
+            ASSERT_EQ(1, set_listed_object_comment(document, index, c.typed));
+        }
+        EXPECT_EQ(c.expected, instance_comment(document));
+        ASSERT_TRUE(worked_documents::saved_document(document, &after));
+        EXPECT_TRUE(worked_documents::reopens_alike(document));
+        CoreDocument *reopened = create_document();
+        ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.data()));
+        EXPECT_EQ(c.expected, instance_comment(reopened));
+        free_document(reopened);
+        if (c.typed) {
+            EXPECT_EQ("", worked_documents::undo_redo_fault(document, before, after));
+        }
+        EXPECT_EQ(c.expected, instance_comment(document));
+        // An input moved: the instance is evaluated again (the history
+        // made the objects anew).
+        instance = first_of_kind(document, KIND_MACRO_INSTANCE_POINT);
+        ASSERT_NE(nullptr, instance);
+        FigureObject *input = instance->parents[1];
+        const Point2D to = {-1, 2};
+        ASSERT_EQ(1, place_free_point(input, &to));
+        invalidate_dependants(input);
+        EXPECT_EQ(c.expected, instance_comment(document));
         free_document(document);
     }
 }

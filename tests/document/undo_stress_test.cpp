@@ -12,15 +12,13 @@
 // undo never rewinds, are left out, and the saved settings that take no step
 // (properties, page size, score maximum, switches) must stay as they are.
 // After each operation the graph must be whole and the document must open
-// again alike. A macro instance's own comment is not set: the macro's final
-// object gives it its comment at every evaluation.
+// again alike.
 // 100 runs of 40 operations by default; UNDO_STRESS_RUNS, UNDO_STRESS_STEPS
 // and UNDO_STRESS_FIRST_SEED ask for others, UNDO_STRESS_VERBOSE prints each
 // operation, UNDO_STRESS_STATS how often each kind made a step, and
 // UNDO_STRESS_DUMP=file writes the texts around a step that does not redo
 // (or the text before an operation whose document does not open alike).
 #include "core/base/core_memory.h"
-#include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/tool_ids.h"
 #include "core/base/tool_settings.h"
@@ -472,10 +470,6 @@ struct Run {
                 break;
             }
             case 2:
-                // A macro's instance takes the comment of the macro's final
-                // object at every evaluation: a comment of its own does not
-                // last, by design.
-                if (is_macro_instance_kind(document->figure->selection.objects[0]->kind)) break;
                 what << " comment";
                 set_listed_object_comment(document, 0, random.below(2) ? "a comment" : "");
                 break;

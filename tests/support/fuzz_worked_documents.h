@@ -74,19 +74,28 @@ inline std::string without_current_page(std::string text) {
 }
 
 // The text without the values of the user-change counters: undo and redo
-// never rewind them, by design, so a step undone may leave one higher.
+// never rewind them, by design, so a step undone may leave one higher. The
+// document's score is left out too when a counter is the score object.
 inline std::string without_counter_values(std::string text) {
     static const std::string made = "create_freesymbolicnumber(", name = ",\"object_user_change\"";
+    bool counted_score = false;
     for (size_t at = text.find(made); at != std::string::npos; at = text.find(made, at + 1)) {
         const size_t comma = text.find(',', at);
         if (comma == std::string::npos || text.compare(comma, name.size(), name) != 0) continue;
-        const std::string attributes = "set_attributes(" + text.substr(at + made.size(), comma - at - made.size()) + ",";
+        const std::string id = text.substr(at + made.size(), comma - at - made.size());
+        if (text.find("\nscore(" + id + ");", comma) != std::string::npos) counted_score = true;
+        const std::string attributes = "set_attributes(" + id + ",";
         const size_t line = text.find(attributes, comma);
         const size_t end = line == std::string::npos ? line : text.find(");", line);
         const size_t value = line == std::string::npos ? line : text.find("numbersymbolvalue=\"", line);
         if (value == std::string::npos || value > end) continue;
         const size_t from = value + 19, to = text.find('"', from);
         if (to != std::string::npos) text.erase(from, to - from);
+    }
+    const size_t score = text.find("<score "), score_end = text.find("</score>");
+    if (counted_score && score != std::string::npos && score_end != std::string::npos) {
+        const size_t from = text.find('>', score) + 1;
+        if (from < score_end) text.erase(from, score_end - from);
     }
     return text;
 }
