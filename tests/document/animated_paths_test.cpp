@@ -132,6 +132,30 @@ double PointX(FigureObject *point) {
     return at.x;
 }
 
+// The case's document read, its page 800 by 600 pixels with the origin in
+// the middle and pixels mapping straight to the page, animated, with no undo
+// step yet and the tool chosen; none when any of it fails.
+CoreDocument *RunningDocument(const PathCase &c, const char *tool) {
+    CoreDocument *document = create_document();
+    if (!document) return nullptr;
+    const std::string text = Document(c);
+    if (load_document_xml(document, (int)text.size(), text.c_str()) <= 0) {
+        free_document(document);
+        return nullptr;
+    }
+    Figure *figure = document->figure;
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    figure->view_3d = 0;
+    set_document_animated(document, 1);
+    reset_document_undo(document);
+    if (set_current_tool(document, find_tool_id(tool), 0, nullptr) != 1) {
+        free_document(document);
+        return nullptr;
+    }
+    return document;
+}
+
 }  // namespace
 
 // An undo or redo of an edit elsewhere reads the figure back: the point goes
@@ -220,17 +244,9 @@ TEST(AnimatedPaths, APointOnALineOrRayTurnsOnceFarOut) {
 // it is let go.
 TEST(AnimatedPaths, APointDraggedWhileItRunsFollowsThePointerThenMovesOn) {
     const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
-    CoreDocument *document = create_document();
+    CoreDocument *document = RunningDocument(c, "pointer_tool");
     ASSERT_NE(nullptr, document);
-    const std::string text = Document(c);
-    ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
     Figure *figure = document->figure;
-    set_figure_size(figure, 800, 600);
-    set_figure_origin(figure, 400, 300);
-    figure->view_3d = 0;  // pixels map straight to the page
-    set_document_animated(document, 1);
-    reset_document_undo(document);
-    ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
     FigureObject *point = AnimatedPoint(document);
     ASSERT_NE(nullptr, point);
     auto pixel = [&](double x, double y, int *px, int *py) {
@@ -338,17 +354,9 @@ TEST(AnimatedPaths, AClickWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
-        CoreDocument *document = create_document();
+        CoreDocument *document = RunningDocument(c, k.tool);
         ASSERT_NE(nullptr, document);
-        const std::string text = Document(c);
-        ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
         Figure *figure = document->figure;
-        set_figure_size(figure, 800, 600);
-        set_figure_origin(figure, 400, 300);
-        figure->view_3d = 0;
-        set_document_animated(document, 1);
-        reset_document_undo(document);
-        ASSERT_EQ(1, set_current_tool(document, find_tool_id(k.tool), 0, nullptr));
         ASSERT_EQ(1, advance_document_clock(document, 1000));
         ASSERT_EQ(1, advance_document_clock(document, 1500));
         const int count = document->figure->objects->count;
