@@ -1530,38 +1530,6 @@ int apply_layers(FigureObject *object, const char *text) {
     return ok;
 }
 
-// A run of 1 to 9 digits ending at stop, as "%d" reads it; none otherwise.
-const char *read_small_count(const char *p, char stop, int *out) {
-    int value = 0, digits = 0;
-    for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
-    if (digits == 0 || *p != stop) return nullptr;
-    *out = value;
-    return p;
-}
-
-// 1 to 63 bytes up to the next comma, as "%63[^,]" reads them; none otherwise.
-const char *read_short_field(const char *p, char *out) {
-    const char *comma = strchr(p, ',');
-    size_t length = comma ? (size_t)(comma - p) : 0;
-    if (length < 1 || length > 63) return nullptr;
-    memcpy(out, p, length);
-    out[length] = '\0';
-    return comma;
-}
-
-// The usual smart-line text, plain digits and numbers whose fields end at the
-// text's end: read as scan_c_locale with "%d,%63[^,],%d,%63[^,],%d" reads it,
-// without the scanf machinery. 0 leaves any other text to scanf.
-int read_smart_line_fields(const char *text, int *smart, char *start, int *start_follows, char *end,
-                           int *end_follows) {
-    const char *p = read_small_count(text, ',', smart);
-    if (p) p = read_short_field(p + 1, start);
-    if (p) p = read_small_count(p + 1, ',', start_follows);
-    if (p) p = read_short_field(p + 1, end);
-    if (p) p = read_small_count(p + 1, '\0', end_follows);
-    return p != nullptr;
-}
-
 // A one-digit flag followed by stop, as "%d" reads it; none otherwise.
 const char *read_digit_flag(const char *p, char stop, int *out) {
     if ((unsigned)(p[0] - '0') >= 10u || p[1] != stop) return nullptr;
@@ -1570,8 +1538,7 @@ const char *read_digit_flag(const char *p, char stop, int *out) {
 }
 
 // A plain decimal of at most 63 bytes up to the next comma, read where it
-// lies, as parse_number reads the field read_short_field copies; none
-// otherwise.
+// lies, as parse_number reads the field "%63[^,]" copies; none otherwise.
 const char *read_plain_field_number(const char *p, double *out) {
     const char *comma = strchr(p, ',');
     if (!comma || comma - p > 63 || !parse_short_decimal(p, comma, out)) return nullptr;
@@ -1595,8 +1562,7 @@ int read_plain_smart_line_text(const char *text, int *smart, double *start, int 
 int read_smart_line_text(const char *text, int *smart, double *start_minimum, int *start_follows,
                          double *end_minimum, int *end_follows) {
     char start[64], end[64];
-    return (read_smart_line_fields(text, smart, start, start_follows, end, end_follows) ||
-            scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", smart, start, start_follows, end, end_follows) == 5) &&
+    return scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", smart, start, start_follows, end, end_follows) == 5 &&
            parse_number(trim(start), start_minimum) && parse_number(trim(end), end_minimum);
 }
 

@@ -714,9 +714,8 @@ int renumber_goto_page_args(const char *text, int lo, int hi, int shift, int old
     // targets' digits change: the rest of the text stays as it stood.
     ActionTable table;
     zero_block(sizeof table, &table);
-    table.text = duplicate_text(text);
     int error = -1;
-    int failed = !table.text || (!parse_action_table_at(&table, &error) && error < 0);
+    int failed = !read_action_table_text(&table, text, &error) && error < 0;
     TextBuffer rebuilt = {0, 0, nullptr};
     int copied = 0, changed = 0;
     for (int i = 0; !failed && i < table.row_count; ++i) {

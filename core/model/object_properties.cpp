@@ -363,8 +363,7 @@ static int deletion_handler(FigureObject *object, void *user_data) {
 static int reads_as_action_script(const char *text) {
     ActionTable table;
     zero_block(sizeof table, &table);
-    table.text = duplicate_text(text);
-    const int read = table.text && parse_action_table(&table);
+    const int read = read_action_table_text(&table, text, nullptr);
     clear_action_table(&table);
     return read;
 }

@@ -215,6 +215,13 @@ int parse_action_table_at(ActionTable *table, int *out_error) {
 
 int parse_action_table(ActionTable *table) { return parse_action_table_at(table, nullptr); }
 
+int read_action_table_text(ActionTable *table, const char *text, int *out_error) {
+    if (out_error) *out_error = -1;
+    if (!table || !text) return 0;
+    table->text = duplicate_text(text);
+    return table->text ? parse_action_table_at(table, out_error) : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Writing.
 
@@ -387,8 +394,7 @@ int run_figure_action_script(const char *text, Figure *figure) {
     if (!text || !figure || !figure->objects) return 0;
     ActionTable table;
     zero_block(sizeof table, &table);
-    table.text = duplicate_text(text);
-    int result = table.text && parse_action_table(&table);
+    int result = read_action_table_text(&table, text, nullptr);
     for (int i = 0; result && i < table.row_count; ++i) {
         const ActionRow *row = &table.rows[i];
         if (strcmp(row->event, "onEnter") == 0)

@@ -26,6 +26,10 @@ int parse_action_table(ActionTable *table);
 // The same; *out_error is the byte offset in the text where a syntax error
 // was found, -1 when there was none.
 int parse_action_table_at(ActionTable *table, int *out_error);
+// A zeroed table takes a copy of the text and parses it: what
+// parse_action_table_at gives, and 0 with *out_error -1 when memory runs out.
+// The caller clears the table.
+int read_action_table_text(ActionTable *table, const char *text, int *out_error);
 // Appends a row with copies; 0 for an empty event or command.
 int add_action_row(const char *event, ActionTable *table, const char *command, const char *arguments);
 // Rebuilds the text from the rows, event by event in the order of their
