@@ -695,12 +695,13 @@ static int leading_page_number(const char *text) {
 
 // The page the first argument of a goto_page row names as the renumbering
 // reads it, or 0; the argument's length (up to its "," and trailing blanks)
-// goes to *out_length.
+// goes to *out_length. A sign "+" before the digits counts, as the script
+// runner goes to that page.
 static int first_argument_page(const char *arguments, int *out_length) {
     int length = (int)strcspn(arguments, ",");
     while (length > 0 && strchr(" \t\r\n", arguments[length - 1])) --length;
     *out_length = length;
-    return leading_page_number(arguments);
+    return leading_page_number(arguments[0] == '+' ? arguments + 1 : arguments);
 }
 
 int renumber_goto_page_args(const char *text, int lo, int hi, int shift, int old_page, int new_page,

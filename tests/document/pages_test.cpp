@@ -193,6 +193,11 @@ TEST(PageRenumbering, GotoPageArgumentsTable) {
         {" onEnter (goto_page (2) ; goto_page(next)) ", 2, INT_MAX, 1, 0, 0, " onEnter (goto_page (3) ; goto_page(next)) "},
         {"onClick(goto_page(\t4\n))", 3, 4, -1, 2, 4, "onClick(goto_page(\t3\n))"},
         {"onClick(goto_page(2 ,x))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3 ,x))"},
+        // A sign the runner reads: "+2" goes to page 2, so it moves with it.
+        {"onClick(goto_page(+2))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3))"},
+        {"onClick(goto_page( +4 ))", 3, 4, -1, 2, 4, "onClick(goto_page( 3 ))"},
+        {"onClick(goto_page(+1))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(+1))"},
+        {"onClick(goto_page(-2))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(-2))"},
         {"onClick(play_sound(\"a(b\");goto_page(2))", 2, INT_MAX, 1, 0, 0, "onClick(play_sound(\"a(b\");goto_page(3))"},
         {"onClick(xgoto_page(2);goto_pagex(2))", 2, INT_MAX, 1, 0, 0, "onClick(xgoto_page(2);goto_pagex(2))"},
     };
