@@ -1265,6 +1265,31 @@ int are_distinct_macro_ends(FigureObject *const *initials, int initial_count, Fi
     return 1;
 }
 
+// A locus among the macro's objects, an input too, keeps the construction it
+// is built on: written over free points, as an input's defining points are,
+// it would not read back and the macro could never be applied. Walks up from
+// each flagged locus, flagging what it meets, past every object but the
+// inputs (whose own parents stay out). 0 when memory ran out.
+int flag_locus_constructions(ObjectList *list, FigureObject *const *initials, int initial_count) {
+    PtrArray *pending = create_ptr_array(16);
+    if (!pending) return 0;
+    int ok = 1;
+    for (FigureObject *locus = list->first; ok && locus; locus = locus->next) {
+        if (locus->kind != KIND_LOCUS || !is_macro_flagged(locus)) continue;
+        for (int i = 0; ok && i < locus->parent_count; ++i) ok = append_ptr_array(pending, locus->parents[i]) == 0;
+        while (FigureObject *object = ok ? static_cast<FigureObject *>(pop_back_ptr_array(pending)) : nullptr) {
+            if (is_macro_flagged(object)) continue;
+            object->flags |= STATE_MACRO_MARK;
+            int input = 0;
+            for (int i = 0; i < initial_count; ++i) input |= initials[i] == object;
+            if (input && object->kind != KIND_LOCUS) continue;
+            for (int i = 0; ok && i < object->parent_count; ++i) ok = append_ptr_array(pending, object->parents[i]) == 0;
+        }
+    }
+    free_ptr_array(pending);
+    return ok;
+}
+
 // Whether the flagged objects hold a macro already as deep as macros nest.
 int holds_deepest_macro(ObjectList *list) {
     for (FigureObject *object = list->first; object; object = object->next) {
@@ -1326,7 +1351,7 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     for (int i = 0; i < initial_count; ++i)
         if (unreached[i]) initials[i]->flags |= STATE_MACRO_MARK;
     // A macro over instances of the deepest macros would save but never read.
-    if (holds_deepest_macro(list)) {
+    if (!flag_locus_constructions(list, initials, initial_count) || holds_deepest_macro(list)) {
         release_block(unreached);
         clear_macro_flags(list);
         return 0;
