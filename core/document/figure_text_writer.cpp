@@ -1265,6 +1265,61 @@ int are_distinct_macro_ends(FigureObject *const *initials, int initial_count, Fi
     return 1;
 }
 
+// A locus the macro's text holds keeps the construction it is built on: an
+// input, or what an input is built on (a locus turned, an instance of a
+// locus), is written over free points as an input's defining points are, and
+// such a locus would not read back, so the macro could never be applied.
+// The loci written are the flagged ones and those an unflagged walk from an
+// input meets before a point or number, which is written free; everything
+// each one is built on is flagged, up to the inputs (whose own parents stay
+// out). 0 when memory ran out.
+int is_macro_initial(const FigureObject *object, FigureObject *const *initials, int initial_count) {
+    for (int i = 0; i < initial_count; ++i)
+        if (initials[i] == object) return 1;
+    return 0;
+}
+
+int push_parents(PtrArray *pending, const FigureObject *object) {
+    for (int i = 0; object->parents && i < object->parent_count; ++i)
+        if (object->parents[i] && append_ptr_array(pending, object->parents[i]) != 0) return 0;
+    return 1;
+}
+
+int flag_locus_constructions(ObjectList *list, FigureObject *const *initials, int initial_count) {
+    PtrArray *loci = create_ptr_array(16);
+    PtrArray *pending = create_ptr_array(16);
+    PointerSet seen = {nullptr, 0, 0};
+    int ok = loci && pending;
+    for (FigureObject *object = list->first; ok && object; object = object->next) {
+        if (!is_macro_flagged(object)) continue;
+        if (object->kind == KIND_LOCUS)
+            ok = append_ptr_array(loci, object) == 0;
+        else if (!free_kind_of(object) && is_macro_initial(object, initials, initial_count))
+            ok = push_parents(pending, object);
+    }
+    while (FigureObject *object = ok ? static_cast<FigureObject *>(pop_back_ptr_array(pending)) : nullptr) {
+        if (is_macro_flagged(object) || free_kind_of(object)) continue;
+        const int met = pointer_set_insert(&seen, object);
+        if (met < 0) ok = 0;
+        if (met <= 0) continue;
+        ok = object->kind == KIND_LOCUS ? append_ptr_array(loci, object) == 0 : push_parents(pending, object);
+    }
+    while (FigureObject *locus = ok ? static_cast<FigureObject *>(pop_back_ptr_array(loci)) : nullptr) {
+        locus->flags |= STATE_MACRO_MARK;
+        ok = push_parents(pending, locus);
+        while (FigureObject *object = ok ? static_cast<FigureObject *>(pop_back_ptr_array(pending)) : nullptr) {
+            if (is_macro_flagged(object)) continue;
+            object->flags |= STATE_MACRO_MARK;
+            if (object->kind == KIND_LOCUS || !is_macro_initial(object, initials, initial_count))
+                ok = push_parents(pending, object);
+        }
+    }
+    free_pointer_set(&seen);
+    free_ptr_array(loci);
+    free_ptr_array(pending);
+    return ok;
+}
+
 // Whether the flagged objects hold a macro already as deep as macros nest.
 int holds_deepest_macro(ObjectList *list) {
     for (FigureObject *object = list->first; object; object = object->next) {
@@ -1326,7 +1381,7 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     for (int i = 0; i < initial_count; ++i)
         if (unreached[i]) initials[i]->flags |= STATE_MACRO_MARK;
     // A macro over instances of the deepest macros would save but never read.
-    if (holds_deepest_macro(list)) {
+    if (!flag_locus_constructions(list, initials, initial_count) || holds_deepest_macro(list)) {
         release_block(unreached);
         clear_macro_flags(list);
         return 0;

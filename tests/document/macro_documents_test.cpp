@@ -216,6 +216,22 @@ const std::vector<Construction> &constructions() {
              return create_locus(l, create_midpoint(l, driver, v[1]), driver);
          },
          KIND_MACRO_INSTANCE_LOCUS},
+        {"locus turned about a point",
+         [](L l, double s) {
+             FigureObject *driver = create_point_on_object(l, circle(l, s));
+             FigureObject *locus = create_locus(l, create_midpoint(l, driver, points(l, s, 1)[0]), driver);
+             return Objects{locus, points(l, s + 2, 1)[0], create_free_number(l, 40 + s)};
+         },
+         [](L l, Objects &v) { return create_locus_rotation(l, v[0], v[1], v[2]); }, KIND_MACRO_INSTANCE_LOCUS},
+        {"mirrored locus moved by a vector",
+         [](L l, double s) {
+             FigureObject *driver = create_point_on_object(l, circle(l, s));
+             FigureObject *locus = create_locus(l, create_midpoint(l, driver, points(l, s, 1)[0]), driver);
+             Objects p = points(l, s + 1, 2);
+             return Objects{create_locus_central_symmetry(l, locus, points(l, s - 1, 1)[0]),
+                            create_vector_by_two_points(l, p[0], p[1])};
+         },
+         [](L l, Objects &v) { return create_locus_vector_translation(l, v[0], v[1]); }, KIND_MACRO_INSTANCE_LOCUS},
         {"angle mark", [](L l, double s) { return points(l, s, 3); },
          [](L l, Objects &v) { return create_angle_mark(l, v[0], v[1], v[2]); }, KIND_MACRO_INSTANCE_ANGLE_MARK},
         {"circle sector", [](L l, double s) { Objects p = points(l, s, 2); return Objects{circle(l, s), p[0], p[1]}; },
