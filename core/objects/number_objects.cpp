@@ -320,11 +320,12 @@ static int measure_facet(FigureObject *facet, int area, double *out) {
             c.y += a.z * b.x - a.x * b.z;
             c.z += a.x * b.y - a.y * b.x;
         }
-        sum = sqrt(c.x * c.x + c.y * c.y + c.z * c.z) / 2;
+        // hypot: the squares of a tall face's sums overflow.
+        sum = hypot(hypot(c.x, c.y), c.z) / 2;
     } else {
         for (int i = 0; i < count; ++i) {
             const Point3D &a = v[i], &b = v[(i + 1) % count];
-            sum += sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+            sum += hypot(hypot(a.x - b.x, a.y - b.y), a.z - b.z);
         }
     }
     release_block(v);
@@ -400,7 +401,7 @@ static int measure_area(FigureObject *object, double *out) {
     }
     if (const ConeData *cone = get_cone_data(object)) {
         double r = cone->base.radius, h = cone->height;
-        *out = M_PI * r * sqrt(h * h + r * r) + M_PI * r * r;
+        *out = M_PI * r * hypot(h, r) + M_PI * r * r;
         return 1;
     }
     if (const SphereData *sphere = get_sphere_data(object)) {

@@ -1596,8 +1596,23 @@ static int translate_model3(FigureObject *model, const Point2D *d) {
     return change_model3_position(model, &at);
 }
 
-// Move locks stop the whole step: a locked member, or the free point that
-// defines the regular polygon of a member vertex.
+// 1 when a facet showing the face a fold turns is locked in place: the
+// lock tool, pressed on a net's face, locks that facet, not the net.
+static int is_folding_face_locked(Figure *figure, const FigureObject *net) {
+    if (figure->drag.widget_part != WIDGET_NET_FOLD || !net || net->kind != KIND_NET_FREE) return 0;
+    for (int i = 0; i < net->dependant_count; ++i) {
+        const FigureObject *facet = net->dependants[i];
+        int id = 0;
+        if (facet && facet->kind == KIND_FACET_OF_NET && query_facet_index(facet, &id) == 1 &&
+            id == figure->drag.widget_index && is_object_move_locked(figure, facet))
+            return 1;
+    }
+    return 0;
+}
+
+// Move locks stop the whole step: a locked member, the free point that
+// defines the regular polygon of a member vertex, or the locked facet of the
+// face a member net folds.
 static int is_step_locked(Figure *figure, const DragSet *moved) {
     if (!is_move_lock_active(figure)) return 0;
     for (int i = 0; i < moved->count; ++i) {
@@ -1605,6 +1620,7 @@ static int is_step_locked(Figure *figure, const DragSet *moved) {
         if (is_object_move_locked(figure, object)) return 1;
         if (is_turning_vertex(object) && is_object_move_locked(figure, parent_at(parent_at(object, 0), 1)))
             return 1;
+        if (is_folding_face_locked(figure, object)) return 1;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Measures of solids and of the facets built on their faces against closed
 // forms, before and after the solid changes size.
 #include "core/base/object_kinds.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/point_objects.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_lists.h"
@@ -146,6 +147,46 @@ TEST_F(SolidMeasuresTest, VeryTallPyramidsKeepTheirSideFaces) {
         // Four triangles of base 1 and slant height sqrt(h^2 + 1/4).
         EXPECT_NEAR(1 + 2 * fabs(h), value_of(area), 1e-12 * fabs(h));
         EXPECT_NEAR(fabs(h) / 3, value_of(volume), 1e-12 * fabs(h));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The prism, its side face and the cone keep their closed forms at heights
+// whose squares overflow, as the pyramid does: their lateral area, the
+// face's area, perimeter and normal, and the cone's slant went to no value
+// (or to a zero normal) while the volumes stayed right.
+TEST_F(SolidMeasuresTest, VeryTallPrismsFacesAndConesKeepTheirMeasures) {
+    FigureObject *points[4] = {create_free_point(list, 0, 0), create_free_point(list, 2, 0),
+                               create_free_point(list, 2, 2), create_free_point(list, 0, 2)};
+    FigureObject *square = create_polygon(list, points, 4);
+    FigureObject *height = create_free_number(list, 1);
+    FigureObject *prism = create_prism(list, square, height);
+    FigureObject *cone = create_cone(list, create_circle_by_center_and_point(list, points[0], points[1]), height);
+    FigureObject *side = create_polyhedron_facet(list, prism, 2);
+    ASSERT_TRUE(prism && cone && side);
+    FigureObject *prism_area = create_area_number(list, prism), *prism_volume = create_volume_number(list, prism);
+    FigureObject *side_area = create_area_number(list, side), *side_length = create_length_number(list, side);
+    FigureObject *cone_area = create_area_number(list, cone), *cone_volume = create_volume_number(list, cone);
+    for (double h : {1.0, 1e100, 1e200, -1e300}) {
+        SCOPED_TRACE(h);
+        ASSERT_EQ(1, change_number_value(height, h));
+        invalidate_dependants(height);
+        const double H = fabs(h), tolerance = 1e-12 * (H + 1);
+        EXPECT_NEAR(8 * H + 8, value_of(prism_area), tolerance);
+        EXPECT_NEAR(4 * H, value_of(prism_volume), tolerance);
+        EXPECT_NEAR(2 * H, value_of(side_area), tolerance);
+        EXPECT_NEAR(2 * H + 4, value_of(side_length), tolerance);
+        // The cone on the circle of radius 2: pi r (slant) + pi r^2, slant = hypot(h, r).
+        EXPECT_NEAR(2 * PI * hypot(H, 2) + 4 * PI, value_of(cone_area), 1e-12 * (2 * PI * H + 4 * PI));
+        EXPECT_NEAR(4 * PI * H / 3, value_of(cone_volume), tolerance * 4);
+        // The side on the edge from (0, 2) to (0, 0) keeps a unit normal.
+        const FacetData *facet = get_facet_data(side);
+        ASSERT_TRUE(facet);
+        EXPECT_NEAR(1, sqrt(facet->normal.x * facet->normal.x + facet->normal.y * facet->normal.y +
+                            facet->normal.z * facet->normal.z), 1e-12);
     }
 }
 

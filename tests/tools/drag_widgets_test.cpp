@@ -1142,6 +1142,45 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
     }
 }
 
+// A net face locked in place (its facet move-locked) stays where it is while
+// move locks are active: the press takes the fold, the steps do nothing. The
+// other faces, and the face once the locks are off, still fold.
+TEST_F(WidgetDragTest, ANetFaceLockedInPlaceDoesNotFold) {
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_down;
+    std::vector<FigureObject *> facets;
+    int child = -1;
+    FigureObject *net = two_square_net(&child, &facets);
+    const double start = 0.17453292519943295;
+    struct Case {
+        const char *name;
+        int locks_active, facet_locked;
+        double angle;
+    } cases[] = {
+        {"locked while locks are active", 1, 1, start},
+        {"locked, locks off", 0, 1, M_PI / 2},
+        {"not locked", 1, 0, M_PI / 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        figure->modes.move_lock_active = c.locks_active;
+        ASSERT_EQ(1, set_object_move_locked(figure, facets[1], c.facet_locked));
+        ASSERT_EQ(1, store_net_hinge_angle(start, net, child));
+        invalidate_dependants(net);
+        evaluate_object(net);
+        for (FigureObject *facet : facets) evaluate_object(facet);
+        press({3.5, 1});
+        ASSERT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
+        move(2.0 + 1e-3, 1);
+        move(2.0, 1);
+        pointer_engine_release(figure);
+        double angle = 0;
+        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
+        EXPECT_NEAR(c.angle, angle, 1e-6);
+    }
+    figure->modes.move_lock_active = 0;
+}
+
 // The view's ray through a pixel, seen slanting from the left: down and to
 // +x at 45 degrees through the page point.
 int ray_from_the_left(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
