@@ -344,6 +344,15 @@ void FigureTextEdit::keyPressEvent(QKeyEvent *event) {
         owner->processChanges();
         return;
     }
+    // Ctrl+Y redoes on every desktop, as the Edit menu says; the inner editor
+    // knows only the platform's Redo keys, and the keys of a text being
+    // typed never reach the menu.
+    if (key == Qt::Key_Y && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+        !event->matches(QKeySequence::Redo)) {
+        event->accept();
+        inner->redo();
+        return;
+    }
     if (spaceKeyState != -1) {
         const bool space = key == Qt::Key_Space;
         if (space && spaceKeyState == 0) inner->document()->setModified(true);

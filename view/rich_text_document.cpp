@@ -503,9 +503,11 @@ void richTextToDocument(QTextDocument *document, const RichText *text, bool forE
         int from = docPosition(map, run->start);
         int to = docPosition(map, run->start + run->length);
         // A run that starts a paragraph takes the break before it (the
-        // paragraph's own format) and leaves the one before the next.
+        // paragraph's own format) and leaves the one before the next, also
+        // when it starts the text: that break is the next paragraph's, and
+        // an empty line is as tall as it says.
         if (from != 0 && atParagraphStart(document, from)) --from;
-        if (run->start != 0 && to > from && atParagraphStart(document, to)) --to;
+        if (to > from && atParagraphStart(document, to)) --to;
         mergeOver(cursor, from, to, format);
     }
     const int colorKeys[] = {RUN_KEY_FORE_COLOR, RUN_KEY_BACK_COLOR};

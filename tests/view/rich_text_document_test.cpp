@@ -309,6 +309,43 @@ TEST(RichTextDocument, EveryBreakOfTwoParagraphsAndTheRunsOverIt) {
     EXPECT_EQ('1', bold->value[4]);
 }
 
+// The heights of a document's lines as laid out.
+std::vector<double> lineHeights(QTextDocument *document) {
+    document->documentLayout()->documentSize();
+    std::vector<double> heights;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        heights.push_back(document->documentLayout()->blockBoundingRect(block).height());
+    return heights;
+}
+
+// An empty line takes its height from the break before it: a size chosen
+// over the end of "ab" and the lines after it makes the empty line as tall
+// in the text drawn, and in the editor opened again, as in the editor where
+// it was chosen.
+TEST(RichTextDocument, AnEmptyLineKeepsTheSizeOfTheBreakBeforeIt) {
+    Rich in("<FONT face=\"Arial\" size=\"18\">ab<br/><br/>c</FONT>");
+    QTextDocument edited;
+    richTextToDocument(&edited, in.rt, true);
+    QTextCursor cursor(&edited);
+    cursor.setPosition(2);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat large;
+    large.setFontPointSize(80);
+    cursor.mergeCharFormat(large);
+    const std::vector<double> shown = lineHeights(&edited);
+    ASSERT_EQ(3u, shown.size());
+    ASSERT_GT(shown[1], 2 * shown[0]) << "the empty line is as tall as the size chosen";
+
+    Rich back;
+    documentToRichText(&edited, back.rt);
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing);
+        QTextDocument again;
+        richTextToDocument(&again, back.rt, editing);
+        EXPECT_EQ(shown, lineHeights(&again)) << markupOf(back.rt);
+    }
+}
+
 TEST(RichTextDocument, TextTypedAfterAValueStaysText) {
     Rich in("x=<REF ref=\"7\">-</REF>");
     ASSERT_TRUE(addValue(in.rt, 7, 2));

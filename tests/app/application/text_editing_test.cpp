@@ -357,6 +357,30 @@ TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
     EXPECT_FALSE(w.editor->isVisible());
 }
 
+// Every key the Edit menu gives Undo and Redo acts on the typing while the
+// editor has the keyboard, as the menu's own entries do.
+TEST(TextEditing, EveryUndoAndRedoKeyOfTheMenuWorksInTheText) {
+    EditWindow w;
+    w.openNewText(220, 220);
+    ASSERT_TRUE(w.editor->hasFocus());
+    QTest::keyClicks(w.editor, QStringLiteral("first"));
+    const QString typed = w.editor->document()->toPlainText();
+    for (const char *name : {"edit_undo_menu", "edit_redo_menu"}) {
+        const QList<QKeySequence> keys = editAction(w.window, name)->shortcuts();
+        ASSERT_FALSE(keys.isEmpty()) << name;
+        for (const QKeySequence &key : keys) {
+            SCOPED_TRACE(key.toString().toStdString());
+            const bool redo = std::strcmp(name, "edit_redo_menu") == 0;
+            if (redo) QTest::keyClick(w.editor, Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_EQ(w.editor->document()->toPlainText(), redo ? QString() : typed);
+            QTest::keySequence(w.editor, key);
+            EXPECT_EQ(w.editor->document()->toPlainText(), redo ? typed : QString());
+            if (!redo) QTest::keySequence(w.editor, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z));
+        }
+    }
+    EXPECT_TRUE(w.editor->isVisible());
+}
+
 // A list or a colour menu of the tool bar opened and closed without a
 // choice leaves the keyboard with the text: the next letters are typed, not
 // taken by a list to pick a font or a size, nor by the page.
