@@ -27,6 +27,12 @@ protected:
         EXPECT_EQ(NUMBER_DEFINED, record.state);
         return record.value;
     }
+    // The square of that side with a corner at the origin, and its corners.
+    FigureObject *square(double side, FigureObject *corners[4]) {
+        const double x[4] = {0, side, side, 0}, y[4] = {0, 0, side, side};
+        for (int i = 0; i < 4; ++i) corners[i] = create_free_point(list, x[i], y[i]);
+        return create_polygon(list, corners, 4);
+    }
     ObjectList *list = nullptr;
 };
 
@@ -134,11 +140,10 @@ TEST_F(SolidMeasuresTest, PrismAndPyramidFacetsFollowTheirHeight) {
 // never a wrong one: the side faces of a pyramid this tall have normals whose
 // squared length overflows.
 TEST_F(SolidMeasuresTest, VeryTallPyramidsKeepTheirSideFaces) {
-    FigureObject *points[4] = {create_free_point(list, 0, 0), create_free_point(list, 1, 0),
-                               create_free_point(list, 1, 1), create_free_point(list, 0, 1)};
-    FigureObject *square = create_polygon(list, points, 4);
+    FigureObject *points[4];
+    FigureObject *base = square(1, points);
     FigureObject *height = create_free_number(list, 1);
-    FigureObject *pyramid = create_pyramid(list, square, height);
+    FigureObject *pyramid = create_pyramid(list, base, height);
     FigureObject *area = create_area_number(list, pyramid), *volume = create_volume_number(list, pyramid);
     for (double h : {1e100, 1e200, -1e300}) {
         SCOPED_TRACE(h);
@@ -150,20 +155,15 @@ TEST_F(SolidMeasuresTest, VeryTallPyramidsKeepTheirSideFaces) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The prism, its side face and the cone keep their closed forms at heights
 // whose squares overflow, as the pyramid does: their lateral area, the
 // face's area, perimeter and normal, and the cone's slant went to no value
 // (or to a zero normal) while the volumes stayed right.
 TEST_F(SolidMeasuresTest, VeryTallPrismsFacesAndConesKeepTheirMeasures) {
-    FigureObject *points[4] = {create_free_point(list, 0, 0), create_free_point(list, 2, 0),
-                               create_free_point(list, 2, 2), create_free_point(list, 0, 2)};
-    FigureObject *square = create_polygon(list, points, 4);
+    FigureObject *points[4];
+    FigureObject *base = square(2, points);
     FigureObject *height = create_free_number(list, 1);
-    FigureObject *prism = create_prism(list, square, height);
+    FigureObject *prism = create_prism(list, base, height);
     FigureObject *cone = create_cone(list, create_circle_by_center_and_point(list, points[0], points[1]), height);
     FigureObject *side = create_polyhedron_facet(list, prism, 2);
     ASSERT_TRUE(prism && cone && side);

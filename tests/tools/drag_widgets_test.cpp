@@ -247,6 +247,24 @@ protected:
         }
         return net;
     }
+    // With the second face of two_square_net set at `start` about its hinge
+    // (x = 2), presses that face 1.5 out, moves to x and releases: the
+    // hinge's angle after.
+    double fold_second_face(FigureObject *net, int child, const std::vector<FigureObject *> &facets, double start,
+                            double x) {
+        EXPECT_EQ(1, store_net_hinge_angle(start, net, child));
+        invalidate_dependants(net);
+        evaluate_object(net);
+        for (FigureObject *facet : facets) evaluate_object(facet);
+        press({3.5, 1});
+        EXPECT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
+        move(x + 1e-3, 1);
+        move(x, 1);
+        pointer_engine_release(figure);
+        double angle = 0;
+        EXPECT_EQ(1, read_net_hinge_angle(net, &angle, child));
+        return angle;
+    }
     static int forget(FigureObject *object, void *figure) {
         return release_deleted_object(object, static_cast<Figure *>(figure));
     }
@@ -1127,18 +1145,7 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.x);
-        ASSERT_EQ(1, store_net_hinge_angle(start, net, child));
-        invalidate_dependants(net);
-        evaluate_object(net);
-        for (FigureObject *facet : facets) evaluate_object(facet);
-        press({3.5, 1});
-        ASSERT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
-        move(c.x + 1e-3, 1);
-        move(c.x, 1);
-        ASSERT_EQ(1, pointer_engine_release(figure));
-        double angle = 0;
-        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
-        EXPECT_NEAR(c.angle, angle, 1e-6);
+        EXPECT_NEAR(c.angle, fold_second_face(net, child, facets, start, c.x), 1e-6);
     }
 }
 
@@ -1165,18 +1172,7 @@ TEST_F(WidgetDragTest, ANetFaceLockedInPlaceDoesNotFold) {
         SCOPED_TRACE(c.name);
         figure->modes.move_lock_active = c.locks_active;
         ASSERT_EQ(1, set_object_move_locked(figure, facets[1], c.facet_locked));
-        ASSERT_EQ(1, store_net_hinge_angle(start, net, child));
-        invalidate_dependants(net);
-        evaluate_object(net);
-        for (FigureObject *facet : facets) evaluate_object(facet);
-        press({3.5, 1});
-        ASSERT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
-        move(2.0 + 1e-3, 1);
-        move(2.0, 1);
-        pointer_engine_release(figure);
-        double angle = 0;
-        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
-        EXPECT_NEAR(c.angle, angle, 1e-6);
+        EXPECT_NEAR(c.angle, fold_second_face(net, child, facets, start, 2.0), 1e-6);
     }
     figure->modes.move_lock_active = 0;
 }
