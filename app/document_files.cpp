@@ -310,7 +310,10 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
             if (vuv && !isPlayerMode()) keep_written_document_copy(core, length, text);
             mark_document_saved(core);
             untitled = false;
-            // The window's modified mark follows the saved state at once.
+            // The window's modified mark follows the saved state at once;
+            // the dispatch learns it was told, or a setting changed next
+            // (which changes no page) would leave the mark off.
+            signalledModified = false;
             Q_EMIT documentChanged();
         }
         application_services::addRecentFile(target);

@@ -174,6 +174,42 @@ TEST(MainWindow, ModifiedMarkFollowsTheDocumentDialogs) {
     }
 }
 
+// A save or a reload clears the mark without any page change: a dialog's
+// change made afterwards is marked again, like the first one.
+TEST(MainWindow, ADialogChangeAfterASaveOrAReloadIsMarkedAgain) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("marks.rida"));
+    const struct {
+        const char *name;
+        std::function<bool(Document *)> clear;
+    } ways[] = {
+        {"save", [](Document *document) { return document->saveFile(); }},
+        {"reload", [&path](Document *document) { return document->loadFile(path, 0x01); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        MainWindow window(CREATOR, QString());
+        Document *document = window.document();
+        document->processChanges();
+        ASSERT_TRUE(document->writeFile(&path, nullptr));
+        ASSERT_TRUE(document->loadFile(path, 0x01));
+        int edits = 0;
+        auto changeTitle = [&] {
+            auto *dialog = new DocumentPropertiesDialog(document, &window);
+            dialog->titleEdit()->setText(QStringLiteral("Fractions %1").arg(++edits));
+            dialog->accept();
+        };
+        changeTitle();
+        ASSERT_TRUE(window.isWindowModified());
+        ASSERT_TRUE(way.clear(document));
+        ASSERT_EQ(is_document_modified(document->coreDocument()), 0);
+        ASSERT_FALSE(window.isWindowModified());
+        changeTitle();
+        ASSERT_EQ(is_document_modified(document->coreDocument()), 1);
+        EXPECT_TRUE(window.isWindowModified()) << "the change after the " << way.name << " is marked";
+    }
+}
+
 // The page menu's switches and the page's action are changes of the document
 // too: the window marks them, and the undo entry offers them, at once.
 TEST(MainWindow, PageMenuChangesAreMarkedAndUndoableAtOnce) {
