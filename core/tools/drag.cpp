@@ -1774,6 +1774,26 @@ static void send_token_back(Figure *figure, FigureObject *token) {
     for (int i = 0; i < token->dependant_count; ++i) set_object_selected(figure, token->dependants[i], 0);
 }
 
+// Whether a container takes back a token it holds, judged as if the token
+// were not among its members yet; the member array is left as it was.
+static int accepts_own_member(Figure *figure, FigureObject *token, FigureObject *container) {
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    int at = -1;
+    for (int i = 0; i < data->member_count && at < 0; ++i)
+        if (data->members[i] == token) at = i;
+    if (at < 0) return container_accepts_object(figure, token, container) == 1;
+    int last = data->member_count - 1;
+    data->members[at] = data->members[last];
+    data->members[last] = token;
+    data->member_count = last;
+    int accepted = container_accepts_object(figure, token, container) == 1;
+    data->member_count = last + 1;
+    data->members[last] = data->members[at];
+    data->members[at] = token;
+    return accepted;
+}
+
 static void drop_on_container(Figure *figure) {
     DragState *drag = &figure->drag;
     FigureObject *target = drag->container_target;
@@ -1802,7 +1822,15 @@ static void drop_on_container(Figure *figure) {
             }
             continue;
         }
-        if (object->owner_container == target) remove_container_member(object, target);
+        if (object->owner_container == target) {
+            // Refused by the box it was already in (its rules changed since it
+            // was filled): it goes back and is still counted there.
+            if (!accepts_own_member(figure, object, target)) {
+                send_token_back(figure, object);
+                continue;
+            }
+            remove_container_member(object, target);
+        }
         if (container_accepts_object(figure, object, target) == 1 && add_container_member(target, object) == 1) {
             invalidate_dependants(object);
             int layer = active;
