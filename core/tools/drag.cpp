@@ -1775,22 +1775,21 @@ static void send_token_back(Figure *figure, FigureObject *token) {
 }
 
 // Whether a container takes back a token it holds, judged as if the token
-// were not among its members yet; the member array is left as it was.
+// were not among its members yet. The token is left last in the member
+// order, where a drop puts a token the container takes, so that a grid
+// lays it out after the others and it takes none of their cells.
 static int accepts_own_member(Figure *figure, FigureObject *token, FigureObject *container) {
     ContainerData *data = get_container_data(container);
     if (!data) return 0;
-    int at = -1;
-    for (int i = 0; i < data->member_count && at < 0; ++i)
-        if (data->members[i] == token) at = i;
-    if (at < 0) return container_accepts_object(figure, token, container) == 1;
-    int last = data->member_count - 1;
-    data->members[at] = data->members[last];
-    data->members[last] = token;
-    data->member_count = last;
+    int kept = 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (data->members[i] != token) data->members[kept++] = data->members[i];
+    if (kept == data->member_count) return container_accepts_object(figure, token, container) == 1;
+    int count = data->member_count;
+    for (int i = kept; i < count; ++i) data->members[i] = token;
+    data->member_count = kept;
     int accepted = container_accepts_object(figure, token, container) == 1;
-    data->member_count = last + 1;
-    data->members[last] = data->members[at];
-    data->members[at] = token;
+    data->member_count = count;
     return accepted;
 }
 
