@@ -1774,6 +1774,25 @@ static void send_token_back(Figure *figure, FigureObject *token) {
     for (int i = 0; i < token->dependant_count; ++i) set_object_selected(figure, token->dependants[i], 0);
 }
 
+// Whether a container takes back a token it holds, judged as if the token
+// were not among its members yet. The token is left last in the member
+// order, where a drop puts a token the container takes, so that a grid
+// lays it out after the others and it takes none of their cells.
+static int accepts_own_member(Figure *figure, FigureObject *token, FigureObject *container) {
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    int kept = 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (data->members[i] != token) data->members[kept++] = data->members[i];
+    if (kept == data->member_count) return container_accepts_object(figure, token, container) == 1;
+    int count = data->member_count;
+    for (int i = kept; i < count; ++i) data->members[i] = token;
+    data->member_count = kept;
+    int accepted = container_accepts_object(figure, token, container) == 1;
+    data->member_count = count;
+    return accepted;
+}
+
 static void drop_on_container(Figure *figure) {
     DragState *drag = &figure->drag;
     FigureObject *target = drag->container_target;
@@ -1802,7 +1821,15 @@ static void drop_on_container(Figure *figure) {
             }
             continue;
         }
-        if (object->owner_container == target) remove_container_member(object, target);
+        if (object->owner_container == target) {
+            // Refused by the box it was already in (its rules changed since it
+            // was filled): it goes back and is still counted there.
+            if (!accepts_own_member(figure, object, target)) {
+                send_token_back(figure, object);
+                continue;
+            }
+            remove_container_member(object, target);
+        }
         if (container_accepts_object(figure, object, target) == 1 && add_container_member(target, object) == 1) {
             invalidate_dependants(object);
             int layer = active;

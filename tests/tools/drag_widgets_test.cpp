@@ -1023,6 +1023,56 @@ TEST_F(WidgetDragTest, ATokenTakenUpWhileGlidingBackStaysWhereItIsDropped) {
     (void)refuser;
 }
 
+// A container that holds more than its rules now allow (the teacher lowered
+// the limit, or changed what it accepts, after filling it): a token moved
+// within it is refused, goes back to where it was and is still counted.
+TEST_F(WidgetDragTest, ATokenRefusedByItsOwnContainerStaysInIt) {
+    struct Case {
+        const char *name;
+        const char *rules;  // set once the three squares are in
+        int grid;           // one row of four cells, the squares in the first three
+    } cases[] = {
+        {"limit of the class lowered", "accept=\"square\",limit=\"square[2]\"", 0},
+        {"limit of all lowered", "accept=\"*\",limit=\"*[1]\"", 0},
+        {"class no longer accepted", "accept=\"circle\"", 0},
+        // Let go over its neighbour's cell, it takes no cell from it.
+        {"on a grid", "accept=\"square\",limit=\"square[2]\"", 1},
+    };
+    double time = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *box = container_at(0, 10, 8, 6, "accept=\"*\"");
+        FigureObject *t[3];
+        for (int i = 0; i < 3; ++i) {
+            t[i] = token(1 + 2 * i, 7, "class=\"square\"");
+            ASSERT_EQ(1, add_container_member(box, t[i]));
+        }
+        ASSERT_EQ(1, store_container_properties(box, c.rules));
+        if (c.grid) {
+            get_container_data(box)->grid_columns = 4;
+            get_container_data(box)->grid_rows = 1;
+        }
+        FigureObject *count = keep(create_cardinal_number(list, box));
+        EXPECT_EQ(3, counted(count));
+        drag(Point2D{3, 7}, {Point2D{3.5, 6}, c.grid ? Point2D{5.2, 6.8} : Point2D{4, 5}});
+        EXPECT_EQ(box, t[1]->owner_container);
+        EXPECT_EQ(3, counted(count));
+        for (int i = 0; i < 50; ++i) step_visual_effects(figure, time += 100);
+        EXPECT_NEAR(3, where(t[1]).x, 1e-6);
+        EXPECT_NEAR(7, where(t[1]).y, 1e-6);
+        for (int i : {0, 2}) {
+            EXPECT_NEAR(1 + 2 * i, where(t[i]).x, 1e-6) << i;
+            EXPECT_NEAR(7, where(t[i]).y, 1e-6) << i;
+        }
+        EXPECT_EQ(box, t[1]->owner_container);
+        EXPECT_EQ(3, counted(count));
+        for (FigureObject *object : {t[0], t[1], t[2], box}) {
+            FigureObject *victim = object;
+            delete_object_cascade(list, &victim, forget, figure);
+        }
+    }
+}
+
 // The view's ray through a pixel: straight down through the page point.
 int ray_down(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
     double cx = (x - figure->origin_x) / (figure->zoom * figure->pixels_per_cm_x);
