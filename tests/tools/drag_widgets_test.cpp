@@ -247,6 +247,13 @@ protected:
         }
         return net;
     }
+    // two_square_net in a 3D view whose pixels cast the given rays.
+    FigureObject *two_square_net_seen(int (*rays)(Figure *, int, int, Point3D *, Point3D *), int *child,
+                                      std::vector<FigureObject *> *facets) {
+        figure->view_3d = 1;
+        figure->callbacks.services.screen_to_space = rays;
+        return two_square_net(child, facets);
+    }
     // With the second face of two_square_net set at `start` about its hinge
     // (x = 2), presses that face 1.5 out, moves to x and releases: the
     // hinge's angle after.
@@ -1176,11 +1183,9 @@ TEST_F(WidgetDragTest, SolidsByTheirHeightAndNets) {
 // the face rises as the pointer nears its hinge, and lies flat once the
 // pointer is past its reach, instead of standing upright at once.
 TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
-    figure->view_3d = 1;
-    figure->callbacks.services.screen_to_space = ray_down;
     std::vector<FigureObject *> facets;
     int child = -1;
-    FigureObject *net = two_square_net(&child, &facets);
+    FigureObject *net = two_square_net_seen(ray_down, &child, &facets);
     // The hinge is x = 2; the face starts at 10 degrees, pressed 1.5 out.
     const double start = 0.17453292519943295;
     const double reach = 1.5 / cos(start);
@@ -1203,11 +1208,9 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
 // move locks are active: the press takes the fold, the steps do nothing. The
 // other faces, and the face once the locks are off, still fold.
 TEST_F(WidgetDragTest, ANetFaceLockedInPlaceDoesNotFold) {
-    figure->view_3d = 1;
-    figure->callbacks.services.screen_to_space = ray_down;
     std::vector<FigureObject *> facets;
     int child = -1;
-    FigureObject *net = two_square_net(&child, &facets);
+    FigureObject *net = two_square_net_seen(ray_down, &child, &facets);
     const double start = 0.17453292519943295;
     struct Case {
         const char *name;
@@ -1242,11 +1245,9 @@ int ray_from_the_left(Figure *figure, int x, int y, Point3D *near_point, Point3D
 // so that it does not jump to the other one at the first move, and it lies
 // down smoothly as the pointer moves out.
 TEST_F(WidgetDragTest, ANetFaceFoldedFromASlantedViewTurnsWithoutJumping) {
-    figure->view_3d = 1;
-    figure->callbacks.services.screen_to_space = ray_from_the_left;
     std::vector<FigureObject *> facets;
     int child = -1;
-    FigureObject *net = two_square_net(&child, &facets);
+    FigureObject *net = two_square_net_seen(ray_from_the_left, &child, &facets);
     // The hinge is x = 2; the face stands at 30 degrees. Its point 1.5 out
     // lies under the page point x = 2 + 1.5 (cos 30 + sin 30).
     const double start = M_PI / 6;
