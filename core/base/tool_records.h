@@ -68,7 +68,7 @@ struct ToolState {
     Point2D press_corner;         // text zones; a reset keeps it
     int redefined_position_saved; // the redefined point's own position is kept aside
     Point2D redefined_position;
-    int kept_position_count;      // where the points built on it stood meanwhile
+    int kept_position_count;      // where the points built on it stood before the preview
     ToolKeptPosition *kept_positions; // owned
     double pending_media_width, pending_media_height, pending_media_scale;
     char *pending_media_file;     // owned
