@@ -27,6 +27,12 @@ struct ToolObjectList {
     FigureObject **objects;
 };
 
+// A point's coordinates as they were before a preview moved it.
+struct ToolKeptPosition {
+    FigureObject *point;
+    Point2D at;
+};
+
 // The virtual compass's own state: where the drawn arc ends on either side
 // of the pencil's first direction, and the last pointer angles of the sweep.
 struct ToolInstrumentState {
@@ -62,6 +68,8 @@ struct ToolState {
     Point2D press_corner;         // text zones; a reset keeps it
     int redefined_position_saved; // the redefined point's own position is kept aside
     Point2D redefined_position;
+    int kept_position_count;      // where the points built on it stood before the preview
+    ToolKeptPosition *kept_positions; // owned
     double pending_media_width, pending_media_height, pending_media_scale;
     char *pending_media_file;     // owned
     int deleting;                 // > 0 while the record deletes its own objects

@@ -938,22 +938,39 @@ int find_locus_constructions(WriteContext *c, FigureObject **listed, int listed_
 // label, a crossing) is laid out from them. A save or an undo step keeps the
 // figure without the preview: for the write the point takes back its own
 // coordinates, which wait in the tool state, and the preview comes back
-// after.
+// after. So do the points built on it: one that is undefined without the
+// preview keeps the place it had before it.
 struct ShownPoint {
     FigureObject *point;
     FigureObject *alias;
+    const ToolState *tool;
 };
 
+// Exchanges the points' present places and those kept from before the
+// preview: done twice, it leaves both as they were.
+void exchange_kept_positions(const ToolState *tool) {
+    for (int i = 0; i < tool->kept_position_count; ++i) {
+        ToolKeptPosition &kept = tool->kept_positions[i];
+        if (Point2D *at = get_point_coords(kept.point)) {
+            const Point2D present = *at;
+            *at = kept.at;
+            kept.at = present;
+        }
+    }
+}
+
 ShownPoint set_aside_shown_point(ObjectList *list, FigureObject *point) {
-    ShownPoint shown = {nullptr, nullptr};
+    ShownPoint shown = {nullptr, nullptr, nullptr};
     const Figure *figure = point && point->alias ? list->owner : nullptr;
     const ToolState *tool = figure ? figure->tool_state : nullptr;
     Point2D *at = tool && tool->redefined_position_saved ? get_point_coords(point) : nullptr;
     if (!at) return shown;
     shown.point = point;
     shown.alias = point->alias;
+    shown.tool = tool;
     point->alias = nullptr;
     *at = tool->redefined_position;
+    exchange_kept_positions(tool);
     // What the writer reads itself (glued texts, point positions) is
     // evaluated as it is written; nothing else runs here.
     invalidate_dependants(point);
@@ -964,6 +981,7 @@ ShownPoint set_aside_shown_point(ObjectList *list, FigureObject *point) {
 void restore_shown_point(const ShownPoint &shown) {
     if (!shown.point) return;
     shown.point->alias = shown.alias;
+    exchange_kept_positions(shown.tool);
     invalidate_dependants(shown.point);
     evaluate_object(shown.point);
 }

@@ -12,6 +12,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/graph_walk.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -121,6 +122,9 @@ int forget_tool_object(ToolState *state, FigureObject *object) {
     int found = is_tool_object(state, object, 0);
     purge_entries(&state->deferred, object);
     if (state->hovered == object) state->hovered = nullptr;
+    for (int i = state->kept_position_count - 1; i >= 0; --i)
+        if (state->kept_positions[i].point == object)
+            state->kept_positions[i] = state->kept_positions[--state->kept_position_count];
     purge_entries(&state->picked, object);
     purge_entries(&state->auxiliary, object);
     purge_entries(&state->candidates, object);
@@ -178,6 +182,39 @@ int delete_deferred_tool_objects(ToolState *state) {
 // ---------------------------------------------------------------------------
 // Pop and the operations built on it.
 
+static void release_kept_positions(ToolState *state) {
+    release_block(state->kept_positions);
+    state->kept_positions = nullptr;
+    state->kept_position_count = 0;
+}
+
+// A point built on the redefined one that the preview makes defined takes a
+// position there, and an undefined point keeps its last one: without the
+// positions from before, dropping the preview would leave such a point
+// elsewhere than it was (and than the saved figure says).
+static void keep_dependent_positions(ToolState *state, FigureObject *object) {
+    release_kept_positions(state);
+    int count = 0;
+    FigureObject **points = nullptr;
+    if (!collect_dependent_points(state->callbacks.figure, object, &count, &points)) return;
+    ToolKeptPosition *kept =
+        static_cast<ToolKeptPosition *>(allocate_block(sizeof(ToolKeptPosition) * (size_t)count));
+    int kept_count = 0;
+    for (int i = 0; kept && i < count; ++i) {
+        const Point2D *at = points[i] != object ? get_point_coords(points[i]) : nullptr;
+        if (at) kept[kept_count++] = ToolKeptPosition{points[i], *at};
+    }
+    release_block(points);
+    state->kept_positions = kept;
+    state->kept_position_count = kept ? kept_count : 0;
+}
+
+static void put_back_kept_positions(ToolState *state) {
+    for (int i = 0; i < state->kept_position_count; ++i)
+        if (Point2D *at = get_point_coords(state->kept_positions[i].point)) *at = state->kept_positions[i].at;
+    release_kept_positions(state);
+}
+
 int set_redefinition_alias(ToolState *state, FigureObject *object, FigureObject *alias) {
     if (!state || !object) return 0;
     if (object->alias == alias) return 1;
@@ -187,12 +224,14 @@ int set_redefinition_alias(ToolState *state, FigureObject *object, FigureObject 
     if (!object->alias && alias) {
         state->redefined_position_saved = at ? 1 : 0;
         if (at) state->redefined_position = *at;
+        keep_dependent_positions(state, object);
     }
     object->alias = alias;
     if (!alias && state->redefined_position_saved) {
         if (at) *at = state->redefined_position;
         state->redefined_position_saved = 0;
     }
+    if (!alias) put_back_kept_positions(state);
     invalidate_dependants(object);
     evaluate_object(object);
     return 1;
@@ -496,6 +535,7 @@ int free_tool_state(ToolState **state_address) {
     free_entries(&state->auxiliary);
     free_entries(&state->candidates);
     free_entries(&state->deferred);
+    release_kept_positions(state);
     release_block(state);
     *state_address = nullptr;
     return 1;

@@ -130,7 +130,8 @@ int clear_tool_hint(ToolState *state);
 int apply_pending_media(ToolState *state);
 int forget_macro_object(ToolState *state, FigureObject *object);
 // The redefinition preview: the object is shown as the alias (none: as
-// itself again, with its own position back); its dependants follow.
+// itself again, with its own position back, and the points built on it
+// where they stood before the preview); its dependants follow.
 int set_redefinition_alias(ToolState *state, FigureObject *object, FigureObject *alias);
 // The figure's deletion notice: takes a deleted object out of every list
 // (its counter is not looked at again); 1 when it was in one.

@@ -12,6 +12,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
+#include "core/model/picking.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/saved_document.h"
 #include "core/model/object_accessors.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <ostream>
@@ -439,6 +441,70 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     ASSERT_EQ(1, undo_document(document));
     EXPECT_EQ(before, figure_text());
     free_document(document);
+}
+
+// A crossing of two segments that do not meet keeps its last place, which
+// the file holds. A redefinition preview that makes them meet moves it; a
+// save then, and the figure once the preview is dropped (by Escape or by an
+// undo, whose redo must come back to that figure), keep the place it had.
+TEST(UndoHistory, ARedefinitionPreviewLeavesAnUndefinedCrossingsPlace) {
+    EnglishApplication application;
+    const char *figure_text_before =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,2,1);create_freepoint(2,2,3);"
+        "create_segment(3,1,2);create_freepoint(4,0,0);create_freepoint(5,4,0);create_segment(6,4,5);"
+        "create_pointinter(7,3,6,2,0,0);create_freepoint(8,3,-2);create_freepoint(9,-3,-3);"
+        "create_segment(10,9,4);</de_figure>";
+    for (const char *drop : {"Escape", "undo"}) {
+        SCOPED_TRACE(drop);
+        CoreDocument *document = flat_document_of(figure_text_before);
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        auto pixel = [&](double x, double y) {
+            double px = 0, py = 0;
+            figure_coord_to_pixel(figure, &px, 'x', x);
+            figure_coord_to_pixel(figure, &py, 'y', y);
+            return std::pair<int, int>((int)lround(px), (int)lround(py));
+        };
+        auto figure_text = [&] {
+            char *text = nullptr;
+            int length = 0;
+            EXPECT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+            std::string written(text ? text : "", (size_t)length);
+            release_block(text);
+            return written;
+        };
+        // A step to undo: the far point dragged.
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), -1, nullptr));
+        const std::pair<int, int> from = pixel(-3, -3), to = pixel(-4, -3);
+        document_pointer_move(document, 0, 0, from.first, from.second);
+        document_pointer_press(document, 1, 0, from.first, from.second);
+        document_pointer_move(document, 1, 0, to.first, to.second);
+        document_pointer_release(document, 1, 0, to.first, to.second);
+        ASSERT_EQ(1, can_undo(document));
+        const std::string before = figure_text();
+        ASSERT_NE(std::string::npos, before.find("create_pointinter(7,3,6,2,0,0)")) << before;
+
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("redefinition_tool"), -1, nullptr));
+        const std::pair<int, int> point = pixel(2, 1), onto = pixel(3, -2);
+        click_at(document, point.first, point.second);
+        document_pointer_move(document, 1, 0, onto.first, onto.second);
+        FigureObject *crossing = nullptr;
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            if (object->kind == 4) crossing = object;
+        ASSERT_NE(nullptr, crossing);
+        ASSERT_EQ(1, is_object_defined(crossing));  // shown as if the segments met
+        EXPECT_EQ(before, figure_text());
+
+        if (strcmp(drop, "undo") == 0) {
+            ASSERT_EQ(1, undo_document(document));
+            ASSERT_EQ(1, redo_document(document));
+        } else {
+            document_key_press(document, FIGURE_KEY_ESCAPE);
+            document_key_release(document, FIGURE_KEY_ESCAPE);
+        }
+        EXPECT_EQ(before, figure_text());
+        free_document(document);
+    }
 }
 
 // The click that ends a redefinition takes the point under the pointer, also

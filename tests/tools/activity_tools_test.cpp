@@ -748,6 +748,51 @@ TEST_F(ActivityToolsTest, RedefinitionRefusalsAndThePointBack) {
     EXPECT_NEAR(6, where(mid).x, 1e-9);
 }
 
+// A crossing of two segments that no longer meet keeps the place it last
+// had, and the saved figure says so. A preview that makes them meet moves
+// it; once the preview is dropped, it must be back where it was, or an undo
+// taken then does not give back the figure as it was.
+TEST_F(ActivityToolsTest, ADroppedRedefinitionLeavesAnUndefinedCrossingWhereItWas) {
+    FigureObject *top = point(2, -1);
+    FigureObject *upright = keep(create_segment(list, top, point(2, 3)));
+    FigureObject *base = keep(create_segment(list, point(0, 0), point(4, 0)));
+    FigureObject *crossing = keep(create_intersection_point_at_index(list, base, upright, 0));
+    ASSERT_NEAR(2, where(crossing).x, 1e-9);
+    // The upright segment lifted off the base: the crossing stays at (2, 0).
+    *get_point_coords(top) = Point2D{2, 1};
+    invalidate_dependants(top);
+    evaluate_object(crossing);
+    ASSERT_FALSE(is_object_defined(crossing));
+    const Point2D kept_at = *get_point_coords(crossing);
+    ASSERT_NEAR(2, kept_at.x, 1e-9);
+
+    struct Case {
+        const char *name;
+        void (*leave)(ActivityToolsTest *, FigureObject *);
+    } cases[] = {
+        {"Escape", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_ESCAPE); }},
+        {"Backspace", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_BACKSPACE); }},
+        {"a tool switch", [](ActivityToolsTest *t, FigureObject *) { t->use(1); }},
+        {"the hovered point deleted", [](ActivityToolsTest *t, FigureObject *hovered) { t->remove(hovered); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *target = point(3, -2);
+        use_set(REDEFINITION_TOOL);
+        click(2, 1);
+        move(3, -2);
+        ASSERT_EQ(target, top->alias);
+        EXPECT_NEAR(2.6, where(crossing).x, 1e-9);  // shown as if the segments met
+        c.leave(this, target);
+        EXPECT_EQ(nullptr, top->alias);
+        EXPECT_FALSE(is_object_defined(crossing));
+        EXPECT_EQ(kept_at.x, get_point_coords(crossing)->x);
+        EXPECT_EQ(kept_at.y, get_point_coords(crossing)->y);
+        use(1);
+        if (listed(target)) remove(target);
+    }
+}
+
 }  // namespace
 
 namespace {
