@@ -70,15 +70,17 @@ static int hidden_add(HiddenObjectSet *set, FigureObject *object) {
 }
 
 // The object's container, that container's container and so on: 1 when one
-// of them is defined and closed or iconized. Bounded against a chain that
-// loops back on itself.
+// of them is defined and closed, iconized or opaque, as for the pointer,
+// which cannot take what such a container holds. Bounded against a chain
+// that loops back on itself.
 static int lies_in_hidden_container_chain(const FigureObject *object) {
     int steps = 0;
     for (FigureObject *c = object->owner_container; c && steps < 4096; c = c->owner_container, ++steps) {
         if (!is_object_defined(c)) continue;
         int closed = 0, iconized = 0, opaque = 0;
         const PickingObjectServices *services = get_picking_object_services();
-        if (services->read_container_state(c, &closed, &iconized, &opaque) == 1 && (closed || iconized)) return 1;
+        if (services->read_container_state(c, &closed, &iconized, &opaque) == 1 && (closed || iconized || opaque))
+            return 1;
     }
     return 0;
 }

@@ -270,8 +270,9 @@ TEST_F(RendererTest, DrawFilterRules) {
     inner->owner_group = nullptr;
 }
 
-// Containers whose content is closed or iconized hide their tokens and what
-// is built on them, in a pass (marked once) as for a single object.
+// Containers that are closed, iconized or opaque hide their tokens and what
+// is built on them, in a pass (marked once) as for a single object: the
+// pointer cannot take them either, and the opaque box says it hides them.
 std::map<const FigureObject *, int> g_container_state;   // 1 closed, 2 iconized, 3 opaque
 
 int read_played_container_state(FigureObject *container, int *closed, int *iconized, int *opaque) {
@@ -284,7 +285,7 @@ int read_played_container_state(FigureObject *container, int *closed, int *iconi
     return 1;
 }
 
-TEST_F(RendererTest, ClosedAndIconizedContainersHideTheirTokensAndDependants) {
+TEST_F(RendererTest, ClosedIconizedAndOpaqueContainersHideTheirTokensAndDependants) {
     PickingObjectServices services = *get_picking_object_services();
     services.read_container_state = read_played_container_state;
     set_picking_object_services(&services);
@@ -297,7 +298,7 @@ TEST_F(RendererTest, ClosedAndIconizedContainersHideTheirTokensAndDependants) {
     struct Case {
         int state;
         int hidden;
-    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}};
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}};
     const DrawFilter plane = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
