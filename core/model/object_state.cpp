@@ -519,9 +519,31 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     return 1;
 }
 
+// A dragged piece lists the points of its whole group: a group mate deleted
+// during the drag takes its points, which leave the list with their starts.
+static void forget_piece_cache_point(FigureObject *piece, const FigureObject *object) {
+    ObjectRuntimeState *state = piece ? piece->runtime : nullptr;
+    if (!state || !state->drag_buffers[PIECE_CACHE_POINTS].data) return;
+    DragBuffer *points = &state->drag_buffers[PIECE_CACHE_POINTS];
+    DragBuffer *starts = &state->drag_buffers[PIECE_CACHE_STARTS];
+    FigureObject **listed = static_cast<FigureObject **>(points->data);
+    Point2D *at = static_cast<Point2D *>(starts->data);
+    int kept = 0;
+    for (int i = 0; i < points->size; ++i) {
+        if (listed[i] == object) continue;
+        listed[kept] = listed[i];
+        if (at && i < starts->size) at[kept] = at[i];
+        ++kept;
+    }
+    points->size = kept;
+    if (at) starts->size = kept;
+}
+
 // Every reference of the pointer engine to the object.
 static void forget_in_pointer_engine(Figure *figure, const FigureObject *object) {
     DragState *drag = &figure->drag;
+    for (int i = 0; i < drag->pieces.count; ++i)
+        if (drag->pieces.objects[i] != object) forget_piece_cache_point(drag->pieces.objects[i], object);
     remove_drag_set_object(&drag->moved, object);
     remove_drag_set_object(&drag->rotation, object);
     remove_drag_set_object(&drag->templates, object);

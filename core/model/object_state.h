@@ -23,6 +23,11 @@ struct DragBuffer {
     int size;
 };
 
+// The drag buffers of a dragged piece (core/tools/pieces.cpp): the points it
+// moves (FigureObject pointers, size of them), their start positions (Point2D,
+// as many) and its outline at the drag start (two Point2D per segment).
+enum { PIECE_CACHE_POINTS = 0, PIECE_CACHE_STARTS = 1, PIECE_CACHE_OUTLINE = 2 };
+
 // The animation records alive in the process, of every figure: while there
 // is none, a walk need not look into each object's runtime state for one.
 // Atomic: figures on other threads count here too.

@@ -57,8 +57,8 @@ static const double STRAIGHT_ANGLE_CROSS = 1e-8;
 // the centre within this distance.
 static const double CENTRE_STILL = 1e-8;
 
-// Drag buffers of the dragged piece.
-enum { CACHE_POINTS = 0, CACHE_STARTS = 1, CACHE_OUTLINE = 2 };
+// Drag buffers of the dragged piece (object_state.h).
+enum { CACHE_POINTS = PIECE_CACHE_POINTS, CACHE_STARTS = PIECE_CACHE_STARTS, CACHE_OUTLINE = PIECE_CACHE_OUTLINE };
 
 static int read_point(FigureObject *point, Point2D *out) {
     const Point2D *at = point && is_object_defined(point) ? get_point_coords(point) : nullptr;

@@ -841,3 +841,31 @@ TEST_F(PiecesTest, FailedGroupingKeepsNestedGroupsWhole) {
     }
     EXPECT_EQ(1, grouped);
 }
+
+// A dragged piece moves the points of its whole group, listed when the drag
+// starts. A group mate deleted during the drag (the Delete key with the mate
+// selected, the button still held) takes its points with it: the piece went
+// on moving them through the list, in memory already freed.
+TEST_F(PiecesTest, AGroupMateDeletedDuringTheDragIsNoLongerMoved) {
+    FigureObject *piece = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *mate = square({2, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *group = keep(create_group(list));
+    ASSERT_EQ(1, add_object_to_group(group, piece));
+    ASSERT_EQ(1, add_object_to_group(group, mate));
+    set_object_selected(figure, mate, 1);
+    move(1, 0);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(0), 1, 0));
+    move(1, -1);
+    move(1, -2);
+    ASSERT_EQ(1, figure->drag.pieces.count);
+    ASSERT_LT(distance(vertex(piece, 0), {0, -2}), 1e-9);
+    const int before = count();
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    ASSERT_FALSE(listed(mate));
+    ASSERT_LT(count(), before - 4) << "the mate's points went with it";
+    move(1, -3);
+    move(2, -4);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_LT(distance(vertex(piece, 0), {1, -4}), 1e-9);
+    EXPECT_LT(distance(vertex(piece, 2), {3, -2}), 1e-9);
+}
