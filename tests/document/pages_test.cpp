@@ -179,6 +179,10 @@ TEST(PageRenumbering, GotoPageArgumentsTable) {
         {"onClick(goto_page(2x))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3))"},
         {"onClick(goto_page(0))", 0, INT_MAX, 1, 0, 0, "onClick(goto_page(0))"},
         {"onClick(goto_page(99999999999))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(99999999999))"},
+        // The largest page number names no page a document can hold: it
+        // stays, where moving it up would pass the largest int.
+        {"onClick(goto_page(2147483647))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(2147483647))"},
+        {"onClick(goto_page(2147483646))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(2147483647))"},
         // Several events, in both written forms, and what lies between them.
         {"onDown(goto_page(2));onUp(goto_page(5))", 2, INT_MAX, 1, 0, 0, "onDown(goto_page(3));onUp(goto_page(6))"},
         {"onClick(hide_objects($3);goto_page(2););onUp(goto_page(1););", 2, INT_MAX, 1, 0, 0,
