@@ -21,6 +21,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/object_state.h"
 
+#include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -409,14 +410,7 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     ASSERT_NE(nullptr, document);
     Figure *figure = document->figure;
     auto click = [&](int x, int y) { click_at(document, x, y); };
-    auto figure_text = [&] {
-        char *text = nullptr;
-        int length = 0;
-        EXPECT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
-        std::string written(text ? text : "", (size_t)length);
-        release_block(text);
-        return written;
-    };
+    auto figure_text = [&] { return write_buffer(figure); };
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
     click(340, 340);
     click(380, 340);
@@ -465,14 +459,7 @@ TEST(UndoHistory, ARedefinitionPreviewLeavesAnUndefinedCrossingsPlace) {
             figure_coord_to_pixel(figure, &py, 'y', y);
             return std::pair<int, int>((int)lround(px), (int)lround(py));
         };
-        auto figure_text = [&] {
-            char *text = nullptr;
-            int length = 0;
-            EXPECT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
-            std::string written(text ? text : "", (size_t)length);
-            release_block(text);
-            return written;
-        };
+        auto figure_text = [&] { return write_buffer(figure); };
         // A step to undo: the far point dragged.
         ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), -1, nullptr));
         const std::pair<int, int> from = pixel(-3, -3), to = pixel(-4, -3);

@@ -701,6 +701,18 @@ TEST_F(ActivityToolsTest, MacroMadeAndInstantiatedThenGone) {
 // ---------------------------------------------------------------------------
 // Redefinition.
 
+// The ways a redefinition preview is dropped.
+struct PreviewDrop {
+    const char *name;
+    void (*leave)(ActivityToolsTest *, FigureObject *hovered);
+};
+const PreviewDrop kPreviewDrops[] = {
+    {"Escape", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_ESCAPE); }},
+    {"Backspace", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_BACKSPACE); }},
+    {"a tool switch", [](ActivityToolsTest *t, FigureObject *) { t->use(1); }},
+    {"the hovered point deleted", [](ActivityToolsTest *t, FigureObject *hovered) { t->remove(hovered); }},
+};
+
 TEST_F(ActivityToolsTest, RedefinitionRefusalsAndThePointBack) {
     FigureObject *a = point(0, 0), *b = point(4, 0);
     FigureObject *mid = keep(create_midpoint(list, a, b));
@@ -716,16 +728,7 @@ TEST_F(ActivityToolsTest, RedefinitionRefusalsAndThePointBack) {
     EXPECT_NEAR(8, where(a).x, 1e-9);  // shown as if already replaced
     EXPECT_NEAR(6, where(mid).x, 1e-9);
 
-    struct Case {
-        const char *name;
-        void (*leave)(ActivityToolsTest *, FigureObject *);
-    } cases[] = {
-        {"Escape", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_ESCAPE); }},
-        {"Backspace", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_BACKSPACE); }},
-        {"a tool switch", [](ActivityToolsTest *t, FigureObject *) { t->use(1); }},
-        {"the hovered point deleted", [](ActivityToolsTest *t, FigureObject *hovered) { t->remove(hovered); }},
-    };
-    for (const Case &c : cases) {
+    for (const PreviewDrop &c : kPreviewDrops) {
         SCOPED_TRACE(c.name);
         FigureObject *target = point(8, -8);
         use_set(REDEFINITION_TOOL);
@@ -766,16 +769,7 @@ TEST_F(ActivityToolsTest, ADroppedRedefinitionLeavesAnUndefinedCrossingWhereItWa
     const Point2D kept_at = *get_point_coords(crossing);
     ASSERT_NEAR(2, kept_at.x, 1e-9);
 
-    struct Case {
-        const char *name;
-        void (*leave)(ActivityToolsTest *, FigureObject *);
-    } cases[] = {
-        {"Escape", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_ESCAPE); }},
-        {"Backspace", [](ActivityToolsTest *t, FigureObject *) { figure_key_press(t->figure, FIGURE_KEY_BACKSPACE); }},
-        {"a tool switch", [](ActivityToolsTest *t, FigureObject *) { t->use(1); }},
-        {"the hovered point deleted", [](ActivityToolsTest *t, FigureObject *hovered) { t->remove(hovered); }},
-    };
-    for (const Case &c : cases) {
+    for (const PreviewDrop &c : kPreviewDrops) {
         SCOPED_TRACE(c.name);
         FigureObject *target = point(3, -2);
         use_set(REDEFINITION_TOOL);
