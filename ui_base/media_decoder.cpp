@@ -110,6 +110,10 @@ QImage MediaDecoder::decode(const QByteArray &bytes) {
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
     QImageReader reader(&buffer, found);
     reader.setDecideFormatFromContent(true);
+    // A photo taken with the camera turned says how to turn its pixels: shown
+    // as stored, a portrait photo would lie on its side. Turning keeps the
+    // number of pixels, so the cap below holds for the turned picture.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return QImage();
     if (qint64(size.width()) * size.height() > MAX_PIXELS) return QImage();

@@ -13,8 +13,9 @@ public:
     // pixels, beyond any image a page shows.
     static const qint64 MAX_PIXELS = 64LL * 1000 * 1000;
 
-    // The picture, or a null image for bytes that are not a whole PNG, JPEG,
-    // GIF, TIFF or BMP file, or that describe more than MAX_PIXELS pixels.
+    // The picture, turned as its orientation tag says (a photo taken with the
+    // camera turned), or a null image for bytes that are not a whole PNG,
+    // JPEG, GIF, TIFF or BMP file, or that describe more than MAX_PIXELS pixels.
     static QImage decode(const QByteArray &bytes);
     static QImage decode(const char *bytes, int size);
     // The format found from the bytes ("png", "jpeg", "gif", "tiff", "bmp"),

@@ -39,6 +39,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/document/model3d.h"
 #include "support/model_3ds_fixtures.h"
+#include "support/turned_photo.h"
 
 namespace {
 
@@ -142,6 +143,29 @@ TEST(DocumentMedia, ImagesListTurnsPureWhiteTransparentAndBackgroundsKeepTheirBy
     EXPECT_EQ(nullptr, get_media_name(document.coreDocument(), background));
     EXPECT_EQ(QStringList{QString::fromLatin1(background)}, document.backgroundMediaNames());
     EXPECT_EQ(dir.path() + QLatin1Char('/'), QSettings().value(QStringLiteral("mediaDir")).toString());
+}
+
+// A portrait photo from a camera held turned goes into the images list
+// standing, as it is stored there without its orientation tag, and is
+// placed as tall as it shows; a background keeps its bytes and shows the
+// same.
+TEST(DocumentMedia, APhotoTakenWithTheCameraTurnedIsStoredAndPlacedStanding) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("portrait.jpg"));
+    const QByteArray jpeg = turnedPhoto(6);
+    ASSERT_TRUE(writeBytes(path, jpeg));
+    Document document(0, nullptr);
+    char key[MEDIA_KEY_MAX_LENGTH + 1], background[MEDIA_KEY_MAX_LENGTH + 1];
+    ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key, true));
+    ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, background, false));
+    EXPECT_EQ(jpeg, storedBytes(document, background));
+    const QImage stored = MediaDecoder::decode(storedBytes(document, key));
+    EXPECT_EQ(QSize(32, 64), stored.size()) << "the images list holds the photo standing";
+    EXPECT_EQ(QSize(32, 64), document.mediaImage(QString::fromLatin1(background)).size());
+    ToolSettings parameters;
+    document.imageToolSettings(&parameters, QString::fromLatin1(key));
+    EXPECT_GT(parameters.media_height, parameters.media_width);
+    release_core_text(parameters.media_key);
 }
 
 TEST(DocumentMedia, FilesThatCannotBeReadAreRefusedAndTheCurrentFolderComesBack) {

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "support/turned_photo.h"
+
 namespace {
 
 // A picture with enough detail that every format needs several blocks.
@@ -87,6 +89,7 @@ QByteArray blankPng(quint32 side) {
     appendChunk(&png, "IEND", QByteArray());
     return png;
 }
+
 
 }  // namespace
 
@@ -179,5 +182,31 @@ TEST(MediaDecoder, RefusesGifsWhoseScreenIsAboveTheLimit) {
         qToLittleEndian<quint16>(c.width, reinterpret_cast<uchar *>(gif.data()) + 6);
         qToLittleEndian<quint16>(c.height, reinterpret_cast<uchar *>(gif.data()) + 8);
         EXPECT_EQ(c.refused, MediaDecoder::decode(gif).isNull());
+    }
+}
+
+// A photo taken with the camera turned keeps its pixels as the sensor saw
+// them and says how to turn them: it is shown the way the camera was held,
+// as everywhere else, not on its side.
+TEST(MediaDecoder, TurnsPhotosAsTheirCameraSays) {
+    struct Case {
+        quint16 orientation;
+        QSize size;
+        QRgb topLeft, bottomRight;
+    } cases[] = {{1, QSize(64, 32), qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                 {3, QSize(64, 32), qRgb(0, 0, 255), qRgb(255, 0, 0)},
+                 {6, QSize(32, 64), qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                 {8, QSize(32, 64), qRgb(0, 0, 255), qRgb(255, 0, 0)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        const QImage image = MediaDecoder::decode(turnedPhoto(c.orientation));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(c.size, image.size());
+        const QRgb corners[2] = {image.pixel(2, 2), image.pixel(image.width() - 3, image.height() - 3)};
+        const QRgb expected[2] = {c.topLeft, c.bottomRight};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(qRed(expected[i]), qRed(corners[i]), 40) << i;
+            EXPECT_NEAR(qBlue(expected[i]), qBlue(corners[i]), 40) << i;
+        }
     }
 }
