@@ -44,7 +44,7 @@ enum {
     WIDGET_NET_FOLD
 };
 
-// The pointer fields of a figure, 18 ints; press and release clear them at once.
+// The pointer fields of a figure, 20 ints; press and release clear them at once.
 struct PointerState {
     int x, y;                     // last pointer position, figure pixels
     int has_position;
@@ -61,6 +61,9 @@ struct PointerState {
     int calculator_part;
     int in_press;                 // the press entry runs its own move
     int refresh;                  // the next move re-runs at the stored position
+    // The selection rectangle's moving corner: the last pointer position of
+    // the press whose page point was in sight (figure pixels).
+    int rectangle_x, rectangle_y;
 };
 
 // A growable set of distinct objects (borrowed references), in the order

@@ -652,7 +652,7 @@ static void draw_tooltip_and_selection(Figure *figure, const DrawFilter *filter)
         }
         style.display_flags = DISPLAY_SELECTED;
         const int x0 = figure->pointer.press_x, y0 = figure->pointer.press_y;
-        const int x1 = figure->pointer.x, y1 = figure->pointer.y;
+        const int x1 = figure->pointer.rectangle_x, y1 = figure->pointer.rectangle_y;
         rectangle(figure->draw_user_data, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, fabs((double)x1 - x0),
                   fabs((double)y1 - y0), &style);
     }

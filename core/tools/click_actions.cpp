@@ -114,7 +114,7 @@ static int pick_for_click(Figure *figure, ClickPick *pick) {
     request.skip_tool_picks = 1;
     if (p->moved) {
         pick->rectangle = 1;
-        Point2D to = pixel_position(figure, p->x, p->y);
+        Point2D to = pixel_position(figure, p->rectangle_x, p->rectangle_y);
         Box2D box = {fmin(pick->press.x, to.x), fmin(pick->press.y, to.y), fmax(pick->press.x, to.x),
                      fmax(pick->press.y, to.y)};
         if (box.xmax - box.xmin == 0.0) box.xmax += RECTANGLE_MIN_SIDE;

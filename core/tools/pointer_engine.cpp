@@ -118,8 +118,8 @@ int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y
     p->press_origin_x = figure->origin_x;
     p->press_origin_y = figure->origin_y;
     p->pressed = 1;
-    p->x = p->press_x = x;
-    p->y = p->press_y = y;
+    p->x = p->press_x = p->rectangle_x = x;
+    p->y = p->press_y = p->rectangle_y = y;
     p->button = button;
     p->press_modifiers = modifiers;
     // The grab and the hover that follows it ask about the same position:
@@ -223,6 +223,13 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
         if (drag->widget_part == WIDGET_NET_FOLD) p->moved = 1;
     }
     if (drag->grabbed) set_grab_cursor(figure);
+    // Over the sky of the 3D view the page point lies behind the viewer: the
+    // rectangle would reach back over the near side of the page. It waits
+    // where the pointer last showed the page, as a drag does.
+    if (!is_pointer_page_point_unseen(figure)) {
+        p->rectangle_x = p->x;
+        p->rectangle_y = p->y;
+    }
     if (p->moved && !drag->grabbed) {
         if (figure->modes.selection_rect && !is_tool_in_progress(figure) && p->press_modifiers == 0) {
             p->rectangle = 1;

@@ -241,6 +241,39 @@ TEST_F(DocumentInputTest, APointDraggedOverTheSkyWaitsOnThePage) {
     EXPECT_NEAR(start.y, back.y, 1e-9);
 }
 
+// The view turned low over the page: a selection rectangle dragged from the
+// page up into the sky stops at the last page point the pointer showed, as
+// a drag does. The page point behind the viewer would stretch it back over
+// the near side of the page and select what the author never enclosed.
+TEST_F(DocumentInputTest, ASelectionRectangleDraggedIntoTheSkyStopsOnThePage) {
+    set_figure_size(figure, 800, 600);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 5, 0, 1, 1);
+    ASSERT_EQ(1, figure->view_3d);
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+    auto click = [&](int x, int y) {
+        document_pointer_move(document, 0, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_release(document, 1, 0, x, y);
+    };
+    click(400, 560);  // near the viewer, below the rectangle
+    FigureObject *near_point = figure->objects->last;
+    click(430, 390);  // far up the page, inside the rectangle
+    FigureObject *far_point = figure->objects->last;
+    ASSERT_NE(nullptr, near_point);
+    ASSERT_NE(near_point, far_point);
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+    clear_selection(document);
+
+    document_pointer_move(document, 0, 0, 460, 420);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 460, 420));
+    for (int y = 410; y >= 10; y -= 10) document_pointer_move(document, 1, 0, 410, y);
+    ASSERT_EQ(1, is_pointer_page_point_unseen(figure)) << "the pointer is over the sky";
+    ASSERT_EQ(1, figure->pointer.rectangle);
+    document_pointer_release(document, 1, 0, 410, 10);
+    EXPECT_TRUE(far_point->flags & STATE_SELECTED) << "enclosed on the page";
+    EXPECT_FALSE(near_point->flags & STATE_SELECTED) << "below the rectangle's start";
+}
+
 // Over the sky of a view turned low, the page under the pointer lies behind
 // the viewer: the point tool makes nothing there (it used to leave a point
 // out of sight behind the eye), while over the page it makes its point, and

@@ -450,8 +450,8 @@ TEST_F(RendererTest, SelectionRectangleIsWhiteOnADarkBack) {
     figure()->pointer.rectangle = 1;
     figure()->pointer.press_x = 10;
     figure()->pointer.press_y = 20;
-    figure()->pointer.x = 5;
-    figure()->pointer.y = 50;
+    figure()->pointer.x = figure()->pointer.rectangle_x = 5;
+    figure()->pointer.y = figure()->pointer.rectangle_y = 50;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.back);
         for (int i = 0; i < 3; ++i) figure()->back_color[i] = c.back;
