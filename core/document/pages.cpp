@@ -727,7 +727,7 @@ int renumber_goto_page_args(const char *text, int lo, int hi, int shift, int old
         if (g <= 0) continue;
         // A target a shift would carry past the largest int names no page a
         // document can hold: it stays.
-        const int shifts = g >= lo && g <= hi && (long long)g + shift <= INT_MAX && (long long)g + shift > 0;
+        const int shifts = g >= lo && g <= hi && (long long)g + shift <= INT_MAX;
         const int target = g == old_page ? new_page : shifts ? g + shift : g;
         if (target == g) continue;
         char number[16];

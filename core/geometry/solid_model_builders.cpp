@@ -19,9 +19,12 @@ static double dot3(const Point3D &a, const Point3D &b) { return a.x * b.x + a.y 
 static Point3D cross3(const Point3D &a, const Point3D &b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-// Through hypot: the squares of a tall solid's cross products overflow, which
-// made its side normals vanish and its lateral area infinite.
-static double length3(const Point3D &a) { return hypot(hypot(a.x, a.y), a.z); }
+// The kernel's length, which a tall solid's cross products do not overflow.
+static double length3(const Point3D &a) {
+    double length = 0.0;
+    vector3_length(&a, &length);
+    return length;
+}
 
 static bool solid_is_zero(double length) { return length < SOLID_ZERO; }
 

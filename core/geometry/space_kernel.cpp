@@ -27,6 +27,9 @@ static bool same_point3(const Point3D &a, const Point3D &b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 static bool is_null3(const Point3D &a) { return a.x == 0.0 && a.y == 0.0 && a.z == 0.0; }
+// Through hypot: the squares of the lengths of a very tall solid (about 1e154
+// and more) overflow.
+static double length_of3(const Point3D &a) { return hypot(hypot(a.x, a.y), a.z); }
 
 // ---------------------------------------------------------------------------
 // Vectors.
@@ -56,7 +59,7 @@ int vector3_length(const Point3D *vector, double *length) {
     if (!length) return 0;
     *length = 0.0;
     if (!vector) return 0;
-    *length = sqrt(dot3(*vector, *vector));
+    *length = length_of3(*vector);
     return 1;
 }
 
@@ -80,8 +83,7 @@ int point_distance3(const Point3D *a, double *distance, const Point3D *b) {
     if (!distance) return 0;
     *distance = 0.0;
     if (!a || !b) return 0;
-    Point3D d = sub3(*b, *a);
-    *distance = sqrt(dot3(d, d));
+    *distance = length_of3(sub3(*b, *a));
     return 1;
 }
 
@@ -110,8 +112,7 @@ int compute_polygon_perimeter_3d(const Point3D *vertices, int count, double *len
     if (!vertices || count < 3) return 0;
     double sum = 0.0;
     for (int i = 0; i < count; ++i) {
-        Point3D d = sub3(vertices[(i + 1) % count], vertices[i]);
-        sum += sqrt(dot3(d, d));
+        sum += length_of3(sub3(vertices[(i + 1) % count], vertices[i]));
     }
     *length = sum;
     return 1;

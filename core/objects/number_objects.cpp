@@ -6,6 +6,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/space_kernel.h"
 #include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 #include "core/objects/activity_payloads.h"
@@ -320,12 +321,14 @@ static int measure_facet(FigureObject *facet, int area, double *out) {
             c.y += a.z * b.x - a.x * b.z;
             c.z += a.x * b.y - a.y * b.x;
         }
-        // hypot: the squares of a tall face's sums overflow.
-        sum = hypot(hypot(c.x, c.y), c.z) / 2;
+        // The kernel's lengths: the squares of a tall face's sums overflow.
+        vector3_length(&c, &sum);
+        sum /= 2;
     } else {
         for (int i = 0; i < count; ++i) {
-            const Point3D &a = v[i], &b = v[(i + 1) % count];
-            sum += hypot(hypot(a.x - b.x, a.y - b.y), a.z - b.z);
+            double edge = 0.0;
+            point_distance3(&v[i], &edge, &v[(i + 1) % count]);
+            sum += edge;
         }
     }
     release_block(v);
