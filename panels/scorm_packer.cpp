@@ -209,10 +209,12 @@ QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
         // Without the document the package would name a file it lacks.
         if (!written) return {};
     }
+    // A page the view could not draw gives no picture: an empty preview.png
+    // would be a broken image on the launch page of a package taken as whole.
     QByteArray png;
     QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    preview.save(&buffer, "PNG");
+    if (preview.isNull() || !buffer.open(QIODevice::WriteOnly) || !preview.save(&buffer, "PNG") || png.isEmpty())
+        return {};
     entries << ScormEntry{QStringLiteral("preview.png"), png};
     return entries;
 }

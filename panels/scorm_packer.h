@@ -28,7 +28,8 @@ public:
 
     // Every entry in package order: the templates by name ignoring case (the
     // three with placeholders filled), the document, then preview.png; none
-    // when the document cannot be written.
+    // when the document cannot be written or the picture is null or cannot
+    // be encoded.
     QList<ScormEntry> packageEntries(const QImage &preview) const;
     // A template with its placeholders filled for a document entry named
     // fileName: texts XML-escaped, the file name percent-encoded as a URL

@@ -547,6 +547,25 @@ TEST(ScormPacker, ADocumentThatCannotBeWrittenMakesNoPackage) {
     EXPECT_EQ(28u, readZip(fileBytes(prompts.target)).size());
 }
 
+// A page the view could not draw (no off-screen drawing on this graphics
+// driver) gives no picture: a package holding an empty preview.png, which
+// its launch page shows, would be reported as written.
+TEST(ScormPacker, APageThatCannotBePicturedMakesNoPackage) {
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("lesson.rida")), DocumentInfo()));
+    ScormPacker packer(document.get(), nullptr);
+    EXPECT_TRUE(packer.packageEntries(QImage()).isEmpty());
+
+    QImage page(794, 560, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const QList<ScormEntry> entries = packer.packageEntries(page);
+    ASSERT_EQ(28, entries.size());
+    EXPECT_EQ(QStringLiteral("preview.png"), entries.last().name);
+    QImage preview;
+    EXPECT_TRUE(preview.loadFromData(entries.last().data, "PNG"));
+    EXPECT_EQ(page.size(), preview.size());
+}
+
 // A package of a page with objects, its picture drawn by the page view,
 // made while memory runs out at each allocation in turn: it fails with a box
 // that names the file, which stays as it was, or it is whole.
