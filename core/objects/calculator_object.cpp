@@ -356,7 +356,9 @@ static int apply_equals(CalculatorData *data) {
     size_t length = strlen(expression);
     if (length == 0 || !is_operator_char(expression[length - 1])) return 1;
     // An expression cut short by its operator is tried without it: what
-    // cannot be computed there is an error.
+    // cannot be computed there is an error. A sign with nothing before it
+    // (what DELETE leaves of "-5") is a number still to be typed.
+    if (length == 1) return 1;
     char *shorter = static_cast<char *>(allocate_block(length));
     if (!shorter) return 0;
     memcpy(shorter, expression, length - 1);
@@ -442,7 +444,8 @@ static int apply_operator(CalculatorData *data, char op) {
     if (data->error) return 1;
     const char *expression = text_of(data->expression);
     int length = (int)strlen(expression);
-    char *text = static_cast<char *>(allocate_block((size_t)length + 2));
+    // Room for the operator and a "0" before it.
+    char *text = static_cast<char *>(allocate_block((size_t)length + 3));
     if (!text) return 0;
     memcpy(text, expression, (size_t)length + 1);
     if (length > 0 && !is_operator_char(text[length - 1])) {
@@ -454,6 +457,8 @@ static int apply_operator(CalculatorData *data, char op) {
     } else {
         char previous = length > 0 ? text[length - 1] : 0;
         while (length > 0 && is_operator_char(text[length - 1])) --length;
+        // In place of a lone sign it follows a 0, as on a cleared calculator.
+        if (length == 0) text[length++] = '0';
         text[length++] = op == '/' && previous == '/' ? '#' : op;
     }
     text[length] = 0;

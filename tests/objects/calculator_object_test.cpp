@@ -113,6 +113,14 @@ TEST_F(CalculatorTest, KeySequencesShowTheirExpressionAndResult) {
         {"2.5*3.25", 1, "2.5*3.25", "8.13", 0},
         {"0-1/8", 1, "-1/8", "-0.13", 0},
         {"2.675", 1, "2.675", "2.67", 0},     // below halfway in binary
+        // A sign left alone by DELETE waits for its number: no error, and
+        // typing goes on; "*" or "/" in its place follow a 0.
+        {"-5D", 1, "-", "", 0},
+        {"-5D3", 1, "-3", "-3", 0},
+        {"-5D=", 0, "-", "", 0},
+        {"-5D=3=", 0, "-3", "-3", 0},
+        {"-5D*2", 1, "0*2", "0", 0},
+        {"-5D//7", 1, "0#7", "0 (r 0)", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
