@@ -708,6 +708,12 @@ static int part_under(FigureObject *object, const Point2D *position, PickPart *p
     return pick_object_part(&box, part, object) == 1 && part->code != PART_NONE;
 }
 
+// Widgets stand upright on the screen in the 3D view: their parts lie under
+// the pointer on the screen, not at the page point the view shows there.
+static Point2D widget_pointer(const Figure *figure, const FigureObject *object, const Point2D *pointer) {
+    return figure->view_3d && is_screen_aligned_object(object) ? figure->last_pointer_cm : *pointer;
+}
+
 // Engages a handle: the object alone is the moved set.
 static int take_handle(Figure *figure, FigureObject *object, int widget, int index) {
     figure->drag.widget_part = widget;
@@ -900,7 +906,8 @@ static void engage_widget(Figure *figure, const Point2D *position) {
         return;
     }
     Box2D box;
-    make_pick_box(&box, position);
+    const Point2D at = widget_pointer(figure, object, position);
+    make_pick_box(&box, &at);
     PickPart part;
     if (!pick_object_part(&box, &part, object)) return;
     if (is_calculator_object(object) && part.code == PART_CALCULATOR_KEY) {
@@ -1451,7 +1458,9 @@ static int is_widget_press(int part) {
 static int is_still_on(Figure *figure, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     PickPart part;
-    if (!drag->widget_object || !part_under(drag->widget_object, pointer, &part)) return 0;
+    if (!drag->widget_object) return 0;
+    const Point2D at = widget_pointer(figure, drag->widget_object, pointer);
+    if (!part_under(drag->widget_object, &at, &part)) return 0;
     switch (drag->widget_part) {
     case WIDGET_BUTTON: return 1;
     case WIDGET_MCQ_ANSWER:
@@ -1465,9 +1474,10 @@ static int is_still_on(Figure *figure, const Point2D *pointer) {
 static int follow_slider_thumb(Figure *figure, FigureObject *slider, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     double distance = -1.0;
-    if (compute_object_distance(pointer, slider, &distance) == 1 && distance <= SLIDER_THUMB_REACH) {
+    const Point2D at = widget_pointer(figure, slider, pointer);
+    if (compute_object_distance(&at, slider, &distance) == 1 && distance <= SLIDER_THUMB_REACH) {
         drag->widget_on_part = 1;
-        if (set_slider_value_at_point(slider, pointer) != 1) return 0;
+        if (set_slider_value_at_point(slider, &at) != 1) return 0;
         invalidate_dependants(slider);
         return 1;
     }

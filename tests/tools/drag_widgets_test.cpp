@@ -611,6 +611,68 @@ TEST_F(WidgetDragTest, SlidersByThumbResizeHandleAndBody) {
     }
 }
 
+// The view's ray through a pixel of a page tilted away from the viewer: the
+// page point under the screen height y lies at 2y.
+int ray_tilted(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
+    double cx = (x - figure->origin_x) / (figure->zoom * figure->pixels_per_cm_x);
+    double cy = (figure->origin_y - y) / (figure->zoom * figure->pixels_per_cm_y);
+    *near_point = Point3D{cx, cy, 10};
+    *far_point = Point3D{cx, 3 * cy, -10};
+    return 1;
+}
+
+// Widgets stand upright on the screen in a turned 3D view: their parts are
+// found, held and followed where the pointer is on the screen, not at the
+// page point under it.
+TEST_F(WidgetDragTest, WidgetsInATurnedViewAnswerThePointerOnTheScreen) {
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_tilted;
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
+    {
+        SCOPED_TRACE("a slider's thumb sets the value under the pointer; the slider stays");
+        press({2.5, 9.83});
+        EXPECT_EQ(WIDGET_SLIDER_THUMB, figure->drag.widget_part);
+        move(4, 9.83);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_NEAR(3, get_number_data(slider)->value, 1e-9);
+        Point2D p;
+        ASSERT_EQ(1, read_slider_position(slider, &p));
+        EXPECT_DOUBLE_EQ(0, p.x);
+        EXPECT_DOUBLE_EQ(10, p.y);
+    }
+    {
+        SCOPED_TRACE("a toggle button held while the pointer trembles on it goes down");
+        FigureObject *button = keep(create_text_button(list));
+        Point2D at = {0, 4};
+        ASSERT_EQ(1, change_button_position(button, &at));
+        ASSERT_EQ(1, change_button_size(button, 3, 1));
+        ASSERT_EQ(1, change_button_style(button, BUTTON_TOGGLE));
+        evaluate_object(button);
+        press({1, 4.5});
+        EXPECT_EQ(WIDGET_BUTTON, figure->drag.widget_part);
+        move(1.2, 4.6);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        int state = 0;
+        query_button_state(button, &state);
+        EXPECT_EQ(BUTTON_PUSHED, state);
+    }
+    {
+        SCOPED_TRACE("a question's answer pressed and released on it is checked");
+        FigureObject *question = make_question();
+        ASSERT_NE(nullptr, question);
+        Point2D on_answer;
+        ASSERT_TRUE(answer_box_centre(question, 1, &on_answer));
+        press(on_answer);
+        EXPECT_EQ(WIDGET_MCQ_ANSWER, figure->drag.widget_part);
+        move(on_answer.x + 0.05, on_answer.y);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(1, get_mcq_data(question)->responses[1].checked);
+    }
+}
+
 // The result dragged out of the calculator is a number with a label that
 // shows it: the label refers to the number, so that it has a text to draw.
 TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
