@@ -795,7 +795,8 @@ static int grab_handle(Figure *figure, FigureObject *object, const Point2D *posi
         return 0;
     if (is_move_blocked(figure, object)) return 0;
     PickPart part;
-    if (!part_under(object, position, &part)) return 0;
+    const Point2D at = widget_pointer(figure, object, position);
+    if (!part_under(object, &at, &part)) return 0;
     DragState *drag = &figure->drag;
     if (is_smartline(object) && part.code == PART_LINE_HANDLE) {
         drag->handle_which = part.index;
@@ -1278,7 +1279,7 @@ static int resize_text(Figure *figure, FigureObject *text, const Point2D *pointe
     Point2D at;
     double width = 0.0, height = 0.0;
     if (!read_box_object_frame(text, &at, &width, &height)) return 0;
-    Point2D p = *pointer;
+    Point2D p = widget_pointer(figure, text, pointer);
     snap_to_grid(figure, &p, modifiers);
     double top = at.y + height;
     double new_width = p.x - at.x > 0.0 ? p.x - at.x : 0.0;
@@ -1322,7 +1323,7 @@ static int resize_media(Figure *figure, FigureObject *media, const Point2D *poin
 static int resize_slider(Figure *figure, FigureObject *slider, const Point2D *pointer, int modifiers) {
     const SliderData *data = get_slider_data(slider);
     if (!data) return 0;
-    Point2D p = *pointer;
+    Point2D p = widget_pointer(figure, slider, pointer);
     snap_to_grid(figure, &p, modifiers);
     double a = p.x - data->position.x;
     double b = data->position.y - p.y;

@@ -641,6 +641,15 @@ TEST_F(WidgetDragTest, WidgetsInATurnedViewAnswerThePointerOnTheScreen) {
         ASSERT_EQ(1, read_slider_position(slider, &p));
         EXPECT_DOUBLE_EQ(0, p.x);
         EXPECT_DOUBLE_EQ(10, p.y);
+        SCOPED_TRACE("its resize handle takes the length to the pointer");
+        evaluate_object(slider);
+        drag({5.15, 9.65}, {{6, 9.5}, {7.15, 9}});
+        double w = 0, h = 0;
+        ASSERT_EQ(1, read_slider_size(slider, &w, &h));
+        EXPECT_NEAR(7.15, w, 1e-9);
+        EXPECT_NEAR(0.35, h, 1e-9);
+        ASSERT_EQ(1, read_slider_position(slider, &p));
+        EXPECT_DOUBLE_EQ(0, p.x);
     }
     {
         SCOPED_TRACE("a toggle button held while the pointer trembles on it goes down");
