@@ -669,6 +669,19 @@ TEST_F(WidgetDragTest, WidgetsInATurnedViewAnswerThePointerOnTheScreen) {
         EXPECT_EQ(BUTTON_PUSHED, state);
     }
     {
+        SCOPED_TRACE("a free text's size handle takes the size to the pointer");
+        FigureObject *text = text_at(20, 3, 4, 2);
+        press({24, 3});
+        EXPECT_EQ(WIDGET_HANDLE, figure->drag.widget_part);
+        move(26, 2);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        double w = -1, h = -1;
+        ASSERT_EQ(1, query_text_size(&h, text, &w));
+        EXPECT_NEAR(6, w, 1e-9);
+        EXPECT_NEAR(3, h, 1e-9);
+        EXPECT_NEAR(20, text_corner(text).x, 1e-9);
+    }
+    {
         SCOPED_TRACE("a question's answer pressed and released on it is checked");
         FigureObject *question = make_question();
         ASSERT_NE(nullptr, question);
