@@ -835,6 +835,8 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
 // The part of a slider or question under the pointer is remembered for the
 // page, which lights the thumb and grows the answer's box; a move elsewhere
 // forgets it.
+// Widgets stand upright in a turned 3D view: the part is the one under the
+// pointer on the screen.
 TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     const PointerDisplay &shown = figure->display;
     FigureObject *slider = make_slider();
@@ -843,8 +845,12 @@ TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     ASSERT_NE(nullptr, question);
     Point2D on_box;
     ASSERT_TRUE(answer_box_centre(question, 1, &on_box));
+    for (int turned : {0, 1})
     for (int tool : {(int)TOOL_POINTER, 42 /* segment: a construction tool */}) {
         SCOPED_TRACE(tool);
+        SCOPED_TRACE(turned ? "turned view" : "flat view");
+        figure->view_3d = turned;
+        figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
         use(tool);
         move(2.5, 9.83);
         EXPECT_EQ(slider, shown.hovered_slider);
