@@ -708,6 +708,12 @@ static int part_under(FigureObject *object, const Point2D *position, PickPart *p
     return pick_object_part(&box, part, object) == 1 && part->code != PART_NONE;
 }
 
+// Widgets stand upright on the screen in the 3D view: their parts lie under
+// the pointer on the screen, not at the page point the view shows there.
+static Point2D widget_pointer(const Figure *figure, const FigureObject *object, const Point2D *pointer) {
+    return figure->view_3d && is_screen_aligned_object(object) ? figure->last_pointer_cm : *pointer;
+}
+
 // Engages a handle: the object alone is the moved set.
 static int take_handle(Figure *figure, FigureObject *object, int widget, int index) {
     figure->drag.widget_part = widget;
@@ -789,7 +795,8 @@ static int grab_handle(Figure *figure, FigureObject *object, const Point2D *posi
         return 0;
     if (is_move_blocked(figure, object)) return 0;
     PickPart part;
-    if (!part_under(object, position, &part)) return 0;
+    const Point2D at = widget_pointer(figure, object, position);
+    if (!part_under(object, &at, &part)) return 0;
     DragState *drag = &figure->drag;
     if (is_smartline(object) && part.code == PART_LINE_HANDLE) {
         drag->handle_which = part.index;
@@ -900,7 +907,8 @@ static void engage_widget(Figure *figure, const Point2D *position) {
         return;
     }
     Box2D box;
-    make_pick_box(&box, position);
+    const Point2D at = widget_pointer(figure, object, position);
+    make_pick_box(&box, &at);
     PickPart part;
     if (!pick_object_part(&box, &part, object)) return;
     if (is_calculator_object(object) && part.code == PART_CALCULATOR_KEY) {
@@ -1271,7 +1279,7 @@ static int resize_text(Figure *figure, FigureObject *text, const Point2D *pointe
     Point2D at;
     double width = 0.0, height = 0.0;
     if (!read_box_object_frame(text, &at, &width, &height)) return 0;
-    Point2D p = *pointer;
+    Point2D p = widget_pointer(figure, text, pointer);
     snap_to_grid(figure, &p, modifiers);
     double top = at.y + height;
     double new_width = p.x - at.x > 0.0 ? p.x - at.x : 0.0;
@@ -1315,7 +1323,7 @@ static int resize_media(Figure *figure, FigureObject *media, const Point2D *poin
 static int resize_slider(Figure *figure, FigureObject *slider, const Point2D *pointer, int modifiers) {
     const SliderData *data = get_slider_data(slider);
     if (!data) return 0;
-    Point2D p = *pointer;
+    Point2D p = widget_pointer(figure, slider, pointer);
     snap_to_grid(figure, &p, modifiers);
     double a = p.x - data->position.x;
     double b = data->position.y - p.y;
@@ -1451,7 +1459,9 @@ static int is_widget_press(int part) {
 static int is_still_on(Figure *figure, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     PickPart part;
-    if (!drag->widget_object || !part_under(drag->widget_object, pointer, &part)) return 0;
+    if (!drag->widget_object) return 0;
+    const Point2D at = widget_pointer(figure, drag->widget_object, pointer);
+    if (!part_under(drag->widget_object, &at, &part)) return 0;
     switch (drag->widget_part) {
     case WIDGET_BUTTON: return 1;
     case WIDGET_MCQ_ANSWER:
@@ -1465,9 +1475,10 @@ static int is_still_on(Figure *figure, const Point2D *pointer) {
 static int follow_slider_thumb(Figure *figure, FigureObject *slider, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     double distance = -1.0;
-    if (compute_object_distance(pointer, slider, &distance) == 1 && distance <= SLIDER_THUMB_REACH) {
+    const Point2D at = widget_pointer(figure, slider, pointer);
+    if (compute_object_distance(&at, slider, &distance) == 1 && distance <= SLIDER_THUMB_REACH) {
         drag->widget_on_part = 1;
-        if (set_slider_value_at_point(slider, pointer) != 1) return 0;
+        if (set_slider_value_at_point(slider, &at) != 1) return 0;
         invalidate_dependants(slider);
         return 1;
     }

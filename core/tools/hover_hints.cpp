@@ -234,6 +234,13 @@ static int is_pressable_widget(Figure *figure, FigureObject *object, const Box2D
     if (object->flags & (STATE_HIDDEN | STATE_GHOST)) return 0;
     if (is_button_object(object) && is_button_active_in_tool(object, figure)) return 1;
     if (!is_slider_object(object) && !is_mcq_object(object)) return 0;
+    // Both stand upright on the screen in the 3D view: the part is the one
+    // under the pointer on the screen, not at the page point seen there.
+    Box2D upright;
+    if (figure->view_3d) {
+        make_pick_box(&upright, &figure->last_pointer_cm);
+        box = &upright;
+    }
     PickPart part;
     if (!pick_object_part(box, &part, object)) return 0;
     if (part.code == PART_SLIDER_DRAWN_PART && part.index == 1) return show_hovered_widget(figure, object, 1, 0);

@@ -333,8 +333,9 @@ static void fill_tool_event(Figure *figure, const Point2D *position, ToolEvent *
 // A button active under the tool, a slider thumb or a question's answer box
 // under the pointer stops the construction step: a click there is theirs.
 static int find_widget_under_pointer(Figure *figure, const ToolEvent *event) {
+    // Sliders and questions stand upright on the screen in the 3D view.
     Box2D box;
-    make_pick_box(&box, &event->position);
+    make_pick_box(&box, figure->view_3d ? &figure->last_pointer_cm : &event->position);
     for (int i = 0; i < event->pick_count; ++i) {
         FigureObject *object = event->picks[i];
         if (is_button_object(object) && is_button_active_in_tool(object, figure)) return 1;

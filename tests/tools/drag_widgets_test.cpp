@@ -611,6 +611,90 @@ TEST_F(WidgetDragTest, SlidersByThumbResizeHandleAndBody) {
     }
 }
 
+// The view's ray through a pixel of a page tilted away from the viewer: the
+// page point under the screen height y lies at 2y.
+int ray_tilted(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
+    double cx = (x - figure->origin_x) / (figure->zoom * figure->pixels_per_cm_x);
+    double cy = (figure->origin_y - y) / (figure->zoom * figure->pixels_per_cm_y);
+    *near_point = Point3D{cx, cy, 10};
+    *far_point = Point3D{cx, 3 * cy, -10};
+    return 1;
+}
+
+// Widgets stand upright on the screen in a turned 3D view: their parts are
+// found, held and followed where the pointer is on the screen, not at the
+// page point under it.
+TEST_F(WidgetDragTest, WidgetsInATurnedViewAnswerThePointerOnTheScreen) {
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_tilted;
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
+    {
+        SCOPED_TRACE("a slider's thumb sets the value under the pointer; the slider stays");
+        press({2.5, 9.83});
+        EXPECT_EQ(WIDGET_SLIDER_THUMB, figure->drag.widget_part);
+        move(4, 9.83);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_NEAR(3, get_number_data(slider)->value, 1e-9);
+        Point2D p;
+        ASSERT_EQ(1, read_slider_position(slider, &p));
+        EXPECT_DOUBLE_EQ(0, p.x);
+        EXPECT_DOUBLE_EQ(10, p.y);
+        SCOPED_TRACE("its resize handle takes the length to the pointer");
+        evaluate_object(slider);
+        drag({5.15, 9.65}, {{6, 9.5}, {7.15, 9}});
+        double w = 0, h = 0;
+        ASSERT_EQ(1, read_slider_size(slider, &w, &h));
+        EXPECT_NEAR(7.15, w, 1e-9);
+        EXPECT_NEAR(0.35, h, 1e-9);
+        ASSERT_EQ(1, read_slider_position(slider, &p));
+        EXPECT_DOUBLE_EQ(0, p.x);
+    }
+    {
+        SCOPED_TRACE("a toggle button held while the pointer trembles on it goes down");
+        FigureObject *button = keep(create_text_button(list));
+        Point2D at = {0, 4};
+        ASSERT_EQ(1, change_button_position(button, &at));
+        ASSERT_EQ(1, change_button_size(button, 3, 1));
+        ASSERT_EQ(1, change_button_style(button, BUTTON_TOGGLE));
+        evaluate_object(button);
+        press({1, 4.5});
+        EXPECT_EQ(WIDGET_BUTTON, figure->drag.widget_part);
+        move(1.2, 4.6);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        int state = 0;
+        query_button_state(button, &state);
+        EXPECT_EQ(BUTTON_PUSHED, state);
+    }
+    {
+        SCOPED_TRACE("a free text's size handle takes the size to the pointer");
+        FigureObject *text = text_at(20, 3, 4, 2);
+        press({24, 3});
+        EXPECT_EQ(WIDGET_HANDLE, figure->drag.widget_part);
+        move(26, 2);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        double w = -1, h = -1;
+        ASSERT_EQ(1, query_text_size(&h, text, &w));
+        EXPECT_NEAR(6, w, 1e-9);
+        EXPECT_NEAR(3, h, 1e-9);
+        EXPECT_NEAR(20, text_corner(text).x, 1e-9);
+    }
+    {
+        SCOPED_TRACE("a question's answer pressed and released on it is checked");
+        FigureObject *question = make_question();
+        ASSERT_NE(nullptr, question);
+        Point2D on_answer;
+        ASSERT_TRUE(answer_box_centre(question, 1, &on_answer));
+        press(on_answer);
+        EXPECT_EQ(WIDGET_MCQ_ANSWER, figure->drag.widget_part);
+        move(on_answer.x + 0.05, on_answer.y);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(1, get_mcq_data(question)->responses[1].checked);
+    }
+}
+
 // The result dragged out of the calculator is a number with a label that
 // shows it: the label refers to the number, so that it has a text to draw.
 TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
@@ -751,6 +835,8 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
 // The part of a slider or question under the pointer is remembered for the
 // page, which lights the thumb and grows the answer's box; a move elsewhere
 // forgets it.
+// Widgets stand upright in a turned 3D view: the part is the one under the
+// pointer on the screen.
 TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     const PointerDisplay &shown = figure->display;
     FigureObject *slider = make_slider();
@@ -759,8 +845,12 @@ TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     ASSERT_NE(nullptr, question);
     Point2D on_box;
     ASSERT_TRUE(answer_box_centre(question, 1, &on_box));
+    for (int turned : {0, 1})
     for (int tool : {(int)TOOL_POINTER, 42 /* segment: a construction tool */}) {
         SCOPED_TRACE(tool);
+        SCOPED_TRACE(turned ? "turned view" : "flat view");
+        figure->view_3d = turned;
+        figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
         use(tool);
         move(2.5, 9.83);
         EXPECT_EQ(slider, shown.hovered_slider);
