@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <random>
+
 #include "app/application.h"
 #include "app/application/ui_test_support.h"
 #include "app/document.h"
@@ -186,4 +188,39 @@ TEST(PagesBrowser, TheListOfManyPagesShowsTwentyAndScrolls) {
     EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << list->verticalScrollBarPolicy();
     combo->hidePopup();
     EXPECT_EQ(get_current_page_number(document->coreDocument()), 30) << "looking turns no page";
+}
+
+// Random page edits, turns, background editing, undo and redo: after each,
+// the combo box lists every page with the current one chosen, and the
+// buttons and the combo box are enabled as the document's page allows.
+TEST(PagesBrowser, FollowsPageEditsUndoAndRedo) {
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    CoreDocument *core = document->coreDocument();
+    PagesBrowser *browser = window.pagesBrowser();
+    QComboBox *combo = browser->comboBox();
+    std::mt19937 random(30400000);
+    for (int step = 0; step < 300; ++step) {
+        const int kind = int(random() % 9);
+        switch (kind) {
+        case 0: document->insertPage(); break;
+        case 1: document->duplicatePage(); break;
+        case 2: document->removePage(); break;
+        case 3: document->movePageLeft(); break;
+        case 4: document->movePageRight(); break;
+        case 5: document->undo(); break;
+        case 6: document->redo(); break;
+        case 7: combo->setCurrentIndex(int(random() % unsigned(combo->count()))); break;
+        default: document->editBackground(is_background_editing(core) != 1); break;
+        }
+        SCOPED_TRACE(QStringLiteral("step %1, kind %2").arg(step).arg(kind).toStdString());
+        const int count = get_page_count(core);
+        ASSERT_EQ(combo->count(), count);
+        ASSERT_EQ(combo->currentIndex(), get_current_page_number(core) - 1);
+        ASSERT_EQ(browser->label()->text(), QStringLiteral("/%1").arg(count));
+        const bool editing = is_background_editing(core) == 1;
+        ASSERT_EQ(combo->isEnabled(), !editing);
+        ASSERT_EQ(browser->leftButton()->isEnabled(), !editing && has_previous_page(core) == 1);
+        ASSERT_EQ(browser->rightButton()->isEnabled(), !editing && has_next_page(core) == 1);
+    }
 }
