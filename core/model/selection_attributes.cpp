@@ -157,8 +157,10 @@ static void merge_container_value(AttributeValue *slot, AttributeValue *candidat
         slot->state = empty ? ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE : ATTRIBUTE_SINGLE;
         return;
     }
-    if (slot->state & ATTRIBUTE_MIXED) return;
-    if (!same_value(slot, candidate)) slot->state = (slot->state & ATTRIBUTE_CHANGEABLE) | ATTRIBUTE_MIXED;
+    // Values that already differ are not compared again, but a full
+    // container still closes the slot: a change would pass it over.
+    if (!(slot->state & ATTRIBUTE_MIXED) && !same_value(slot, candidate))
+        slot->state = (slot->state & ATTRIBUTE_CHANGEABLE) | ATTRIBUTE_MIXED;
     if (!empty) slot->state &= ~ATTRIBUTE_CHANGEABLE;
 }
 

@@ -274,32 +274,48 @@ TEST_F(SelectionAttributesTest, AKeptSliderBoundStaysEachSlidersOwn) {
 }
 
 TEST_F(SelectionAttributesTest, ContainerRulesAndGridsChangeOnlyWhileEmpty) {
+    struct Box {
+        const char *rules;
+        int members;
+    };
     struct Case {
         const char *name;
-        const char *first_rules;
-        int first_members;
-        const char *second_rules;
-        int second_members;
+        std::vector<Box> boxes;
         int rules_state;
     };
     const Case cases[] = {
-        {"both empty, same", "accept=\"a\"", 0, "accept=\"a\"", 0, ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE},
-        {"one holds tokens", "accept=\"a\"", 0, "accept=\"a\"", 1, ATTRIBUTE_SINGLE},
-        {"first holds tokens", "accept=\"a\"", 2, "accept=\"a\"", 0, ATTRIBUTE_SINGLE},
-        {"different, empty", "accept=\"a\"", 0, "accept=\"b\"", 0, ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE},
-        {"different, one full", "accept=\"a\"", 0, "accept=\"b\"", 1, ATTRIBUTE_MIXED},
+        {"both empty, same", {{"accept=\"a\"", 0}, {"accept=\"a\"", 0}}, ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE},
+        {"one holds tokens", {{"accept=\"a\"", 0}, {"accept=\"a\"", 1}}, ATTRIBUTE_SINGLE},
+        {"first holds tokens", {{"accept=\"a\"", 2}, {"accept=\"a\"", 0}}, ATTRIBUTE_SINGLE},
+        {"different, empty", {{"accept=\"a\"", 0}, {"accept=\"b\"", 0}}, ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE},
+        {"different, one full", {{"accept=\"a\"", 0}, {"accept=\"b\"", 1}}, ATTRIBUTE_MIXED},
+        // Rules that already differ do not make a later full container
+        // changeable: a change would skip it and keep its rules.
+        {"different, then one full",
+         {{"accept=\"a\"", 0}, {"accept=\"b\"", 0}, {"accept=\"c\"", 1}},
+         ATTRIBUTE_MIXED},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clear_figure(figure);
-        container(c.first_rules, c.first_members);
-        container(c.second_rules, c.second_members);
+        for (const Box &box : c.boxes) container(box.rules, box.members);
         ASSERT_EQ(refill_selection_attributes(table, 0, 1), 1);
         AttributeValue rules = slot(ATTRIBUTE_CONTAINER_RULES);
         EXPECT_EQ(rules.state, c.rules_state);
         release_block(rules.text);
         EXPECT_EQ(slot(ATTRIBUTE_CONTAINER_GRID).state & ATTRIBUTE_CHANGEABLE, c.rules_state & ATTRIBUTE_CHANGEABLE);
     }
+
+    // Grids that differ over two empty containers, then a full one: the
+    // grid is not offered, or the full container's tokens would be laid out
+    // on a grid it was never allowed to take.
+    clear_figure(figure);
+    change_container_grid(2, container(nullptr, 0), 3);
+    change_container_grid(1, container(nullptr, 0), 4);
+    FigureObject *full = container(nullptr, 1);
+    change_container_grid(2, full, 2);
+    ASSERT_EQ(refill_selection_attributes(table, 0, 1), 1);
+    EXPECT_EQ(slot(ATTRIBUTE_CONTAINER_GRID).state, ATTRIBUTE_MIXED);
 
     // The grid is (columns, rows) here and (rows, columns) in the container.
     clear_figure(figure);
