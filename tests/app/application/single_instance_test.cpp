@@ -349,7 +349,8 @@ TEST(SingleInstanceDeathTest, MessageWaitingWhenTheLastWindowClosesIsStillOpened
             insert_page(app()->windows().last()->document()->coreDocument());
             QLocalSocket sender;
             // The quit's question stays open while the message arrives, and
-            // is answered Discard.
+            // is answered Discard once it waits to be handled, however late
+            // a busy machine delivers it.
             DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                                        QMessageBox::StandardButton) {
                 QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("confirm_on_close"));
@@ -366,7 +367,11 @@ TEST(SingleInstanceDeathTest, MessageWaitingWhenTheLastWindowClosesIsStillOpened
                     sender.write(packet);
                     sender.flush();
                 });
-                QTimer::singleShot(800, &box, [&]() { box.done(QMessageBox::Discard); });
+                QTimer answer;
+                QObject::connect(&answer, &QTimer::timeout, &box, [&]() {
+                    if (app()->hasPendingMessages()) box.done(QMessageBox::Discard);
+                });
+                answer.start(50);
                 box.exec();
                 return QMessageBox::Discard;
             };
