@@ -526,6 +526,16 @@ TEST_F(ActionFigure, TokensLocatedOutOfTheirContainerAreCountedOut) {
     EXPECT_EQ(inside->owner_container, container);
     EXPECT_EQ(leaving->owner_container, nullptr);
     EXPECT_EQ(counted(), 1);
+
+    // Reduced to its icon, the container still holds its tokens in its whole
+    // box, where it lays them out: one put there stays in.
+    ASSERT_EQ(change_container_state(0, container, 1, 0), 1);
+    run("locate_objects", "$61,\"6,5\"");
+    EXPECT_EQ(inside->owner_container, container);
+    EXPECT_EQ(counted(), 1);
+    run("locate_objects", "$61,\"9,5\"");
+    EXPECT_EQ(inside->owner_container, nullptr);
+    EXPECT_EQ(counted(), 0);
 }
 
 // Objects are evaluated when next needed: the tokens of a container that
