@@ -400,6 +400,18 @@ TEST_F(ActionFigure, ChooseToolsPreselectAndBuildArgumentLists) {
     release_block(text);
     EXPECT_EQ(parsed.ids, std::vector<int>{8});
     EXPECT_EQ(parsed.values, std::vector<std::string>{get_text_data(t)->markup});
+
+    // Only a backslash and a double quote are escaped: the action editor
+    // reads no other escape, and would lose the whole event.
+    FigureObject *closing = free_text(12, "x]]>y");
+    ASSERT_NE(closing, nullptr);
+    preselect_action_arguments("$12", figure);
+    ASSERT_EQ(build_action_argument_list(&text, figure), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "$12,\"x]]>y\"");
+    parsed = parse(text);
+    release_block(text);
+    EXPECT_EQ(parsed.values, std::vector<std::string>{"x]]>y"});
 }
 
 TEST_F(ActionFigure, MutatedActionTextsRunClean) {
