@@ -104,8 +104,20 @@ const ActionToolRow ACTION_TOOLS[] = {
 
 // Commands whose pairing and shared parameter is their first parameter only.
 bool pairsByFirstParameter(const QString &name) {
-    return name == QLatin1String("play_sound") || name == QLatin1String("stop_sound") ||
-           name == QLatin1String("pulse_objects") || name == QLatin1String("unpulse_objects");
+    return name == QLatin1String("play_sound") || name == QLatin1String("stop_sound");
+}
+
+// A pulse and its stop share their objects, all of them; the pulse keeps its
+// period and count of its own.
+bool pairsByObjects(const QString &name) {
+    return name == QLatin1String("pulse_objects") || name == QLatin1String("unpulse_objects");
+}
+
+QStringList objectReferences(const QStringList &params) {
+    QStringList references;
+    for (const QString &param : params)
+        if (param.startsWith(QLatin1Char('$'))) references << param;
+    return references;
 }
 
 // The template matches when it has the same shape and each of its non-empty
@@ -136,8 +148,9 @@ CommandType::CommandType(const QString &commandName) : name(commandName) {
 int CommandType::linkState(const CommandType &other) const {
     const CommandRow *row = findCommand(name);
     if (!row || !row->inverse || other.name != QLatin1String(row->inverse)) return 0;
-    if (pairsByFirstParameter(name)) {
+    if (pairsByFirstParameter(name) || pairsByObjects(name)) {
         if (params.isEmpty() || other.params.isEmpty()) return 1;
+        if (pairsByObjects(name)) return objectReferences(params) == objectReferences(other.params) ? 3 : 1;
         return params.first() == other.params.first() ? 3 : 1;
     }
     return params == other.params ? 3 : 1;
@@ -289,6 +302,14 @@ void ActionSet::copyParameters(int row, int sourceEvent, int targetEvent) {
     if (pairsByFirstParameter(source[row].name)) {
         if (!source[row].params.isEmpty() && !target[row].params.isEmpty())
             target[row].params[0] = source[row].params[0];
+        return;
+    }
+    if (pairsByObjects(source[row].name)) {
+        QStringList params = objectReferences(source[row].params);
+        for (const QString &param : target[row].params)
+            if (!param.isEmpty() && !param.startsWith(QLatin1Char('$'))) params << param;
+        // A command without objects keeps the one empty parameter it is made with.
+        target[row].params = params.isEmpty() ? QStringList{QString()} : params;
         return;
     }
     target[row].params = source[row].params;

@@ -329,14 +329,17 @@ static void run_locate(Figure *figure, const int *ids, char *const *values, int 
         if (is_point_object(object) || object->kind == KIND_CONTAINER) moved[moved_count++] = object;
     }
     // A token moved out of its container's box leaves it; then each moved
-    // container lays its tokens out again.
+    // container lays its tokens out again. The box is the whole one, where
+    // the container lays its tokens out even while reduced to its icon.
     for (int i = 0; i < moved_count; ++i) {
         FigureObject *point = moved[i];
         FigureObject *container = point->owner_container;
-        if (!is_point_object(point) || !container) continue;
+        const ContainerData *box = get_container_data(container);
+        if (!is_point_object(point) || !box) continue;
         Point2D corners[4], position;
         int inside = 0;
-        if (!read_container_box(container, corners) || !query_point_position(point, &position)) continue;
+        make_hanging_box(corners, &box->position, box->width, box->height);
+        if (!query_point_position(point, &position)) continue;
         if (test_point_in_polygon(&position, corners, 4, 0, &inside) && !inside) {
             remove_container_member(point, container);
             invalidate_dependants(container);

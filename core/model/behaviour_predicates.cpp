@@ -394,10 +394,25 @@ int format_figure_value_text(double x, char *out_buffer, const char *format) {
     return format_figure_number(x, format, out_buffer);
 }
 
+// Only a backslash and a double quote: the action editor reads no other
+// escape in a quoted parameter. The script is escaped for the figure text
+// again when it is written.
 int escape_action_argument(char **out, const char *text) {
     if (!out) return 0;
     *out = nullptr;
-    escape_figure_string(text, out);
+    if (!text || !*text) return 1;
+    size_t extra = 0;
+    for (const char *p = text; *p; ++p)
+        if (*p == '\\' || *p == '"') ++extra;
+    char *copy = static_cast<char *>(allocate_block(strlen(text) + extra + 1));
+    if (!copy) return 0;
+    char *q = copy;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '\\' || *p == '"') *q++ = '\\';
+        *q++ = *p;
+    }
+    *q = '\0';
+    *out = copy;
     return 1;
 }
 

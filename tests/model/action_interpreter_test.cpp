@@ -400,6 +400,18 @@ TEST_F(ActionFigure, ChooseToolsPreselectAndBuildArgumentLists) {
     release_block(text);
     EXPECT_EQ(parsed.ids, std::vector<int>{8});
     EXPECT_EQ(parsed.values, std::vector<std::string>{get_text_data(t)->markup});
+
+    // Only a backslash and a double quote are escaped: the action editor
+    // reads no other escape, and would lose the whole event.
+    FigureObject *closing = free_text(12, "x]]>y");
+    ASSERT_NE(closing, nullptr);
+    preselect_action_arguments("$12", figure);
+    ASSERT_EQ(build_action_argument_list(&text, figure), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "$12,\"x]]>y\"");
+    parsed = parse(text);
+    release_block(text);
+    EXPECT_EQ(parsed.values, std::vector<std::string>{"x]]>y"});
 }
 
 TEST_F(ActionFigure, MutatedActionTextsRunClean) {
@@ -526,6 +538,16 @@ TEST_F(ActionFigure, TokensLocatedOutOfTheirContainerAreCountedOut) {
     EXPECT_EQ(inside->owner_container, container);
     EXPECT_EQ(leaving->owner_container, nullptr);
     EXPECT_EQ(counted(), 1);
+
+    // Reduced to its icon, the container still holds its tokens in its whole
+    // box, where it lays them out: one put there stays in.
+    ASSERT_EQ(change_container_state(0, container, 1, 0), 1);
+    run("locate_objects", "$61,\"6,5\"");
+    EXPECT_EQ(inside->owner_container, container);
+    EXPECT_EQ(counted(), 1);
+    run("locate_objects", "$61,\"9,5\"");
+    EXPECT_EQ(inside->owner_container, nullptr);
+    EXPECT_EQ(counted(), 0);
 }
 
 // Objects are evaluated when next needed: the tokens of a container that

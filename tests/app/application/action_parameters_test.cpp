@@ -176,6 +176,43 @@ TEST(ActionSet, LinksOfInversePairs) {
     set.syncLinkedParameters();
     EXPECT_EQ(set.events()[1].commands[0].params, (QStringList{"$1", "$9"}));
 
+    // A pulse and its stop go together on the same objects: all of them, not
+    // only the first, or the objects after it pulse on once the button is up.
+    struct PulseCase {
+        QStringList pulse, unpulse;
+        int link;
+        QStringList unpulseAfterCopy, pulseAfterCopyBack;
+    } pulses[] = {
+        {{""}, {""}, 3, {""}, {""}},
+        {{"$3", "$4", "200", "4"}, {"$3", "$4"}, 3, {"$3", "$4"}, {"$3", "$4", "200", "4"}},
+        {{"$3", "$4", "200", "4"}, {"$3", "$5"}, 1, {"$3", "$4"}, {"$3", "$5", "200", "4"}},
+        {{"$3", "$4", "200", "4"}, {"$3"}, 1, {"$3", "$4"}, {"$3", "200", "4"}},
+        {{"$3", "200"}, {""}, 1, {"$3"}, {"200"}},
+    };
+    for (const PulseCase &c : pulses) {
+        SCOPED_TRACE((c.pulse.join(',') + " / " + c.unpulse.join(',')).toStdString());
+        EXPECT_EQ(command("pulse_objects", c.pulse).linkState(command("unpulse_objects", c.unpulse)), c.link);
+        EXPECT_EQ(command("unpulse_objects", c.unpulse).linkState(command("pulse_objects", c.pulse)), c.link);
+        ActionSet pair(4);
+        pair.events()[0].commands << command("pulse_objects", c.pulse);
+        pair.events()[1].commands << command("unpulse_objects", c.unpulse);
+        pair.copyParameters(0, 0, 1);
+        EXPECT_EQ(pair.events()[1].commands[0].params, c.unpulseAfterCopy);
+        pair.events()[1].commands[0].params = c.unpulse;
+        pair.copyParameters(0, 1, 0);
+        EXPECT_EQ(pair.events()[0].commands[0].params, c.pulseAfterCopyBack);
+    }
+    // The objects chosen for a new pulse reach its linked stop whole.
+    ActionSet pulsing(4);
+    pulsing.events()[0].commands << CommandType(QStringLiteral("pulse_objects"));
+    pulsing.events()[1].commands << CommandType(QStringLiteral("unpulse_objects"));
+    pulsing.updateLinks(0);
+    ASSERT_EQ(pulsing.events()[0].commands[0].flags, 3);
+    pulsing.events()[0].commands[0].params = QStringList{"$4", "$7", "1000", "998"};
+    pulsing.syncLinkedParameters();
+    EXPECT_EQ(pulsing.toString(),
+              QStringLiteral("onDown(pulse_objects($4,$7,1000,998));onUp(unpulse_objects($4,$7));"));
+
     // A command whose partner is gone is linked to nothing.
     set.events()[0].commands.removeAt(0);
     set.updateLinks(0);

@@ -2,6 +2,9 @@
 // a set whose own text reads back to itself, and what it could not hold is
 // named, not dropped in silence.
 #include "ui_base/action_parameters.h"
+#include "core/base/core_memory.h"
+#include "core/objects/action_tables.h"
+#include "core/objects/activity_payloads.h"
 #include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +56,54 @@ TEST(ActionTextReader, MutatedTextsGiveASetThatReadsBackToItself) {
             ASSERT_TRUE(again.unreadText().isEmpty()) << again.unreadText().toStdString();
         }
     }
+}
+
+// The rows the core runs from a text: event, command and argument text.
+std::vector<std::string> coreRows(const std::string &text, bool *read) {
+    ActionTable table;
+    zero_block(sizeof table, &table);
+    *read = read_action_table_text(&table, text.c_str(), nullptr) == 1;
+    std::vector<std::string> rows;
+    for (int i = 0; i < table.row_count; ++i)
+        rows.push_back(std::string(table.rows[i].event) + "|" + table.rows[i].command + "|" + table.rows[i].arguments);
+    clear_action_table(&table);
+    return rows;
+}
+
+// A script the dialog reads whole and writes back unchanged (OK without an
+// edit) runs as it did: the core finds the same rows in both texts.
+TEST(ActionTextReader, WhatTheDialogWritesBackRunsAsBefore) {
+    const std::map<std::string, std::string> corpus = load_mutation_corpus("tests/data/fuzz/action_text");
+    std::vector<std::string> seeds = {
+        "onClick(hide_objects());",
+        "onDown(hide_objects($3,$5));onUp(show_objects($3,$5));",
+        "onClick(play_sound(\"a \\\"b\\\".wav\",2));",
+        "onEnter(goto_page(next);select_tool(point_tool,1));",
+        "onClick(print_page(orientation=\"landscape\"));",
+        "onClick(valuate_objects($3,$4,\"1,5\",\"x\\\\y\"));",
+        "onDown(pulse_objects($3,$4,200,4));onUp(unpulse_objects($3,$4));",
+    };
+    for (const auto &entry : corpus) seeds.push_back(entry.second);
+    const std::vector<std::string> tokens = {"(", ")", ";", ",", "\"", "\\", "$", "on", "onClick", "=", " ", "\xC3\xA9"};
+    int compared = 0;
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        SeededMutator mutator = {seed, &tokens};
+        const std::string text = mutator.mutate(seeds[seed % seeds.size()], seeds);
+        const QString read = QString::fromUtf8(text.data(), int(text.size()));
+        // Bytes that are no UTF-8 do not come from the dialog's side.
+        if (read.toUtf8().toStdString() != text) continue;
+        const ActionSet set(0, read);
+        if (!set.unreadText().isEmpty()) continue;
+        const std::string written = set.toString().toUtf8().toStdString();
+        bool before = false, after = false;
+        const std::vector<std::string> rows = coreRows(text, &before);
+        if (!before) continue;
+        ++compared;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text + " written " + written);
+        ASSERT_EQ(coreRows(written, &after), rows);
+        ASSERT_TRUE(after);
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace
