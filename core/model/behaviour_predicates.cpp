@@ -396,7 +396,9 @@ int format_figure_value_text(double x, char *out_buffer, const char *format) {
 
 // Only a backslash and a double quote: the action editor reads no other
 // escape in a quoted parameter. The script is escaped for the figure text
-// again when it is written.
+// again when it is written; the control bytes that writing drops (all but
+// line breaks and tabs) are dropped here already, so that the script runs
+// alike before and after a save.
 int escape_action_argument(char **out, const char *text) {
     if (!out) return 0;
     *out = nullptr;
@@ -408,6 +410,7 @@ int escape_action_argument(char **out, const char *text) {
     if (!copy) return 0;
     char *q = copy;
     for (const char *p = text; *p; ++p) {
+        if ((unsigned char)*p < 32 && *p != '\n' && *p != '\r' && *p != '\t') continue;
         if (*p == '\\' || *p == '"') *q++ = '\\';
         *q++ = *p;
     }

@@ -395,6 +395,11 @@ TEST_F(BehaviourTest, MacrosByPositionAndActionTexts) {
     EXPECT_STREQ("say \"hi\\\"", plain);
     release_core_text(escaped);
     release_core_text(plain);
+    // Line breaks and tabs stay, as a save keeps them; other control bytes
+    // go, as a save would drop them; "]]>" is no escape of the editor's.
+    ASSERT_EQ(1, escape_action_argument(&escaped, "a\x01" "b\nc\td]]>\x1f"));
+    EXPECT_STREQ("ab\nc\td]]>", escaped);
+    release_core_text(escaped);
     EXPECT_EQ(0, escape_action_argument(nullptr, "x"));
 }
 
