@@ -33,8 +33,9 @@ TEST(ActionTextReader, WhatTheModelCannotHoldIsNamed) {
     }
 }
 
-TEST(ActionTextReader, MutatedTextsGiveASetThatReadsBackToItself) {
-    const std::map<std::string, std::string> corpus = load_mutation_corpus("tests/data/fuzz/action_text");
+// The texts the mutations start from: a few of each shape, the given ones,
+// and the fuzz corpus of bad action texts.
+std::vector<std::string> mutation_seeds(std::vector<std::string> extra) {
     std::vector<std::string> seeds = {
         "onClick(hide_objects());",
         "onDown(hide_objects($3,$5));onUp(show_objects($3,$5));",
@@ -42,10 +43,17 @@ TEST(ActionTextReader, MutatedTextsGiveASetThatReadsBackToItself) {
         "onEnter(goto_page(next);select_tool(point_tool,1));",
         "onClick(print_page(orientation=\"landscape\"));",
     };
-    for (const auto &entry : corpus) seeds.push_back(entry.second);
-    const std::vector<std::string> tokens = {"(", ")", ";", ",", "\"", "\\", "$", "on", "onClick", "=", " ", "\xC3\xA9"};
+    seeds.insert(seeds.end(), extra.begin(), extra.end());
+    for (const auto &entry : load_mutation_corpus("tests/data/fuzz/action_text")) seeds.push_back(entry.second);
+    return seeds;
+}
+
+const std::vector<std::string> kMutationTokens = {"(", ")", ";", ",", "\"", "\\", "$", "on", "onClick", "=", " ", "\xC3\xA9"};
+
+TEST(ActionTextReader, MutatedTextsGiveASetThatReadsBackToItself) {
+    const std::vector<std::string> seeds = mutation_seeds({});
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
-        SeededMutator mutator = {seed, &tokens};
+        SeededMutator mutator = {seed, &kMutationTokens};
         const std::string text = mutator.mutate(seeds[seed % seeds.size()], seeds);
         SCOPED_TRACE(seed);
         for (int type : {0, 2, 4, 16}) {
@@ -73,21 +81,13 @@ std::vector<std::string> coreRows(const std::string &text, bool *read) {
 // A script the dialog reads whole and writes back unchanged (OK without an
 // edit) runs as it did: the core finds the same rows in both texts.
 TEST(ActionTextReader, WhatTheDialogWritesBackRunsAsBefore) {
-    const std::map<std::string, std::string> corpus = load_mutation_corpus("tests/data/fuzz/action_text");
-    std::vector<std::string> seeds = {
-        "onClick(hide_objects());",
-        "onDown(hide_objects($3,$5));onUp(show_objects($3,$5));",
-        "onClick(play_sound(\"a \\\"b\\\".wav\",2));",
-        "onEnter(goto_page(next);select_tool(point_tool,1));",
-        "onClick(print_page(orientation=\"landscape\"));",
+    const std::vector<std::string> seeds = mutation_seeds({
         "onClick(valuate_objects($3,$4,\"1,5\",\"x\\\\y\"));",
         "onDown(pulse_objects($3,$4,200,4));onUp(unpulse_objects($3,$4));",
-    };
-    for (const auto &entry : corpus) seeds.push_back(entry.second);
-    const std::vector<std::string> tokens = {"(", ")", ";", ",", "\"", "\\", "$", "on", "onClick", "=", " ", "\xC3\xA9"};
+    });
     int compared = 0;
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
-        SeededMutator mutator = {seed, &tokens};
+        SeededMutator mutator = {seed, &kMutationTokens};
         const std::string text = mutator.mutate(seeds[seed % seeds.size()], seeds);
         const QString read = QString::fromUtf8(text.data(), int(text.size()));
         // Bytes that are no UTF-8 do not come from the dialog's side.
