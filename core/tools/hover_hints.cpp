@@ -228,19 +228,23 @@ static void pick_under_pointer(Figure *figure, HoverPick *pick, int interiors, i
     take_hover_answers(pick, requests, answers, interiors ? 2 : 1);
 }
 
+// Sliders, questions and the calculator stand upright on the screen in the
+// 3D view: their parts are looked for under the pointer on the screen, not
+// at the page point seen there. The box to look in, made in `room` then.
+static const Box2D *widget_part_box(Figure *figure, const Box2D *box, Box2D *room) {
+    if (!figure->view_3d) return box;
+    make_pick_box(room, &figure->last_pointer_cm);
+    return room;
+}
+
 // An active button, a slider thumb or a question's answer under the pointer:
 // the press is theirs.
 static int is_pressable_widget(Figure *figure, FigureObject *object, const Box2D *box) {
     if (object->flags & (STATE_HIDDEN | STATE_GHOST)) return 0;
     if (is_button_object(object) && is_button_active_in_tool(object, figure)) return 1;
     if (!is_slider_object(object) && !is_mcq_object(object)) return 0;
-    // Both stand upright on the screen in the 3D view: the part is the one
-    // under the pointer on the screen, not at the page point seen there.
     Box2D upright;
-    if (figure->view_3d) {
-        make_pick_box(&upright, &figure->last_pointer_cm);
-        box = &upright;
-    }
+    box = widget_part_box(figure, box, &upright);
     PickPart part;
     if (!pick_object_part(box, &part, object)) return 0;
     if (part.code == PART_SLIDER_DRAWN_PART && part.index == 1) return show_hovered_widget(figure, object, 1, 0);
@@ -764,7 +768,9 @@ static int hover_calculator_tool(Figure *figure, HoverPick *pick) {
         int cursor = CURSOR_FINGER;
         PickPart part;
         const char *key = nullptr;
-        if (pick_object_part(&pick->box, &part, calculator) && part.code == PART_CALCULATOR_KEY) {
+        Box2D upright;
+        if (pick_object_part(widget_part_box(figure, &pick->box, &upright), &part, calculator) &&
+            part.code == PART_CALCULATOR_KEY) {
             figure->pointer.calculator_part = part.index;
             figure->display.hovered_calculator_part = part.index;
             key = calculator_key_hint(figure, calculator, part.index, &cursor);

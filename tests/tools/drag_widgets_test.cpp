@@ -867,6 +867,7 @@ TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     }
 }
 
+// The calculator stands upright in a turned 3D view as well.
 TEST_F(WidgetDragTest, ACalculatorKeyIsShownHoveredAndPressedWhileThePointerIsOnIt) {
     use(TOOL_VIRTUAL_CALCULATOR);
     click(0, 0);
@@ -881,17 +882,22 @@ TEST_F(WidgetDragTest, ACalculatorKeyIsShownHoveredAndPressedWhileThePointerIsOn
         if (keys[i].code == CALCULATOR_KEY_DIGIT_0 + 7) key = {(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
     ASSERT_FALSE(std::isnan(key.x));
     const PointerDisplay &shown = figure->display;
-    move(key.x, key.y);
-    EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.hovered_calculator_part);
-    move(30, -30);
-    EXPECT_EQ(0, shown.hovered_calculator_part) << "the pointer left the key";
-    press(key);
-    EXPECT_EQ(calculator, shown.pressed_calculator);
-    EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.pressed_calculator_part);
-    EXPECT_EQ(1, shown.pressed_calculator_state);
-    ASSERT_EQ(1, pointer_engine_release(figure));
-    EXPECT_EQ(nullptr, shown.pressed_calculator);
-    EXPECT_EQ(0, shown.pressed_calculator_state);
+    for (int turned : {0, 1}) {
+        SCOPED_TRACE(turned ? "turned view" : "flat view");
+        figure->view_3d = turned;
+        figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+        move(key.x, key.y);
+        EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.hovered_calculator_part);
+        move(30, -30);
+        EXPECT_EQ(0, shown.hovered_calculator_part) << "the pointer left the key";
+        press(key);
+        EXPECT_EQ(calculator, shown.pressed_calculator);
+        EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.pressed_calculator_part);
+        EXPECT_EQ(1, shown.pressed_calculator_state);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(nullptr, shown.pressed_calculator);
+        EXPECT_EQ(0, shown.pressed_calculator_state);
+    }
 }
 
 // The calculator's display-mode button is the figure's calculator mode: a
