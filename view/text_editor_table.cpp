@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QToolBar>
@@ -60,6 +62,32 @@ bool toInt(double value, int *out) {
 bool isWholeValue(const RichText *text) {
     const char *s = get_rich_text_string(text);
     return s && std::strcmp(s, "-") == 0 && hasRun(text, RUN_KEY_OBJECT_REF);
+}
+
+// The width of a text laid out by its own line ends. The blanks ending a line
+// hang past the width the line was wrapped at, a tab before a forced break
+// too: counted up to its next stop, it made the box wider than the text was
+// wrapped at, and the lines ran together. A line of blanks alone keeps them.
+double naturalWidthOfLines(QTextDocument *document) {
+    document->documentLayout()->documentSize();
+    double widest = 0, widestTrimmed = 0;
+    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout) continue;
+        const QString text = block.text();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineEnd = line.textStart() + line.textLength();
+            int end = lineEnd;
+            while (end > line.textStart() && end <= text.size() && isBlank(text.at(end - 1))) --end;
+            const double natural = line.naturalTextWidth();
+            const double hanging = end > line.textStart() ? line.cursorToX(lineEnd) - line.cursorToX(end) : 0;
+            widest = std::max(widest, natural);
+            widestTrimmed = std::max(widestTrimmed, natural - hanging);
+        }
+    }
+    return document->size().width() - (widest - widestTrimmed);
 }
 
 QPixmap square(const QColor &color) {
@@ -188,7 +216,7 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     } else if (get_rich_text_string(text) && context && !anyKind) {
         richTextToDocument(document, text, false);
         document->setTextWidth(-1);
-        width = document->size().width();
+        width = naturalWidthOfLines(document);
     }
     editor->setBoxSize(width, height);
 

@@ -24,6 +24,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
@@ -751,4 +752,50 @@ TEST(FigureTextEditWidget, ALongPastedLineAndManyLinesShowFromTheirStart) {
     EXPECT_EQ(0, inner->verticalScrollBar()->value());
     EXPECT_NEAR(inner->cursorRect().bottom(), w.editor->document()->size().height(), 40);
     closeTextEditor(slots(w));
+}
+
+// A text laid out in its box at some width and opened again, nothing typed,
+// stores the lines it had: a free text opens as wide as its widest line,
+// where a tab ending a line before a forced break counted up to its next
+// stop, so the box came wider than the text was wrapped at and the lines
+// ran together.
+TEST(TextEditorSlots, ATextOpenedAndClosedKeepsItsLineEnds) {
+    Window w;
+    const char *const markups[] = {
+        "<FONT face=\"Arial\" size=\"18\">The quick brown fox jumps over the lazy dog again and again</FONT>",
+        "<FONT face=\"Times New Roman\" size=\"13\">one two <B>three four</B> five six <I>seven eight nine</I> "
+        "ten eleven twelve</FONT>",
+        "<FONT face=\"Verdana\" size=\"24\">a &amp; b &lt; c \"q\" caf\xc3\xa9 \xf0\x9f\x98\x80 tab<tab/>here and "
+        "more words to wrap around</FONT>",
+        "<FONT face=\"Arial\" size=\"18\">one two<tab/>three four five<tab/>six seven eight nine ten</FONT>",
+    };
+    for (const char *markup : markups) {
+        for (double width : {60.0, 90.0, 123.4, 150.0, 201.7, 400.0}) {
+            for (bool zone : {false, true}) {
+                SCOPED_TRACE(std::string(markup) + ", width " + std::to_string(width) + (zone ? ", zone" : ", free"));
+                // Laid out in the box as the core does when it is given a width.
+                Text text(markup, true);
+                text.text->context->text_zone = zone;
+                double box[2] = {};
+                ASSERT_EQ(1, resizeTextEditor(slots(w), text.text, width, 0, box));
+                Text laidOut("", true);
+                storeRichText(slots(w), laidOut.text);
+                char *before = nullptr;
+                ASSERT_EQ(1, write_rich_text_markup(laidOut.text, &before));
+
+                laidOut.text->context->text_zone = zone;
+                laidOut.text->context->box_width = box[0];
+                laidOut.text->context->box_height = box[1];
+                beginTextEdit(slots(w), laidOut.text, &kBox, nullptr);
+                Text stored("");
+                storeRichText(slots(w), stored.text);
+                closeTextEditor(slots(w));
+                char *after = nullptr;
+                ASSERT_EQ(1, write_rich_text_markup(stored.text, &after));
+                EXPECT_STREQ(before, after);
+                release_block(before);
+                release_block(after);
+            }
+        }
+    }
 }
