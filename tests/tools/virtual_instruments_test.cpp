@@ -453,6 +453,8 @@ TEST_F(VirtualInstrumentsTest, PreviewsByPicksAndHover) {
     FigureObject *segment = keep(create_segment(list, c, a));
     FigureObject *on_segment = keep(create_point_on_object(list, segment));
     FigureObject *two = keep(create_free_number(list, 2));
+    // 50 long, from (-4, 6) down to (26, -34).
+    FigureObject *long_segment = keep(create_segment(list, point(-4, 6), point(26, -34)));
     struct Step {
         std::vector<FigureObject *> under;
         Point2D at;
@@ -486,10 +488,14 @@ TEST_F(VirtualInstrumentsTest, PreviewsByPicksAndHover) {
          "virtual_protractor_pick_B_point", {{0, 0}, {4, 0}, {0, 4}}},
         {"set square alone", SET_SQUARE_TOOL, {}, {{}, {9, 9}}, 2, "virtual_triangle_draft_no_line",
          {{9, 9}, {10, 9}}},
+        // The set square keeps its size (one unit from its corner, as
+        // alone) whatever the length of the segment it lies on.
         {"set square on a line", SET_SQUARE_TOOL, {}, {{segment}, {2, 1}}, 2, "virtual_triangle_draft_pick_line",
-         {{2, 0}, {6, 0}}},
+         {{2, 0}, {3, 0}}},
+        {"set square on a long line", SET_SQUARE_TOOL, {}, {{long_segment}, {2.8, -1.4}}, 2,
+         "virtual_triangle_draft_pick_line", {{2, -2}, {2.6, -2.8}}},
         {"set square through a point", SET_SQUARE_TOOL, {{{segment}, {2, 0}}}, {{b}, {0, 4}}, 2,
-         "virtual_triangle_draft_pick_point", {{0, 0}, {4, 0}}},
+         "virtual_triangle_draft_pick_point", {{0, 0}, {1, 0}}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
