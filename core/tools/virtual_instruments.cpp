@@ -277,8 +277,9 @@ int run_virtual_compass_tool(ToolState *state, ToolEvent *event) {
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
 
-    int reset = mode == COMPASS_RADIUS_FIRST && picks != 0 ? picks <= 1 : picks < layout->circle_at + 1;
-    if (reset) reset_compass_arc(compass);
+    // The sweep is measured from the picked pencil: until it is picked (also
+    // after Backspace took it back) there is none to keep.
+    if (picks <= layout->pencil_at) reset_compass_arc(compass);
 
     FigureObject *sequence[6] = {};
     int length = 0;
