@@ -17,6 +17,8 @@
 #include "core/document/view_math.h"
 
 static const double PIXELS_PER_CM = 37.8;
+// 2^53: the tick numbers are counted in doubles, exact up to here.
+static const double MAX_TICK_NUMBER = 9007199254740992.0;
 static const double SHORTEST_AXIS = 1e-12;
 static const double COMPASS_PART_SCALE = 0.7;
 // The bar starts this far below the root, besides the upper segment.
@@ -391,7 +393,9 @@ int get_ruler_tick_range(const RulerFrame *frame, const double *clip, double *ou
         first = fmax(first, ceil(t0));
         last = fmin(last, floor(t1));
     }
-    if (first > last) return 0;
+    // So far out a millimetre step no longer changes the tick number: the
+    // callers' walks along the range would never end.
+    if (first > last || last >= MAX_TICK_NUMBER) return 0;
     *out_first = first;
     *out_last = last;
     return 1;

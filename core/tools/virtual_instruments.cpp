@@ -277,8 +277,9 @@ int run_virtual_compass_tool(ToolState *state, ToolEvent *event) {
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
 
-    int reset = mode == COMPASS_RADIUS_FIRST && picks != 0 ? picks <= 1 : picks < layout->circle_at + 1;
-    if (reset) reset_compass_arc(compass);
+    // The sweep is measured from the picked pencil: until it is picked (also
+    // after Backspace took it back) there is none to keep.
+    if (picks <= layout->pencil_at) reset_compass_arc(compass);
 
     FigureObject *sequence[6] = {};
     int length = 0;
@@ -582,17 +583,19 @@ int get_virtual_protractor_preview(ToolState *state, char **out_key, int *out_co
     return give_preview(out_key, out_count, "virtual_protractor_pick_B_point", 3);
 }
 
-// The foot of the position on the straight object and the point one
-// direction further; 0 for an object that gives no direction.
+// The foot of the position on the straight object and the point a unit
+// further along it; 0 for an object that gives no direction. The distance
+// between the two sizes the instrument, so it is the same unit as without
+// a line, whatever the spacing of the points that carry the line.
 static int square_on_line(FigureObject *line, const Point2D *position, SetSquarePreview *out) {
     Point2D o{}, q{};
     if (!is_object_defined(line) || read_line_points(line, &o, &q, nullptr) != 1) return 0;
     Point2D d{q.x - o.x, q.y - o.y};
-    double dd = d.x * d.x + d.y * d.y;
-    if (!(dd > 0)) return 0;
+    double dd = d.x * d.x + d.y * d.y, length = hypot(d.x, d.y);
+    if (!(dd > 0) || !(length > 0) || !isfinite(length)) return 0;
     double t = ((position->x - o.x) * d.x + (position->y - o.y) * d.y) / dd;
     out->corner = Point2D{o.x + t * d.x, o.y + t * d.y};
-    out->second = Point2D{out->corner.x + d.x, out->corner.y + d.y};
+    out->second = Point2D{out->corner.x + d.x / length, out->corner.y + d.y / length};
     return 1;
 }
 

@@ -180,6 +180,23 @@ TEST(InstrumentDrawing, LongRulerDrawsOnlyTheTicksInView) {
     EXPECT_EQ(0, get_ruler_tick_range(&frame, above, &first, &last));
 }
 
+// A ruler whose start lies so far off (a point run away to 10^15 cm) that
+// its tick numbers in view no longer differ by one: the range given must
+// still be one the drawing can walk tick by tick, or none.
+TEST(InstrumentDrawing, RulerFromAFarAwayStartGivesAWalkableRange) {
+    const double clip[4] = {0, 0, 1000, 700};
+    for (double far : {-3.78e16, -3.78e17, -3.78e20}) {
+        SCOPED_TRACE(far);
+        const double a[2] = {far, 300}, b[2] = {500, 300};
+        RulerFrame frame;
+        ASSERT_EQ(1, compute_ruler_frame(a, b, &frame));
+        double first = 0, last = -1;
+        if (!get_ruler_tick_range(&frame, clip, &first, &last)) continue;
+        EXPECT_GT(first + 1, first) << "the next tick has the same number";
+        EXPECT_LT(last - first, 400);
+    }
+}
+
 // The sector of a measured 45.5 degrees, the graduation and its two scales,
 // flipped when the measured point lies on the other side.
 TEST(InstrumentDrawing, ProtractorFanTicksAndNumbers) {

@@ -259,6 +259,52 @@ TEST_F(VirtualInstrumentsTest, APencilOnTheCentreStartsTheArcToTheRight) {
     }
 }
 
+// Backspace takes the pencil back: the arc swept from it goes with it. A
+// pencil put down again starts a new arc from itself; the old sweep, turned
+// with the new pencil's direction, used to stay, so that after a whole turn
+// the next click drew the whole circle without any turn.
+TEST_F(VirtualInstrumentsTest, APencilTakenBackTakesItsSweepAlong) {
+    FigureObject *three = keep(create_free_number(list, 3));
+    FigureObject *a = point(10, 0), *b = point(10, 3);
+    struct Case {
+        const char *name;
+        std::vector<std::vector<FigureObject *>> radius;  // the picks before the centre
+        int ctrl;
+    } cases[] = {
+        {"centre first", {}, 0},
+        {"radius from a number", {{three}}, 0},
+        {"radius from a spacing", {{a}, {b}}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(COMPASS_TOOL);
+        for (size_t i = 0; i < k.radius.size(); ++i) {
+            FigureObject *first = k.radius[i][0];
+            Point2D at = is_point_object(first) ? where(first) : Point2D{20, 20};
+            run_event(at.x, at.y, k.radius[i], i == 0 ? k.ctrl : 0);
+            commit();
+        }
+        pick(0, 0, {c});
+        pick(3, 0, {});  // the pencil
+        const int picked = tool()->picked.count;
+        for (int deg = 10; deg <= 360; deg += 10) move_pencil(deg);
+        ASSERT_EQ(1, tool()->instrument.full_circle);
+        // Back to before the pencil, and a new one put down a quarter turn on.
+        ASSERT_EQ(1, undo_last_pick(list, tool()));
+        ASSERT_EQ(picked - 1, tool()->picked.count);
+        move_pencil(90);
+        pick(0, 3, {});
+        ASSERT_EQ(picked, tool()->picked.count);
+        for (double deg : {92.0, 96.0, 100.0, 130.0}) move_pencil(deg);
+        const ToolInstrumentState &s = tool()->instrument;
+        EXPECT_EQ(0, s.full_circle);
+        EXPECT_NEAR(40 * DEG, s.arc_start, 1e-9);
+        EXPECT_NEAR(355 * DEG, s.arc_end, 1e-9);
+        EXPECT_NE(nullptr, candidate_of_kind(KIND_CIRCLE_ARC_BY_THREE_POINTS));
+        reset_tool_state(tool());
+    }
+}
+
 TEST_F(VirtualInstrumentsTest, AnAuthorsCircleIsNeverGhosted) {
     FigureObject *r = point(3, 0);
     FigureObject *drawn = keep(create_circle_by_center_and_point(list, c, r));
@@ -453,6 +499,8 @@ TEST_F(VirtualInstrumentsTest, PreviewsByPicksAndHover) {
     FigureObject *segment = keep(create_segment(list, c, a));
     FigureObject *on_segment = keep(create_point_on_object(list, segment));
     FigureObject *two = keep(create_free_number(list, 2));
+    // 50 long, from (-4, 6) down to (26, -34).
+    FigureObject *long_segment = keep(create_segment(list, point(-4, 6), point(26, -34)));
     struct Step {
         std::vector<FigureObject *> under;
         Point2D at;
@@ -486,10 +534,14 @@ TEST_F(VirtualInstrumentsTest, PreviewsByPicksAndHover) {
          "virtual_protractor_pick_B_point", {{0, 0}, {4, 0}, {0, 4}}},
         {"set square alone", SET_SQUARE_TOOL, {}, {{}, {9, 9}}, 2, "virtual_triangle_draft_no_line",
          {{9, 9}, {10, 9}}},
+        // The set square keeps its size (one unit from its corner, as
+        // alone) whatever the length of the segment it lies on.
         {"set square on a line", SET_SQUARE_TOOL, {}, {{segment}, {2, 1}}, 2, "virtual_triangle_draft_pick_line",
-         {{2, 0}, {6, 0}}},
+         {{2, 0}, {3, 0}}},
+        {"set square on a long line", SET_SQUARE_TOOL, {}, {{long_segment}, {2.8, -1.4}}, 2,
+         "virtual_triangle_draft_pick_line", {{2, -2}, {2.6, -2.8}}},
         {"set square through a point", SET_SQUARE_TOOL, {{{segment}, {2, 0}}}, {{b}, {0, 4}}, 2,
-         "virtual_triangle_draft_pick_point", {{0, 0}, {4, 0}}},
+         "virtual_triangle_draft_pick_point", {{0, 0}, {1, 0}}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
