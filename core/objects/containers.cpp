@@ -156,10 +156,9 @@ int add_container_member(FigureObject *container, FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Acceptance.
 
-// 1 when the comma-separated list holds the item exactly.
-static int list_holds(const char *list, const char *item) {
+// 1 when the comma-separated list holds the item [item, +length) exactly.
+static int list_holds_piece(const char *list, const char *item, size_t length) {
     if (!list || !item) return 0;
-    size_t length = strlen(item);
     for (const char *p = list;;) {
         const char *comma = strchr(p, ',');
         size_t piece = comma ? static_cast<size_t>(comma - p) : strlen(p);
@@ -168,6 +167,8 @@ static int list_holds(const char *list, const char *item) {
         p = comma + 1;
     }
 }
+
+static int list_holds(const char *list, const char *item) { return item && list_holds_piece(list, item, strlen(item)); }
 
 static const char *class_list(const FigureObject *object) {
     const PropertyList *list = object ? object->properties : nullptr;
@@ -184,21 +185,26 @@ static const char *property_value(const PropertyList *list, const char *name) {
     return nullptr;
 }
 
+static int count_class_piece(const ContainerData *data, const char *class_name, size_t length) {
+    int count = 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (list_holds_piece(class_list(data->members[i]), class_name, length)) ++count;
+    return count;
+}
+
 int count_container_class(FigureObject *container, const char *class_name, int *out_count) {
     if (out_count) *out_count = 0;
     const ContainerData *data = get_container_data(container);
     if (!data || !class_name || !out_count) return 0;
-    for (int i = 0; i < data->member_count; ++i)
-        if (list_holds(class_list(data->members[i]), class_name)) ++*out_count;
+    *out_count = count_class_piece(data, class_name, strlen(class_name));
     return 1;
 }
 
-// One limit item "name[N]": the name and N; 0 when it does not read.
-static int read_limit_item(const char *begin, const char *end, char *name, size_t name_size, long *out) {
+// One limit item "name[N]": the length of the name and N; 0 when it does
+// not read.
+static int read_limit_item(const char *begin, const char *end, size_t *name_length, long *out) {
     const char *open = static_cast<const char *>(memchr(begin, '[', static_cast<size_t>(end - begin)));
     if (!open || end[-1] != ']' || open == begin) return 0;
-    size_t length = static_cast<size_t>(open - begin);
-    if (length + 1 > name_size) return 0;
     long n = 0;
     const char *p = open + 1;
     if (p == end - 1) return 0;
@@ -206,8 +212,7 @@ static int read_limit_item(const char *begin, const char *end, char *name, size_
         if (*p < '0' || *p > '9' || n > 100000000) return 0;
         n = n * 10 + (*p - '0');
     }
-    memcpy(name, begin, length);
-    name[length] = '\0';
+    *name_length = static_cast<size_t>(open - begin);
     *out = n;
     return 1;
 }
@@ -224,13 +229,7 @@ int container_accepts_object(Figure *figure, FigureObject *token, FigureObject *
     int accepted = list_holds(accept, "*");
     for (const char *p = classes; !accepted;) {
         const char *comma = strchr(p, ',');
-        size_t length = comma ? static_cast<size_t>(comma - p) : strlen(p);
-        char item[256];
-        if (length < sizeof item) {
-            memcpy(item, p, length);
-            item[length] = '\0';
-            accepted = list_holds(accept, item);
-        }
+        accepted = list_holds_piece(accept, p, comma ? static_cast<size_t>(comma - p) : strlen(p));
         if (!comma) break;
         p = comma + 1;
     }
@@ -241,15 +240,13 @@ int container_accepts_object(Figure *figure, FigureObject *token, FigureObject *
     for (const char *p = limit;;) {
         const char *comma = strchr(p, ',');
         const char *end = comma ? comma : p + strlen(p);
-        char name[256];
+        size_t length = 0;
         long n = 0;
-        if (end > p && read_limit_item(p, end, name, sizeof name, &n)) {
-            if (strcmp(name, "*") == 0) {
+        if (end > p && read_limit_item(p, end, &length, &n)) {
+            if (length == 1 && *p == '*') {
                 all_limit = n;
-            } else if (list_holds(classes, name)) {
-                int held = 0;
-                count_container_class(container, name, &held);
-                if (held >= n) return 0;
+            } else if (list_holds_piece(classes, p, length) && count_class_piece(data, p, length) >= n) {
+                return 0;
             }
         }
         if (!comma) break;

@@ -94,6 +94,24 @@ TEST_F(ContainersTest, AcceptanceByClassAndLimit) {
     }
 }
 
+// Class names are as long as the author makes them: a long one is accepted
+// and limited like a short one.
+TEST_F(ContainersTest, LongClassNamesAreAcceptedAndLimited) {
+    const std::string name(300, 'k');
+    const std::string other = "x" + name;
+    const std::string accept = "accept=\"" + name + "\"";
+    const std::string limited = "accept=\"*\",limit=\"" + name + "[1]\"";
+    const std::string token_class = "class=\"" + name + "\"";
+    const std::string other_class = "class=\"" + other + "\"";
+    FigureObject *box = container(0, 0, 4, 4, accept.c_str());
+    EXPECT_EQ(1, container_accepts_object(nullptr, token(1, -1, token_class.c_str()), box));
+    EXPECT_EQ(0, container_accepts_object(nullptr, token(1, -1, other_class.c_str()), box));
+    FigureObject *full = container(0, 0, 4, 4, limited.c_str());
+    ASSERT_EQ(1, add_container_member(full, token(1, -1, token_class.c_str())));
+    EXPECT_EQ(0, container_accepts_object(nullptr, token(1, -1, token_class.c_str()), full));
+    EXPECT_EQ(1, container_accepts_object(nullptr, token(1, -1, other_class.c_str()), full));
+}
+
 TEST_F(ContainersTest, MembershipMovesBetweenContainersAndCountsClasses) {
     FigureObject *first = container(0, 0, 2, 2, "accept=\"*\"");
     FigureObject *second = container(5, 0, 2, 2, "accept=\"*\"");
