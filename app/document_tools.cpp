@@ -105,7 +105,11 @@ void Document::setTool(const QString &name, bool direct) {
 void Document::setEditButtonsMode(bool on) {
     editButtonsMode = on;
     if (on) {
-        const char *current = get_tool_name(get_current_tool(core, nullptr));
+        // A score pick or an object choice waits on its dialog, and the
+        // pointer selected here cancels it: leaving the mode must not start
+        // it again with nobody waiting, so the pointer comes back instead.
+        const bool picking = isScoreTool() || isChooseTool();
+        const char *current = picking ? nullptr : get_tool_name(get_current_tool(core, nullptr));
         savedToolName = QString::fromLatin1(current ? current : "pointer_tool");
         setTool(QStringLiteral("pointer_tool"), true);
     } else {

@@ -169,6 +169,28 @@ TEST_F(DocumentToolsTest, EditButtonsModeEndsWhenAnotherToolIsSelected) {
     EXPECT_TRUE(document.isPointerTool());
 }
 
+// A score pick or an object choice waits on a dialog; entering the mode
+// cancels it (the dialog comes back or forgets the choice), so leaving the
+// mode must not start it again with nobody waiting: a click would then make
+// an object the score silently, or choose objects for no one.
+TEST_F(DocumentToolsTest, LeavingEditButtonsModeRestartsNoCancelledPick) {
+    for (const char *name : {"select_score_tool", "choose_tool", "movelock_choose_tool"}) {
+        SCOPED_TRACE(name);
+        document.setTool(QLatin1String(name), true);
+        ASSERT_EQ(tool(), find_tool_id(name));
+        document.setEditButtonsMode(true);
+        EXPECT_TRUE(document.isPointerTool());
+        document.setEditButtonsMode(false);
+        EXPECT_TRUE(document.isPointerTool());
+        EXPECT_FALSE(document.isScoreTool() || document.isChooseTool());
+    }
+    // An ordinary tool still comes back.
+    document.setTool(QStringLiteral("segment_tool"), true);
+    document.setEditButtonsMode(true);
+    document.setEditButtonsMode(false);
+    EXPECT_EQ(tool(), find_tool_id("segment_tool"));
+}
+
 TEST_F(DocumentToolsTest, QuestionToolStartsWithThreeAnswers) {
     document.setTool(QStringLiteral("qcm_tool"), false);
     EXPECT_EQ(tool(), 107);
