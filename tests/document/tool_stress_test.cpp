@@ -653,3 +653,82 @@ TEST(ToolStressCases, SolidsOnAnUndefinedPolygonReadBack) {
     EXPECT_TRUE(written_figure(figure, &written));
     free_figure(&figure);
 }
+
+namespace {
+
+int shown_construction_count(ObjectList *list) {
+    int count = 0;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if ((o->flags & STATE_GHOST) || o->tool_use_count > 0) ++count;
+    return count;
+}
+
+// Episodes of one measurement, number or transformation tool (the unnamed
+// ids too) on a figure that random steps built: a few clicks, sometimes
+// Escape, Backspace or a cancel, then another tool. Once the pointer tool is
+// back, the tool left no preview, and undoing the steps it made gives the
+// document before it back, which redoing them takes forward again: nothing
+// it built stays in the figure outside an undo step.
+std::string episode_run(uint64_t seed, int episodes, bool verbose) {
+    Stress stress(seed, stressed_tools(), verbose);
+    stress.do_tool(TOOL_POINT);
+    for (int i = 0, count = 3 + stress.random.below(4); i < count; ++i) stress.click(0);
+    for (int i = 0; i < 30; ++i) stress.step();
+    std::vector<int> tools;
+    for (int id = TOOL_CENTRAL_SYMETRY; id <= TOOL_DILATION; ++id) tools.push_back(id);
+    for (int id = TOOL_POINT_COORDINATES; id <= TOOL_USER_CHANGE_COUNTER; ++id) tools.push_back(id);
+    CoreDocument *document = stress.document;
+    for (int e = 0; e < episodes; ++e) {
+        cancel_document_tool(document);
+        stress.do_tool(TOOL_POINTER);
+        std::string before, after, undone, redone;
+        saved_document(document, &before);
+        const int shown_before = shown_construction_count(document->figure->objects);
+        const UndoStep *top = document->undo_history ? document->undo_history->undo_stack : nullptr;
+        stress.do_tool(tools[(size_t)stress.random.below((int)tools.size())]);
+        for (int i = 0, clicks = 1 + stress.random.below(5); i < clicks; ++i)
+            stress.click(stress.random.below(8) == 0 ? POINTER_MODIFIER_CTRL : 0);
+        switch (stress.random.below(4)) {
+        case 0: stress.do_key(FIGURE_KEY_ESCAPE); break;
+        case 1: stress.do_simple("cancel"); break;
+        case 2: stress.do_key(FIGURE_KEY_BACKSPACE); break;
+        default: break;
+        }
+        if (stress.random.below(3) != 0) stress.do_tool(tools[(size_t)stress.random.below((int)tools.size())]);
+        stress.do_tool(TOOL_POINTER);
+        std::string found = stress.fault();
+        if (found.empty() && shown_construction_count(document->figure->objects) > shown_before)
+            found = "the tool left a preview behind";
+        saved_document(document, &after);
+        int steps = 0;
+        while (found.empty() && document->undo_history && document->undo_history->undo_stack != top && steps < 20) {
+            if (undo_document(document) != 1) found = "an undo failed";
+            ++steps;
+        }
+        if (found.empty() && document->undo_history && document->undo_history->undo_stack != top)
+            found = "the tool's steps do not undo";
+        saved_document(document, &undone);
+        if (found.empty() && !close_numbers(without_counter_values(before), without_counter_values(undone), 1e-5)) {
+            show_difference("before the tool, undone", before, undone);
+            found = "undoing the tool's steps does not give the document before it";
+        }
+        for (int r = 0; r < steps && found.empty(); ++r) redo_document(document);
+        saved_document(document, &redone);
+        if (found.empty() && !close_numbers(without_counter_values(after), without_counter_values(redone), 1e-5)) {
+            show_difference("after the tool, redone", after, redone);
+            found = "redoing the tool's steps does not give the document after it";
+        }
+        if (!found.empty()) return "seed " + std::to_string(seed) + ": " + found + "\n" + stress.log.str();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ToolStress, MeasureNumberAndTransformToolsLeaveOnlyUndoableSteps) {
+    EnglishApplication application;
+    SavedGlView view;
+    run_stress_seeds("TOOL_EPISODE", 50, 30, [&](uint64_t seed, int episodes, bool verbose) {
+        return episode_run(seed, episodes, verbose);
+    });
+}
