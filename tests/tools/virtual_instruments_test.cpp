@@ -26,6 +26,16 @@ protected:
         ASSERT_EQ(0, pick(r, 0, {}));
     }
     void move_pencil(double degrees, double r = 3) { run(r * cos(degrees * DEG), r * sin(degrees * DEG), {}); }
+    // The compass's radius picks before its centre, each committed: a number
+    // (clicked away from it), or the two points of a spacing with Ctrl.
+    void pick_radius(const std::vector<std::vector<FigureObject *>> &radius, int ctrl) {
+        for (size_t i = 0; i < radius.size(); ++i) {
+            FigureObject *first = radius[i][0];
+            Point2D at = is_point_object(first) ? where(first) : Point2D{20, 20};
+            run_event(at.x, at.y, radius[i], i == 0 ? ctrl : 0);
+            commit();
+        }
+    }
     int count_kind(int kind) {
         int n = 0;
         for (FigureObject *o = list->first; o; o = o->next)
@@ -224,12 +234,7 @@ TEST_F(VirtualInstrumentsTest, APencilOnTheCentreStartsTheArcToTheRight) {
         SCOPED_TRACE(k.name);
         use(COMPASS_TOOL);
         const int objects = count();
-        for (size_t i = 0; i < k.radius.size(); ++i) {
-            FigureObject *first = k.radius[i][0];
-            Point2D at = is_point_object(first) ? where(first) : Point2D{20, 20};
-            run_event(at.x, at.y, k.radius[i], i == 0 ? k.ctrl : 0);
-            commit();
-        }
+        pick_radius(k.radius, k.ctrl);
         pick(0, 0, {c});
         pick(0, 0, {});  // the pencil, on the centre
         ASSERT_EQ((int)k.radius.size() + 2, tool()->picked.count);
@@ -278,12 +283,7 @@ TEST_F(VirtualInstrumentsTest, APencilTakenBackTakesItsSweepAlong) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         use(COMPASS_TOOL);
-        for (size_t i = 0; i < k.radius.size(); ++i) {
-            FigureObject *first = k.radius[i][0];
-            Point2D at = is_point_object(first) ? where(first) : Point2D{20, 20};
-            run_event(at.x, at.y, k.radius[i], i == 0 ? k.ctrl : 0);
-            commit();
-        }
+        pick_radius(k.radius, k.ctrl);
         pick(0, 0, {c});
         pick(3, 0, {});  // the pencil
         const int picked = tool()->picked.count;
