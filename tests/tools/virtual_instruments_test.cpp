@@ -26,6 +26,12 @@ protected:
         ASSERT_EQ(0, pick(r, 0, {}));
     }
     void move_pencil(double degrees, double r = 3) { run(r * cos(degrees * DEG), r * sin(degrees * DEG), {}); }
+    // How a compass takes its radius: the picks before the centre.
+    struct RadiusCase {
+        const char *name;
+        std::vector<std::vector<FigureObject *>> radius;
+        int ctrl;
+    };
     // The compass's radius picks before its centre, each committed: a number
     // (clicked away from it), or the two points of a spacing with Ctrl.
     void pick_radius(const std::vector<std::vector<FigureObject *>> &radius, int ctrl) {
@@ -222,15 +228,11 @@ TEST_F(VirtualInstrumentsTest, CompassRadiusFromSpacingNumberOrSegment) {
 TEST_F(VirtualInstrumentsTest, APencilOnTheCentreStartsTheArcToTheRight) {
     FigureObject *three = keep(create_free_number(list, 3));
     FigureObject *a = point(10, 0), *b = point(10, 3);
-    struct Case {
-        const char *name;
-        std::vector<std::vector<FigureObject *>> radius;  // the picks before the centre
-        int ctrl;
-    } cases[] = {
+    const RadiusCase cases[] = {
         {"radius from a number", {{three}}, 0},
         {"radius from a spacing", {{a}, {b}}, 1},
     };
-    for (const Case &k : cases) {
+    for (const RadiusCase &k : cases) {
         SCOPED_TRACE(k.name);
         use(COMPASS_TOOL);
         const int objects = count();
@@ -271,16 +273,12 @@ TEST_F(VirtualInstrumentsTest, APencilOnTheCentreStartsTheArcToTheRight) {
 TEST_F(VirtualInstrumentsTest, APencilTakenBackTakesItsSweepAlong) {
     FigureObject *three = keep(create_free_number(list, 3));
     FigureObject *a = point(10, 0), *b = point(10, 3);
-    struct Case {
-        const char *name;
-        std::vector<std::vector<FigureObject *>> radius;  // the picks before the centre
-        int ctrl;
-    } cases[] = {
+    const RadiusCase cases[] = {
         {"centre first", {}, 0},
         {"radius from a number", {{three}}, 0},
         {"radius from a spacing", {{a}, {b}}, 1},
     };
-    for (const Case &k : cases) {
+    for (const RadiusCase &k : cases) {
         SCOPED_TRACE(k.name);
         use(COMPASS_TOOL);
         pick_radius(k.radius, k.ctrl);
