@@ -684,8 +684,11 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
             }
             Point2D to_s = pv_sub(s, point), to_e = pv_sub(e, point);
             c[i] = pv_cross(pv_scale(to_s, 1 / pv_length(to_s)), pv_scale(to_e, 1 / pv_length(to_e)));
-            collinear[i] = fabs(c[i]) <= GEOMETRY_EPSILON;
-            if (c[i] > GEOMETRY_EPSILON || collinear[i]) beyond[beyond_count++] = i;
+            // Collinear counts only between the ends: a point far out on the
+            // line of an edge (along a sliver) is on neither end, and only the
+            // sign of c tells its side.
+            collinear[i] = fabs(c[i]) <= GEOMETRY_EPSILON && pv_dot(to_s, to_e) < 0;
+            if (c[i] > 0 || collinear[i]) beyond[beyond_count++] = i;
         }
         int cross = -1;
         if (beyond_count == 0) {
