@@ -444,3 +444,37 @@ TEST(PlanarSubdivision, NearlyEqualOutlinesFillByTheEvenOddRuleOrFailOpenly) {
     }
     EXPECT_GT(filled, 300);
 }
+
+TEST(PlanarSubdivision, APointBesideAThinTriangleTurnsNoTriangleOver) {
+    // A triangle and a copy moved by about 2e-5: a corner of the copy comes
+    // within the merge distance of an edge, beside a thin triangle whose apex
+    // lies closer to that edge's line. Splitting the edge at that corner
+    // turned a triangle over and the fill failed; the corner now goes into
+    // the face where it lies and the fill follows the even-odd rule.
+    const std::vector<std::vector<Point2D>> outlines = {
+        {{1.0380580218384183, 6.0457203802947106}, {0.15459607092627331, 7.5106109333769187},
+         {2.0887774261869132, 3.6057328186376876}},
+        {{1.0380724891248734, 6.0457040286336632}, {0.15460870833121407, 7.510624694758488},
+         {2.0887861698934653, 3.6057376770391802}}};
+    PlanarMap *map = new_planar_map();
+    ASSERT_EQ(1, start_planar_map(map, -1, -1, 11, 11));
+    for (const std::vector<Point2D> &v : outlines)
+        for (size_t i = 0; i < v.size(); ++i) {
+            Point2D a = v[i], b = v[(i + 1) % v.size()];
+            ASSERT_EQ(1, insert_map_segment(a.x, a.y, b.x, b.y, map));
+        }
+    ASSERT_EQ(1, label_faces_by_parity(map));
+    std::vector<MapTriangle> triangles;
+    EXPECT_GT(enumerate_map_triangles(map, collect_triangle, &triangles), 0);
+    free_planar_map(map);
+    for (const MapTriangle &t : triangles) EXPECT_GE(doubled_area(t), 0);
+    std::mt19937 rng(31640033);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int s = 0; s < 2000; ++s) {
+        Point2D p = {-1 + 4 * unit(rng), 2.5 + 6 * unit(rng)};
+        if (distance_to_outlines(outlines, p) < 1e-6) continue;
+        int covering = 0;
+        for (const MapTriangle &t : triangles) covering += in_triangle(t, p);
+        ASSERT_EQ(in_even_odd_fill(outlines, p), covering) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
