@@ -616,12 +616,32 @@ static double distance_to_segment(Point2D x, Point2D s, Point2D e) {
     return pv_distance(x, pv_add(s, pv_scale(d, t)));
 }
 
+// Whether splitting e at the point keeps every triangle beside e turning the
+// way it did: the point lies within the merge distance of e, but a thin
+// triangle's apex may lie closer still to e's line, and a point further out
+// than the apex belongs to the face beyond, not to e.
+static int splits_cleanly(MapEdge *e, Point2D point) {
+    Point2D s = vertex_point(e->vertex[0]), t = vertex_point(e->vertex[1]);
+    for (int side = 0; side < 2; ++side) {
+        if (!e->face[side]) continue;
+        HalfEdge h = half_next(HalfEdge{e, side});
+        if (!h.edge) return 0;
+        Point2D o = vertex_point(half_end(h));
+        double whole = pv_cross(pv_sub(t, s), pv_sub(o, s));
+        if (!(pv_cross(pv_sub(point, s), pv_sub(o, s)) * whole > 0) ||
+            !(pv_cross(pv_sub(t, point), pv_sub(o, point)) * whole > 0))
+            return 0;
+    }
+    return 1;
+}
+
 // The point falls on edge e of face: unless a corner of a face beside e lies
 // within the merge distance, which then takes it. An edge may pass within the
 // merge distance of a vertex (a thin triangle made by a flip): stopping at the
 // edge would put a second vertex on top of that one, and the constraints that
-// should meet there would no longer be joined.
-static void settle_on_edge(MapLocation *location, MapFace *face, MapEdge *e, Point2D point) {
+// should meet there would no longer be joined. 0 when the point does not
+// split e cleanly: the walk then goes on.
+static int settle_on_edge(MapLocation *location, MapFace *face, MapEdge *e, Point2D point) {
     MapVertex *nearest = 0;
     double best = MERGE_DISTANCE;
     for (int side = 0; side < 2; ++side) {
@@ -641,11 +661,13 @@ static void settle_on_edge(MapLocation *location, MapFace *face, MapEdge *e, Poi
     if (nearest) {
         location->kind = MAP_AT_VERTEX;
         location->vertex = nearest;
-        return;
+        return 1;
     }
+    if (!splits_cleanly(e, point)) return 0;
     location->kind = MAP_ON_EDGE;
     location->edge = e;
     location->face = face;
+    return 1;
 }
 
 int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
@@ -678,14 +700,16 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
                 location->vertex = end;
                 return 1;
             }
-            if (distance_to_segment(point, s, e) < MERGE_DISTANCE) {
-                settle_on_edge(location, face, halves[i].edge, point);
+            if (distance_to_segment(point, s, e) < MERGE_DISTANCE &&
+                settle_on_edge(location, face, halves[i].edge, point))
                 return 1;
-            }
             Point2D to_s = pv_sub(s, point), to_e = pv_sub(e, point);
             c[i] = pv_cross(pv_scale(to_s, 1 / pv_length(to_s)), pv_scale(to_e, 1 / pv_length(to_e)));
-            collinear[i] = fabs(c[i]) <= GEOMETRY_EPSILON;
-            if (c[i] > GEOMETRY_EPSILON || collinear[i]) beyond[beyond_count++] = i;
+            // Collinear counts only between the ends: a point far out on the
+            // line of an edge (along a sliver) is on neither end, and only the
+            // sign of c tells its side.
+            collinear[i] = fabs(c[i]) <= GEOMETRY_EPSILON && pv_dot(to_s, to_e) < 0;
+            if (c[i] > 0 || collinear[i]) beyond[beyond_count++] = i;
         }
         int cross = -1;
         if (beyond_count == 0) {
@@ -694,10 +718,7 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
             return 1;
         }
         if (beyond_count == 1) {
-            if (collinear[beyond[0]]) {
-                settle_on_edge(location, face, halves[beyond[0]].edge, point);
-                return 1;
-            }
+            if (collinear[beyond[0]] && settle_on_edge(location, face, halves[beyond[0]].edge, point)) return 1;
             cross = beyond[0];
         } else if (beyond_count == 2) {
             int i = beyond[0], j = beyond[1];

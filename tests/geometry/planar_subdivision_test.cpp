@@ -359,3 +359,122 @@ TEST(PlanarSubdivision, TriangleWalkStopsWhenTheCallbackSaysSo) {
     EXPECT_EQ(2, enumerate_map_triangles(map, collect_triangle, &all));
     free_planar_map(map);
 }
+
+namespace {
+
+// Whether p lies in the even-odd fill of the outlines together.
+int in_even_odd_fill(const std::vector<std::vector<Point2D>> &outlines, Point2D p) {
+    int parity = 0;
+    for (const std::vector<Point2D> &v : outlines) {
+        int inside = 0;
+        test_point_in_polygon(&p, v.data(), (int)v.size(), 0, &inside);
+        parity ^= inside;
+    }
+    return parity;
+}
+
+// The distance from p to the nearest edge of the outlines.
+double distance_to_outlines(const std::vector<std::vector<Point2D>> &outlines, Point2D p) {
+    double nearest = 1e300;
+    for (const std::vector<Point2D> &v : outlines) {
+        double u, distance;
+        project_point_on_polygon_outline(v.data(), (int)v.size(), &p, nullptr, &u, &distance);
+        nearest = fmin(nearest, distance);
+    }
+    return nearest;
+}
+
+}  // namespace
+
+TEST(PlanarSubdivision, APointFarAlongASliverIsNotTakenForItsCorner) {
+    // The crossings of two nearly equal outlines leave thin triangles whose
+    // long sides point at the last corner to come; the location walk took
+    // that corner for a vertex of the sliver, 8 units away, and the closing
+    // edge went in the wrong place.
+    const std::vector<std::vector<Point2D>> outlines = {
+        {{0.80920612861044838, 6.4583003518919089}, {3.1940610598506209, 9.5711513042261558},
+         {1.4612163674546206, 4.4490085231874046}, {1.9264049352964623, 8.5309256922283581}},
+        {{0.80923837717427083, 6.4583127248240029}, {3.1940518368183151, 9.571178757500288},
+         {1.4612163674546206, 4.4490085231874046}, {1.9264179772468661, 8.5309251584529768}}};
+    PlanarMap *map = new_planar_map();
+    ASSERT_EQ(1, start_planar_map(map, -1, -1, 11, 11));
+    for (const std::vector<Point2D> &v : outlines)
+        for (size_t i = 0; i < v.size(); ++i) {
+            Point2D a = v[i], b = v[(i + 1) % v.size()];
+            for (Point2D p : {a, b}) {
+                MapVertex *vertex = nullptr;
+                ASSERT_EQ(1, insert_map_vertex(map, &vertex, p.x, p.y));
+                EXPECT_LE(hypot(vertex->x - p.x, vertex->y - p.y), 1e-5) << "at (" << p.x << ", " << p.y << ")";
+            }
+            ASSERT_EQ(1, insert_map_segment(a.x, a.y, b.x, b.y, map));
+        }
+    free_planar_map(map);
+}
+
+TEST(PlanarSubdivision, NearlyEqualOutlinesFillByTheEvenOddRuleOrFailOpenly) {
+    // Outlines and copies of them with corners moved by up to a thousandth:
+    // crossings at grazing angles and thin triangles everywhere. A fill the
+    // map cannot make must be reported; a fill it reports must be right.
+    std::mt19937 rng(31600000);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int filled = 0;
+    for (int k = 0; k < 400; ++k) {
+        std::vector<std::vector<Point2D>> outlines(1);
+        int n = 3 + (int)(unit(rng) * 4);
+        for (int i = 0; i < n; ++i) outlines[0].push_back({10 * unit(rng), 10 * unit(rng)});
+        double jitter = pow(10, -3 - 2 * unit(rng));
+        for (int copies = 1 + (int)(unit(rng) * 3); copies > 0; --copies) {
+            std::vector<Point2D> copy = outlines[0];
+            for (Point2D &p : copy)
+                if (unit(rng) < 0.5) p = {p.x + jitter * (unit(rng) - 0.5), p.y + jitter * (unit(rng) - 0.5)};
+            if (unit(rng) < 0.5) std::reverse(copy.begin(), copy.end());
+            outlines.push_back(copy);
+        }
+        SCOPED_TRACE(testing::Message() << "case " << k);
+        std::vector<MapTriangle> triangles;
+        if (fill_outlines(outlines, true, &triangles) != 1) continue;
+        ++filled;
+        for (int s = 0; s < 200; ++s) {
+            Point2D p = {12 * unit(rng) - 1, 12 * unit(rng) - 1};
+            if (distance_to_outlines(outlines, p) < 1e-4) continue;
+            int covering = 0;
+            for (const MapTriangle &t : triangles) covering += in_triangle(t, p);
+            ASSERT_EQ(in_even_odd_fill(outlines, p), covering) << "at (" << p.x << ", " << p.y << ")";
+        }
+    }
+    EXPECT_GT(filled, 300);
+}
+
+TEST(PlanarSubdivision, APointBesideAThinTriangleTurnsNoTriangleOver) {
+    // A triangle and a copy moved by about 2e-5: a corner of the copy comes
+    // within the merge distance of an edge, beside a thin triangle whose apex
+    // lies closer to that edge's line. Splitting the edge at that corner
+    // turned a triangle over and the fill failed; the corner now goes into
+    // the face where it lies and the fill follows the even-odd rule.
+    const std::vector<std::vector<Point2D>> outlines = {
+        {{1.0380580218384183, 6.0457203802947106}, {0.15459607092627331, 7.5106109333769187},
+         {2.0887774261869132, 3.6057328186376876}},
+        {{1.0380724891248734, 6.0457040286336632}, {0.15460870833121407, 7.510624694758488},
+         {2.0887861698934653, 3.6057376770391802}}};
+    PlanarMap *map = new_planar_map();
+    ASSERT_EQ(1, start_planar_map(map, -1, -1, 11, 11));
+    for (const std::vector<Point2D> &v : outlines)
+        for (size_t i = 0; i < v.size(); ++i) {
+            Point2D a = v[i], b = v[(i + 1) % v.size()];
+            ASSERT_EQ(1, insert_map_segment(a.x, a.y, b.x, b.y, map));
+        }
+    ASSERT_EQ(1, label_faces_by_parity(map));
+    std::vector<MapTriangle> triangles;
+    EXPECT_GT(enumerate_map_triangles(map, collect_triangle, &triangles), 0);
+    free_planar_map(map);
+    for (const MapTriangle &t : triangles) EXPECT_GE(doubled_area(t), 0);
+    std::mt19937 rng(31640033);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int s = 0; s < 2000; ++s) {
+        Point2D p = {-1 + 4 * unit(rng), 2.5 + 6 * unit(rng)};
+        if (distance_to_outlines(outlines, p) < 1e-6) continue;
+        int covering = 0;
+        for (const MapTriangle &t : triangles) covering += in_triangle(t, p);
+        ASSERT_EQ(in_even_odd_fill(outlines, p), covering) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
