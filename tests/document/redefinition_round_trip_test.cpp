@@ -433,6 +433,8 @@ TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
         "</de_figure>";
     CoreDocument *document = flat_document_of(figure);
     ASSERT_NE(nullptr, document);
+    std::string before;
+    ASSERT_TRUE(saved_document(document, &before));
     const int count_before = document->figure->objects->count;
     ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
     click_at(document, 0, 6);
@@ -454,5 +456,7 @@ TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
     std::string saved;
     ASSERT_TRUE(saved_document(document, &saved));
     EXPECT_NE(std::string::npos, saved.find("set_links")) << "the label's link is saved";
+    EXPECT_TRUE(reopens_alike(document));
+    EXPECT_EQ("", undo_redo_fault(document, before, saved));
     free_document(document);
 }
