@@ -682,6 +682,19 @@ static int find_equivalent_dependants(FigureObject *object, const FigureObject *
     return 0;
 }
 
+// The objects that showed the duplicate show the object that takes its place,
+// under the same slot: the duplicate goes, and its links would go with it.
+// A holder that already shows the kept object keeps that link alone.
+static void move_back_links(FigureObject *kept, FigureObject *duplicate) {
+    while (duplicate->back_link_count > 0) {
+        FigureObject *holder = duplicate->back_links[0];
+        int slot = 0;
+        get_link_slot(holder, duplicate, &slot);
+        if (remove_object_link(holder, duplicate) != 1) return;
+        if (holder != kept && slot > 0) add_object_link(holder, kept, &slot);
+    }
+}
+
 // merge_objects; outer_doomed is the duplicate of the outermost merge, which
 // its caller deletes.
 static int merge_into(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallback merge_callback,
@@ -712,6 +725,7 @@ static int merge_into(FigureObject *kept, FigureObject *duplicate, ObjectMergeCa
         duplicate->dependants = nullptr;
         duplicate->dependant_count = 0;
     }
+    move_back_links(kept, duplicate);
 
     // Dependants that the move made equivalent are merged in turn; every pass
     // deletes one object, so the scan ends.

@@ -536,7 +536,10 @@ int pass_group_fill_to_members(Figure *figure, int group_mask, const StyleAttrib
     for (int i = 0; i < member_count; ++i) {
         FigureObject *member = members[i];
         if (!member) continue;
-        int member_mask = get_kind_style_mask(member);
+        // The member's own mask: an edit-locked member under active locks has
+        // none, and keeps its fill as it keeps its other attributes.
+        int member_mask = 0;
+        get_object_style_mask(member, figure, &member_mask);
         if (!(member_mask & (STYLE_FILLED | STYLE_FILL_COLOR))) continue;
         StyleAttributes member_style;
         if (!read_style_attributes(member, &member_style)) continue;

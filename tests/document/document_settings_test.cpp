@@ -6,6 +6,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
+#include "core/geometry/groups.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 #include <string>
 
 TEST(DocumentSettings, PropertiesChangeOnlyWhenATextDiffers) {
@@ -331,6 +333,50 @@ TEST(DocumentSettings, WithThePointerToolAttributesAreTheSelections) {
     get_object_style(segment, figure, &style);
     EXPECT_EQ(6, style.pen_size);
     EXPECT_EQ(2, document->style_palette[STYLE_KIND_LINE].pen_size) << "the palette stays";
+    free_document(document);
+}
+
+// An edit-locked shape keeps its fill when the fill of a group it belongs to
+// changes (everything selected, say): the group's pass to its members took no
+// notice of the lock that keeps the shape's own attributes from changing.
+TEST(DocumentSettings, AGroupFillLeavesAnEditLockedMemberAlone) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    ObjectList *objects = figure->objects;
+    FigureObject *a = create_free_point(objects, 0, 0), *b = create_free_point(objects, 2, 0);
+    FigureObject *c = create_free_point(objects, 0, 2);
+    FigureObject *corners[3] = {a, b, c};
+    FigureObject *polygon = create_polygon(objects, corners, 3);
+    FigureObject *circle = create_circle_by_center_and_point(objects, a, b);
+    FigureObject *group = create_group(objects);
+    ASSERT_TRUE(polygon && circle && group);
+    ASSERT_EQ(1, add_group_member(group, polygon));
+    ASSERT_EQ(1, add_group_member(group, circle));
+    for (FigureObject *object = objects->first; object; object = object->next) {
+        ASSERT_EQ(1, init_object_runtime(object, figure));
+        ASSERT_EQ(1, apply_default_style(object, figure));
+    }
+    set_object_edit_locked(figure, circle, 1);
+    ASSERT_EQ(1, figure->modes.edit_lock_active);
+    StyleAttributes locked_before = {};
+    ASSERT_EQ(1, get_object_style(circle, figure, &locked_before));
+    for (FigureObject *selected : {group, circle}) set_object_selected(figure, selected, 1);
+
+    ASSERT_EQ(1, collect_selection_attributes(document, 1, 0));
+    AttributeValue value = {};
+    value.id = ATTRIBUTE_FILL_COLOR;
+    ASSERT_EQ(1, get_current_attribute(document, &value));
+    const double red[4] = {0.9, 0.1, 0.1, 1};
+    memcpy(value.color, red, sizeof value.color);
+    set_current_attribute(document, &value, 1);
+
+    StyleAttributes style = {};
+    ASSERT_EQ(1, get_object_style(polygon, figure, &style));
+    EXPECT_EQ(0.9, style.fill_color[0]) << "the free member takes the group's fill";
+    ASSERT_EQ(1, get_object_style(circle, figure, &style));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(locked_before.fill_color[i], style.fill_color[i]) << "component " << i;
+    EXPECT_EQ(locked_before.filled, style.filled);
     free_document(document);
 }
 

@@ -14,6 +14,7 @@
 #include "core/document/document_xml_reader.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/point_objects.h"
+#include "core/graph/object_links.h"
 #include "core/graph/object_queries.h"
 #include "core/model/figure.h"
 #include "core/model/builders.h"
@@ -417,3 +418,45 @@ TEST(RedefinitionRoundTrip, SuccessiveRedefinitionsUndoAndRedoInTurn) {
 }
 
 }  // namespace
+
+// A point redefined as another one can make two measures the same: the later
+// one goes, and its label, now glued to the measure that stays, shows that
+// measure. It lost its link with the measure that went, and showed nothing.
+TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
+    EnglishApplication application;
+    const char *figure =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+        "create_freepoint(1,0,0);create_freepoint(2,6,0);create_freepoint(3,0,6);"
+        "create_segment(4,1,2);create_segment(5,3,2);create_nb_length(6,4);create_nb_length(7,5);"
+        "create_gluetext(8,7,0.5,0.5,2.5,0.5,0,\"<FONT face=\\\"Arial\\\" size=\\\"12\\\"><REF ref=\\\"1\\\">-</REF></FONT>\");"
+        "set_links(8,1,7);"
+        "</de_figure>";
+    CoreDocument *document = flat_document_of(figure);
+    ASSERT_NE(nullptr, document);
+    std::string before;
+    ASSERT_TRUE(saved_document(document, &before));
+    const int count_before = document->figure->objects->count;
+    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    click_at(document, 0, 6);
+    click_at(document, 0, 0);
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+    // The point, the second segment and its measure went.
+    ASSERT_EQ(count_before - 3, document->figure->objects->count);
+    FigureObject *label = nullptr;
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_TEXT_GLUE) label = o;
+    ASSERT_NE(nullptr, label);
+    ASSERT_EQ(1, label->parent_count);
+    FigureObject *measure = label->parents[0];
+    int slot = 0;
+    EXPECT_EQ(1, get_link_slot(label, measure, &slot));
+    EXPECT_EQ(1, slot);
+    EXPECT_EQ(measure, find_link_target(label, 1));
+    std::string saved;
+    ASSERT_TRUE(saved_document(document, &saved));
+    EXPECT_NE(std::string::npos, saved.find("set_links")) << "the label's link is saved";
+    EXPECT_TRUE(reopens_alike(document));
+    EXPECT_EQ("", undo_redo_fault(document, before, saved));
+    free_document(document);
+}
