@@ -3,6 +3,7 @@
 // overlays drawn after the objects.
 #include "core/render/figure_renderer.h"
 
+#include "core/geometry/model3_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/round_solids.h"
@@ -365,6 +366,18 @@ static int draw_covering_object(FigureObject *object, DrawContext *context) {
         int inside = 0;
         if (base.vertices && test_point_in_polygon(&centre, base.vertices, base.count, 0, &inside) && inside)
             emit_solid(figure, object, &style, triangulate);
+        return 1;
+    }
+    // A 3D model stands over its frame: zoomed in within the frame, the view
+    // still shows the model.
+    if (type == DRAWABLE_MODEL) {
+        const Model3Data *model = get_model3_data(object);
+        int inside = 0;
+        if (model && test_point_in_polygon(&centre, model->corners, 4, 0, &inside) && inside) {
+            DrawShape none;
+            clear_draw_shape(&none);
+            emit_object_drawable(object, &none, &style, figure, triangulate);
+        }
         return 1;
     }
     Point2D foot = {0, 0};

@@ -14,6 +14,9 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/render/drawable_emitters.h"
+#include "core/geometry/model3_objects.h"
+#include "core/model/builders.h"
+#include "core/graph/evaluation.h"
 
 #include "render/render_fixture.h"
 #include "support/fake_text_metrics.h"
@@ -490,6 +493,38 @@ TEST_F(RendererTest, AViewInsideAFilledPolygonIsFilledWhole) {
         EXPECT_EQ((std::vector<double>{0, 600, 800, 600, 800, 600, 800, 0, 800, 0, 0, 0, 0, 0, 0, 600}), fill.points);
         EXPECT_EQ(c.triangles, fill.triangles.size());
         for (int flag : fill.flags) EXPECT_EQ(0, flag) << "the view's edges are no outline";
+    }
+}
+
+// Zoomed in until the view lies inside a 3D model's frame: its sides are out
+// of sight, yet the model stands over the whole view and is drawn as when its
+// sides show. A frame beside the view draws nothing.
+TEST_F(RendererTest, AViewInsideAModelsFrameStillDrawsTheModel) {
+    // The number of model calls of a frame over a model centred at c.
+    auto model_calls = [&](Point2D c, double zoom) {
+        FigureObject *model = add(create_free_model3(list()));
+        EXPECT_NE(nullptr, model);
+        if (!model) return -1;
+        EXPECT_EQ(1, store_free_model3_position(model, &c));
+        EXPECT_EQ(1, store_model3_size(model, 20, 16));
+        EXPECT_EQ(1, store_model3_parameter(model, 5));
+        EXPECT_EQ(1, store_model3_file_name(model, "model"));
+        EXPECT_EQ(1, evaluate_object(model));
+        figure()->zoom = zoom;
+        int calls = 0;
+        for (const std::vector<int> &pass : frame()) calls += (int)std::count(pass.begin(), pass.end(), 28);
+        remove(model);
+        return calls;
+    };
+    const int seen = model_calls({0, 0}, 1);
+    ASSERT_GT(seen, 0) << "its sides in sight";
+    struct Case {
+        Point2D centre;
+        bool drawn;
+    } cases[] = {{{0, 0}, true}, {{0.5, 0.3}, true}, {{40, 0}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "centre " << c.centre.x << ", " << c.centre.y);
+        EXPECT_EQ(c.drawn ? seen : 0, model_calls(c.centre, 100));
     }
 }
 
