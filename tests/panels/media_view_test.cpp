@@ -37,6 +37,9 @@
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/objects/media_objects.h"
+#include "core/geometry/model3_objects.h"
+#include "core/model/tool_state_queries.h"
+#include "core/objects/media_payloads.h"
 #include "panels/media_prompts.h"
 #include "panels/media_view.h"
 #include "support/model_3ds_fixtures.h"
@@ -513,5 +516,40 @@ TEST(MediaView, AddingAndRemovingMediaMarkTheWindowModifiedAtOnce) {
         EXPECT_EQ(1, is_document_modified(p.core()));
         EXPECT_GT(signalled, 0);
         EXPECT_TRUE(shownModified);
+    }
+}
+
+// A library picture armed and then abandoned leaves the document; the
+// document list, refilled meanwhile by files added with "+", must not keep
+// showing it (placed from there it would show the missing picture). The
+// same picture added with "+" is the author's own and stays.
+TEST(MediaView, AbandonedLibraryImageLeavesTheListAndAddedCopiesStay) {
+    struct Case {
+        const char *name;
+        QColor added;
+        QStringList listed;
+    } cases[] = {
+        {"another picture added while armed", Qt::red, {QStringLiteral("other.png")}},
+        {"the library picture added while armed", Qt::blue, {QStringLiteral("same.png")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        p.click(p.view->media2dLibraryList(), 0);  // a.png, blue
+        ASSERT_EQ(99, p.tool());
+        ASSERT_TRUE(p.view->selection().fromLibrary);
+        const QString fileName = c.listed.value(0);
+        ASSERT_EQ(1, p.view->addMediaFiles({p.file(fileName.toLatin1().constData(), pngBytes(c.added))}));
+        p.document.setPointerTool();
+        QStringList held, shown;
+        for (int i = 0; i < p.mediaCount(1); ++i) held << QString::fromLatin1(get_media_key(p.core(), 0, 1, i));
+        QListWidget *list = p.view->media2dList();
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row) {
+            shown << list->item(row)->data(Qt::UserRole).toString();
+            names << list->item(row)->text();
+        }
+        EXPECT_EQ(held, shown);
+        EXPECT_EQ(c.listed, names);
     }
 }
