@@ -280,6 +280,11 @@ void MediaView::activateMediaItem(QListWidgetItem *item, int kind, int group, bo
     const QVariant data = item->data(Qt::UserRole);
     if (!data.isValid()) return;
     QString key = data.toString();
+    // The armed library item, shown by a refill of the document list since
+    // and chosen there, is the document's now: the pointer tool taken next
+    // must not release it (the tool would then place a missing picture).
+    if (!fromLibrary && selected.fromLibrary && selected.key == key && selectedIn == document->coreDocument())
+        selected.fromLibrary = false;
     document->setPointerTool();
     if (fromLibrary) {
         item->listWidget()->setCurrentItem(item);

@@ -553,3 +553,27 @@ TEST(MediaView, AbandonedLibraryImageLeavesTheListAndAddedCopiesStay) {
         EXPECT_EQ(c.listed, names);
     }
 }
+
+// The armed library picture, shown in the document list by a refill (a file
+// added meanwhile) and chosen there, is placed with its picture: choosing it
+// must not release it from the document first.
+TEST(MediaView, ArmedLibraryImageChosenInTheDocumentListIsPlacedWithIt) {
+    Panel p;
+    p.click(p.view->media2dLibraryList(), 0);
+    const QString armed = p.view->selection().key;
+    ASSERT_TRUE(p.view->selection().fromLibrary);
+    ASSERT_EQ(1, p.view->addMediaFiles({p.file("other.png", pngBytes(Qt::red))}));
+    QListWidget *list = p.view->media2dList();
+    int row = -1;
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->data(Qt::UserRole).toString() == armed) row = r;
+    ASSERT_GE(row, 0);
+    p.click(list, row);
+    ASSERT_EQ(99, p.tool());
+    p.place();
+    EXPECT_EQ(1, get_media_type(p.core(), armed.toLatin1().constData()));
+    EXPECT_FALSE(p.document.isMediaUnused(1, 1, armed));
+    p.document.setPointerTool();
+    EXPECT_EQ(2, p.mediaCount(1));
+    EXPECT_EQ(2, list->count());
+}
