@@ -577,3 +577,88 @@ TEST(MediaView, ArmedLibraryImageChosenInTheDocumentListIsPlacedWithIt) {
     EXPECT_EQ(2, p.mediaCount(1));
     EXPECT_EQ(2, list->count());
 }
+
+// Random sessions of the panel (seeds 31400000 on): library and document
+// items chosen, placed, abandoned, removed and added, objects selected and
+// deleted, undo and redo, reloads. After every step each medium an object
+// shows is in the document, and each document list shows exactly the media
+// of its group, but the armed library item that no object shows yet.
+TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
+    const int firstSeed = 31400000, seeds = 30, steps = 60;
+    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        Panel p;
+        std::srand(unsigned(seed));
+        const QStringList files = {p.file("x.png", pngBytes(Qt::red)), p.file("y.png", pngBytes(Qt::green)),
+                                   p.file("m.3ds", triangleModel())};
+        auto clickSome = [&p](QListWidget *list) {
+            if (list->count() > 0) p.click(list, std::rand() % list->count());
+        };
+        for (int step = 0; step < steps; ++step) {
+            const int op = std::rand() % 16;
+            SCOPED_TRACE(testing::Message() << "step " << step << ", operation " << op);
+            switch (op) {
+            case 0: p.view->tabs()->setCurrentIndex(0); clickSome(p.view->media2dLibraryList()); break;
+            case 1: p.view->tabs()->setCurrentIndex(1); clickSome(p.view->media3dLibraryList()); break;
+            case 2: p.view->tabs()->setCurrentIndex(0); clickSome(p.view->media2dList()); break;
+            case 3: p.view->tabs()->setCurrentIndex(1); clickSome(p.view->media3dList()); break;
+            case 4:
+            case 5: {
+                const int x = 100 + std::rand() % 400, y = 100 + std::rand() % 300;
+                p.document.mousePress(0, x, y);
+                p.document.mouseRelease(0, x, y);
+                p.document.processChanges();
+                break;
+            }
+            case 6: p.document.setPointerTool(); break;
+            case 7:
+                p.document.setPointerTool();
+                select_all(p.core());
+                delete_selection(p.core());
+                p.document.processChanges();
+                break;
+            case 8: p.document.undo(); p.document.processChanges(); break;
+            case 9: p.document.redo(); p.document.processChanges(); break;
+            case 10:
+                if (p.button("removeButton")->isEnabled()) p.view->on_removeButton_clicked();
+                break;
+            case 11: p.view->addMediaFiles({files.value(std::rand() % files.size())}); break;
+            case 12:
+                p.document.setPointerTool();
+                select_all(p.core());
+                p.document.processChanges();
+                break;
+            case 13: {
+                int length = 0;
+                char *text = nullptr;
+                ASSERT_EQ(1, save_document_xml(p.core(), &length, &text, 0, 0, 0));
+                const QByteArray xml(text, length);
+                core_free(text);
+                ASSERT_TRUE(p.document.finishLoading(xml.size(), xml.constData(), false));
+                p.document.processChanges();
+                break;
+            }
+            case 14: p.view->tabs()->setCurrentIndex(std::rand() % 2); break;
+            default: p.document.resetTool(); p.document.processChanges(); break;
+            }
+            for (FigureObject *o = p.core()->figure->objects->first; o; o = o->next) {
+                if (is_tool_made(o)) continue;
+                const MediaData *image = get_media_object_data(o);
+                if (image && image->file_name) ASSERT_EQ(1, get_media_type(p.core(), image->file_name));
+                const Model3Data *model = get_model3_data(o);
+                if (model && model->media_key) ASSERT_EQ(2, get_media_type(p.core(), model->media_key));
+            }
+            const MediaSelection armed = p.view->selection();
+            for (int group : {1, 2}) {
+                QListWidget *list = group == 1 ? p.view->media2dList() : p.view->media3dList();
+                QStringList shown, held;
+                for (int row = 0; row < list->count(); ++row) shown << list->item(row)->data(Qt::UserRole).toString();
+                for (int i = 0; i < p.mediaCount(group); ++i)
+                    held << QString::fromLatin1(get_media_key(p.core(), 0, group, i));
+                for (const QString &key : shown) ASSERT_TRUE(held.contains(key)) << "group " << group;
+                for (const QString &key : held)
+                    if (!(armed.fromLibrary && armed.key == key)) ASSERT_TRUE(shown.contains(key)) << "group " << group;
+            }
+        }
+    }
+}
