@@ -579,10 +579,11 @@ TEST(MediaView, ArmedLibraryImageChosenInTheDocumentListIsPlacedWithIt) {
 }
 
 // Random sessions of the panel (seeds 31400000 on): library and document
-// items chosen, placed, abandoned, removed and added, objects selected and
-// deleted, undo and redo, reloads. After every step each medium an object
-// shows is in the document, and each document list shows exactly the media
-// of its group, but the armed library item that no object shows yet.
+// items chosen, placed, abandoned, removed and added, objects selected,
+// deleted, copied and pasted, undo and redo, reloads. After every step each
+// medium an object shows is in the document, and each document list shows
+// exactly the media of its group, but the armed library item that no object
+// shows yet.
 TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
     const int firstSeed = 31400000, seeds = 30, steps = 60;
     for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
@@ -595,7 +596,7 @@ TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
             if (list->count() > 0) p.click(list, std::rand() % list->count());
         };
         for (int step = 0; step < steps; ++step) {
-            const int op = std::rand() % 16;
+            const int op = std::rand() % 19;
             SCOPED_TRACE(testing::Message() << "step " << step << ", operation " << op);
             switch (op) {
             case 0: p.view->tabs()->setCurrentIndex(0); clickSome(p.view->media2dLibraryList()); break;
@@ -639,7 +640,19 @@ TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
                 break;
             }
             case 14: p.view->tabs()->setCurrentIndex(std::rand() % 2); break;
-            default: p.document.resetTool(); p.document.processChanges(); break;
+            case 15: p.document.resetTool(); p.document.processChanges(); break;
+            case 16:
+                p.document.setPointerTool();
+                select_all(p.core());
+                copy_selection(p.core());
+                p.document.processChanges();
+                break;
+            default:
+                p.document.setPointerTool();
+                if (op == 17) paste_clipboard(p.core());
+                else paste_clipboard_dynamic(p.core());
+                p.document.processChanges();
+                break;
             }
             for (FigureObject *o = p.core()->figure->objects->first; o; o = o->next) {
                 if (is_tool_made(o)) continue;
