@@ -280,6 +280,11 @@ void MediaView::activateMediaItem(QListWidgetItem *item, int kind, int group, bo
     const QVariant data = item->data(Qt::UserRole);
     if (!data.isValid()) return;
     QString key = data.toString();
+    // The armed library item, shown by a refill of the document list since
+    // and chosen there, is the document's now: the pointer tool taken next
+    // must not release it (the tool would then place a missing picture).
+    if (!fromLibrary && selected.fromLibrary && selected.key == key && selectedIn == document->coreDocument())
+        selected.fromLibrary = false;
     document->setPointerTool();
     if (fromLibrary) {
         item->listWidget()->setCurrentItem(item);
@@ -342,6 +347,9 @@ void MediaView::onToolsChanged() {
             const bool unused = document->isMediaUnused(selected.kind, selected.group, selected.key);
             if (unused && tool != mediaTool) {
                 document->releaseMedia(selected.kind, selected.group, selected.key);
+                // A refill since the arming (files added) may show it.
+                if (selected.kind == MODEL_KIND) fillMediaList(MODELS_GROUP, media3dView);
+                else fillMediaList(IMAGES_GROUP, media2dView);
                 selected = MediaSelection();
             } else if (!unused) {
                 if (selected.kind == MODEL_KIND) {
@@ -427,8 +435,12 @@ int MediaView::addMediaFiles(const QStringList &paths) {
         if (!isMediaFile(path, &kind, &group)) continue;
         // Images are checked by the decoder that will show them, its pixel
         // cap included; models by the import itself.
+        char added[33] = {0};
         const bool ok = QFileInfo(path).isReadable() && (kind != IMAGE_KIND || isShowableImageFile(path)) &&
-                        document->addMedia(path, kind, group, nullptr, true);
+                        document->addMedia(path, kind, group, added, true);
+        // The armed library item's own bytes, added by the author: the
+        // medium is the document's now, and leaving the tool keeps it.
+        if (ok && selected.fromLibrary && selected.key == QLatin1String(added)) selected.fromLibrary = false;
         if (!ok) refused << QDir::toNativeSeparators(path);
         else if (kind == IMAGE_KIND) ++images;
         else ++models;

@@ -37,6 +37,9 @@
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/objects/media_objects.h"
+#include "core/geometry/model3_objects.h"
+#include "core/model/tool_state_queries.h"
+#include "core/objects/media_payloads.h"
 #include "panels/media_prompts.h"
 #include "panels/media_view.h"
 #include "support/model_3ds_fixtures.h"
@@ -513,5 +516,162 @@ TEST(MediaView, AddingAndRemovingMediaMarkTheWindowModifiedAtOnce) {
         EXPECT_EQ(1, is_document_modified(p.core()));
         EXPECT_GT(signalled, 0);
         EXPECT_TRUE(shownModified);
+    }
+}
+
+// A library picture armed and then abandoned leaves the document; the
+// document list, refilled meanwhile by files added with "+", must not keep
+// showing it (placed from there it would show the missing picture). The
+// same picture added with "+" is the author's own and stays.
+TEST(MediaView, AbandonedLibraryImageLeavesTheListAndAddedCopiesStay) {
+    struct Case {
+        const char *name;
+        QColor added;
+        QStringList listed;
+    } cases[] = {
+        {"another picture added while armed", Qt::red, {QStringLiteral("other.png")}},
+        {"the library picture added while armed", Qt::blue, {QStringLiteral("same.png")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        p.click(p.view->media2dLibraryList(), 0);  // a.png, blue
+        ASSERT_EQ(99, p.tool());
+        ASSERT_TRUE(p.view->selection().fromLibrary);
+        const QString fileName = c.listed.value(0);
+        ASSERT_EQ(1, p.view->addMediaFiles({p.file(fileName.toLatin1().constData(), pngBytes(c.added))}));
+        p.document.setPointerTool();
+        QStringList held, shown;
+        for (int i = 0; i < p.mediaCount(1); ++i) held << QString::fromLatin1(get_media_key(p.core(), 0, 1, i));
+        QListWidget *list = p.view->media2dList();
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row) {
+            shown << list->item(row)->data(Qt::UserRole).toString();
+            names << list->item(row)->text();
+        }
+        EXPECT_EQ(held, shown);
+        EXPECT_EQ(c.listed, names);
+    }
+}
+
+// The armed library picture, shown in the document list by a refill (a file
+// added meanwhile) and chosen there, is placed with its picture: choosing it
+// must not release it from the document first.
+TEST(MediaView, ArmedLibraryImageChosenInTheDocumentListIsPlacedWithIt) {
+    Panel p;
+    p.click(p.view->media2dLibraryList(), 0);
+    const QString armed = p.view->selection().key;
+    ASSERT_TRUE(p.view->selection().fromLibrary);
+    ASSERT_EQ(1, p.view->addMediaFiles({p.file("other.png", pngBytes(Qt::red))}));
+    QListWidget *list = p.view->media2dList();
+    int row = -1;
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->data(Qt::UserRole).toString() == armed) row = r;
+    ASSERT_GE(row, 0);
+    p.click(list, row);
+    ASSERT_EQ(99, p.tool());
+    p.place();
+    EXPECT_EQ(1, get_media_type(p.core(), armed.toLatin1().constData()));
+    EXPECT_FALSE(p.document.isMediaUnused(1, 1, armed));
+    p.document.setPointerTool();
+    EXPECT_EQ(2, p.mediaCount(1));
+    EXPECT_EQ(2, list->count());
+}
+
+// Random sessions of the panel (seeds 31400000 on): library and document
+// items chosen, placed, abandoned, removed and added, objects selected,
+// deleted, copied and pasted, undo and redo, reloads. After every step each
+// medium an object shows is in the document, and each document list shows
+// exactly the media of its group, but the armed library item that no object
+// shows yet.
+TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
+    const int firstSeed = 31400000, seeds = 30, steps = 60;
+    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        Panel p;
+        std::srand(unsigned(seed));
+        const QStringList files = {p.file("x.png", pngBytes(Qt::red)), p.file("y.png", pngBytes(Qt::green)),
+                                   p.file("m.3ds", triangleModel())};
+        auto clickSome = [&p](QListWidget *list) {
+            if (list->count() > 0) p.click(list, std::rand() % list->count());
+        };
+        for (int step = 0; step < steps; ++step) {
+            const int op = std::rand() % 19;
+            SCOPED_TRACE(testing::Message() << "step " << step << ", operation " << op);
+            switch (op) {
+            case 0: p.view->tabs()->setCurrentIndex(0); clickSome(p.view->media2dLibraryList()); break;
+            case 1: p.view->tabs()->setCurrentIndex(1); clickSome(p.view->media3dLibraryList()); break;
+            case 2: p.view->tabs()->setCurrentIndex(0); clickSome(p.view->media2dList()); break;
+            case 3: p.view->tabs()->setCurrentIndex(1); clickSome(p.view->media3dList()); break;
+            case 4:
+            case 5: {
+                const int x = 100 + std::rand() % 400, y = 100 + std::rand() % 300;
+                p.document.mousePress(0, x, y);
+                p.document.mouseRelease(0, x, y);
+                p.document.processChanges();
+                break;
+            }
+            case 6: p.document.setPointerTool(); break;
+            case 7:
+                p.document.setPointerTool();
+                select_all(p.core());
+                delete_selection(p.core());
+                p.document.processChanges();
+                break;
+            case 8: p.document.undo(); p.document.processChanges(); break;
+            case 9: p.document.redo(); p.document.processChanges(); break;
+            case 10:
+                if (p.button("removeButton")->isEnabled()) p.view->on_removeButton_clicked();
+                break;
+            case 11: p.view->addMediaFiles({files.value(std::rand() % files.size())}); break;
+            case 12:
+                p.document.setPointerTool();
+                select_all(p.core());
+                p.document.processChanges();
+                break;
+            case 13: {
+                int length = 0;
+                char *text = nullptr;
+                ASSERT_EQ(1, save_document_xml(p.core(), &length, &text, 0, 0, 0));
+                const QByteArray xml(text, length);
+                core_free(text);
+                ASSERT_TRUE(p.document.finishLoading(xml.size(), xml.constData(), false));
+                p.document.processChanges();
+                break;
+            }
+            case 14: p.view->tabs()->setCurrentIndex(std::rand() % 2); break;
+            case 15: p.document.resetTool(); p.document.processChanges(); break;
+            case 16:
+                p.document.setPointerTool();
+                select_all(p.core());
+                copy_selection(p.core());
+                p.document.processChanges();
+                break;
+            default:
+                p.document.setPointerTool();
+                if (op == 17) paste_clipboard(p.core());
+                else paste_clipboard_dynamic(p.core());
+                p.document.processChanges();
+                break;
+            }
+            for (FigureObject *o = p.core()->figure->objects->first; o; o = o->next) {
+                if (is_tool_made(o)) continue;
+                const MediaData *image = get_media_object_data(o);
+                if (image && image->file_name) ASSERT_EQ(1, get_media_type(p.core(), image->file_name));
+                const Model3Data *model = get_model3_data(o);
+                if (model && model->media_key) ASSERT_EQ(2, get_media_type(p.core(), model->media_key));
+            }
+            const MediaSelection armed = p.view->selection();
+            for (int group : {1, 2}) {
+                QListWidget *list = group == 1 ? p.view->media2dList() : p.view->media3dList();
+                QStringList shown, held;
+                for (int row = 0; row < list->count(); ++row) shown << list->item(row)->data(Qt::UserRole).toString();
+                for (int i = 0; i < p.mediaCount(group); ++i)
+                    held << QString::fromLatin1(get_media_key(p.core(), 0, group, i));
+                for (const QString &key : shown) ASSERT_TRUE(held.contains(key)) << "group " << group;
+                for (const QString &key : held)
+                    if (!(armed.fromLibrary && armed.key == key)) ASSERT_TRUE(shown.contains(key)) << "group " << group;
+            }
+        }
     }
 }
