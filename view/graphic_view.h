@@ -293,7 +293,7 @@ private:
     void loadTextureTable();
     void freeTextureTable();
     void clearCache(bool deleteNames);
-    bool pointerPrologue(bool isMove, bool isPress);
+    bool pointerPrologue(bool isMove, bool isPress, bool dispatch = true);
     void stopPressTimers();
     void pagePoint(const QPoint &position, int *x, int *y) const;
     void pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

@@ -121,10 +121,10 @@ void GraphicView::pagePoint(const QPoint &position, int *x, int *y) const {
 
 // The common start of press, move, release and double click; false when the
 // event is to be ignored.
-bool GraphicView::pointerPrologue(bool isMove, bool isPress) {
+bool GraphicView::pointerPrologue(bool isMove, bool isPress, bool dispatch) {
     if (isMove) dragOver = false;
     set_document_hover_elapsed(document->coreDocument(), 0);
-    document->processChanges();
+    if (dispatch) document->processChanges();
     stopPressTimers();
     if (isPress) stopTimer(contextMenuTimer);
     return isWindowActiveForInput();
@@ -174,7 +174,13 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
 }
 
 void GraphicView::mouseMoveEvent(QMouseEvent *event) {
-    if (!takeOrIgnore(event, pointerPrologue(true, false))) return;
+    // The move posted for a tool change dispatches nothing itself: a page
+    // turned by a script changes the tool, and that dispatch would run the
+    // turn the new page's own script queued, whose tool change posts the next
+    // move. Pages that turn to each other would then turn as fast as the
+    // event loop goes; the clock tick turns them instead.
+    const bool posted = event->source() == Qt::MouseEventSynthesizedByApplication;
+    if (!takeOrIgnore(event, pointerPrologue(true, false, !posted))) return;
     pointerMove(event->pos(), event->buttons(), event->modifiers());
 }
 
@@ -551,7 +557,7 @@ void GraphicView::updateCursor() {
 void GraphicView::onToolChanged() {
     // A move at the pointer's place makes hovering and the cursor follow the tool.
     const QPoint position = mapFromGlobal(QCursor::pos());
-    QMouseEvent *move = new QMouseEvent(QEvent::MouseMove, position, mapToGlobal(position), Qt::NoButton,
-                                        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent *move = new QMouseEvent(QEvent::MouseMove, position, position, mapToGlobal(position), Qt::NoButton,
+                                        Qt::LeftButton, Qt::NoModifier, Qt::MouseEventSynthesizedByApplication);
     QApplication::postEvent(this, move);
 }

@@ -2,6 +2,7 @@
 // the press timers, the orbit, the camera animation, drops and leaving.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDialog>
 #include <QDrag>
 #include <QTimer>
@@ -406,6 +407,44 @@ TEST(GraphicViewInput, LeavingTheViewClearsTheHover) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     EXPECT_EQ(0, is_object_hovered(figureOf(*f.document), point));
+}
+
+// Pages whose entry scripts turn to each other: every turn changes the tool,
+// and the move the view posts for it must not turn the next page itself, or
+// the pages turn as fast as the event loop goes and the program spins. The
+// clock tick turns them, one a tick.
+TEST(GraphicViewInput, PagesThatTurnToEachOtherTurnAtTheClockNotAtEachPostedMove) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    CoreDocument *core = document.coreDocument();
+    while (get_page_count(core) < 3) ASSERT_EQ(1, insert_page(core));
+    ASSERT_EQ(1, set_current_page(core, 2, 0));
+    ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(3))"));
+    ASSERT_EQ(1, set_current_page(core, 3, 0));
+    ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(2))"));
+    ASSERT_EQ(1, set_current_page(core, 1, 0));
+    document.processChanges();
+    // The pointer rests on the view: the moves posted for a tool change come
+    // where the last move was.
+    const QPoint rest(400, 300);
+    QCursor::setPos(view->mapToGlobal(rest));
+    sendMouse(view, QEvent::MouseMove, rest, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    document.gotoPage(2);
+    int turns = 0;
+    for (int round = 0, page = get_current_page_number(core); round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        turns += get_current_page_number(core) != page;
+        page = get_current_page_number(core);
+    }
+    EXPECT_EQ(0, turns) << "posted events alone turned the pages";
+    for (int tick = 0; tick < 4; ++tick) {
+        const int page = get_current_page_number(core);
+        document.advanceClock();
+        EXPECT_NE(page, get_current_page_number(core)) << "tick " << tick;
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 TEST(GraphicViewInput, TheCursorFollowsTheCoreAndTheOrbit) {
