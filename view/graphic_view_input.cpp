@@ -203,6 +203,25 @@ void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, 
     document->mouseMove(modifiers, x, y);
 }
 
+// A new zoom or view size shows another page point under a pointer that did
+// not move: the core hovers there at once, as after a move, or the hover and
+// the point tool's dot stayed on the page point left until the next move.
+void GraphicView::followPointerAfterViewChange(const QPoint &position, int pageX, int pageY) {
+    // A pointer the core does not place (none yet, or a picture being drawn
+    // for output) has nothing to follow.
+    const Figure *figure = get_document_figure(document->coreDocument());
+    if (!figure || !figure->pointer.has_position) return;
+    if (!rect().contains(position) || orbiting || dragOver || QApplication::mouseButtons() != Qt::NoButton ||
+        !isWindowActiveForInput())
+        return;
+    int x = 0, y = 0;
+    pagePoint(position, &x, &y);
+    if (x == pageX && y == pageY) return;
+    lastPointer = position;
+    setupProjection(false);
+    document->mouseMove(coreModifiers(QApplication::keyboardModifiers()), x, y);
+}
+
 void GraphicView::orbitStep(const QPoint &position) {
     const bool elevationLocked = document->isElevationLocked();
     const bool azimuthLocked = document->isAzimuthLocked();

@@ -32,6 +32,7 @@
 #include "core/model/text_editing.h"
 #include "core/objects/text_payloads.h"
 #include "core/base/pointer_records.h"
+#include "core/base/tool_records.h"
 #include "core/document/undo_history.h"
 
 namespace {
@@ -444,6 +445,46 @@ TEST(GraphicViewInput, PagesThatTurnToEachOtherTurnAtTheClockNotAtEachPostedMove
         document.advanceClock();
         EXPECT_NE(page, get_current_page_number(core)) << "tick " << tick;
         QCoreApplication::sendPostedEvents();
+    }
+}
+
+// A new zoom (the window resized, full screen) shows another page point under
+// a pointer that did not move: the hover, and the point tool's dot with it,
+// follow that point at once, not at the next move.
+TEST(GraphicViewInput, AfterAZoomChangeTheHoverIsWhereThePointerIs) {
+    ViewFixture f;
+    ProbeView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    const QPoint rest(300, 250);
+    QCursor::setPos(view->mapToGlobal(rest));
+    sendMouse(view, QEvent::MouseMove, rest, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    Figure *figure = figureOf(*f.document);
+    // The dot: the point the click would make.
+    auto dot = [figure](Point2D *at) {
+        const ToolObjectList &candidates = figure->tool_state->candidates;
+        return candidates.count == 1 && read_point_position(candidates.objects[0], at) == 1;
+    };
+    Point2D before = {};
+    ASSERT_TRUE(dot(&before));
+    const struct Case {
+        const char *name;
+        int width, height;
+    } cases[] = {{"wider and taller", 1400, 1000}, {"smaller", 700, 500}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double zoom = view->zoom();
+        view->resize(c.width, c.height);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_NE(zoom, view->zoom());
+        double x = 0, y = 0;
+        view->widgetToPage(rest.x(), rest.y(), &x, &y);
+        EXPECT_EQ(int(x), figure->pointer.x);
+        EXPECT_EQ(int(y), figure->pointer.y);
+        Point2D after = {};
+        ASSERT_TRUE(dot(&after));
+        EXPECT_TRUE(after.x != before.x || after.y != before.y) << "the dot stayed at the page point left";
+        before = after;
     }
 }
 
