@@ -4,6 +4,7 @@
 // the core's file reader.
 #include "view/graphic_view.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -215,6 +216,10 @@ void GraphicView::setupProjection(bool flat) {
 }
 
 void GraphicView::resizeGL(int width, int height) {
+    // The page point under the pointer as the view shows it now.
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    int pointerX = 0, pointerY = 0;
+    pagePoint(pointer, &pointerX, &pointerY);
     if (offscreenSize.isValid()) {
         width = offscreenSize.width();
         height = offscreenSize.height();
@@ -247,6 +252,7 @@ void GraphicView::resizeGL(int width, int height) {
         Q_EMIT zoomChanged();
     } else {
         setZoom(fit);
+        followPointerAfterViewChange(pointer, pointerX, pointerY);
     }
     placeOpenTextEditor();
 }

@@ -293,10 +293,11 @@ private:
     void loadTextureTable();
     void freeTextureTable();
     void clearCache(bool deleteNames);
-    bool pointerPrologue(bool isMove, bool isPress);
+    bool pointerPrologue(bool isMove, bool isPress, bool dispatch = true);
     void stopPressTimers();
     void pagePoint(const QPoint &position, int *x, int *y) const;
     void pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void followPointerAfterViewChange(const QPoint &position, int pageX, int pageY);
     void orbitStep(const QPoint &position);
     void endButtonDrag();
     void endOrbit(const QPoint &position, Qt::KeyboardModifiers modifiers);

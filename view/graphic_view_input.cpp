@@ -121,10 +121,10 @@ void GraphicView::pagePoint(const QPoint &position, int *x, int *y) const {
 
 // The common start of press, move, release and double click; false when the
 // event is to be ignored.
-bool GraphicView::pointerPrologue(bool isMove, bool isPress) {
+bool GraphicView::pointerPrologue(bool isMove, bool isPress, bool dispatch) {
     if (isMove) dragOver = false;
     set_document_hover_elapsed(document->coreDocument(), 0);
-    document->processChanges();
+    if (dispatch) document->processChanges();
     stopPressTimers();
     if (isPress) stopTimer(contextMenuTimer);
     return isWindowActiveForInput();
@@ -174,7 +174,13 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
 }
 
 void GraphicView::mouseMoveEvent(QMouseEvent *event) {
-    if (!takeOrIgnore(event, pointerPrologue(true, false))) return;
+    // The move posted for a tool change dispatches nothing itself: a page
+    // turned by a script changes the tool, and that dispatch would run the
+    // turn the new page's own script queued, whose tool change posts the next
+    // move. Pages that turn to each other would then turn as fast as the
+    // event loop goes; the clock tick turns them instead.
+    const bool posted = event->source() == Qt::MouseEventSynthesizedByApplication;
+    if (!takeOrIgnore(event, pointerPrologue(true, false, !posted))) return;
     pointerMove(event->pos(), event->buttons(), event->modifiers());
 }
 
@@ -195,6 +201,25 @@ void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, 
     int x = 0, y = 0;
     pagePoint(position, &x, &y);
     document->mouseMove(modifiers, x, y);
+}
+
+// A new zoom or view size shows another page point under a pointer that did
+// not move: the core hovers there at once, as after a move, or the hover and
+// the point tool's dot stayed on the page point left until the next move.
+void GraphicView::followPointerAfterViewChange(const QPoint &position, int pageX, int pageY) {
+    // A pointer the core does not place (none yet, or a picture being drawn
+    // for output) has nothing to follow.
+    const Figure *figure = get_document_figure(document->coreDocument());
+    if (!figure || !figure->pointer.has_position) return;
+    if (!rect().contains(position) || orbiting || dragOver || QApplication::mouseButtons() != Qt::NoButton ||
+        !isWindowActiveForInput())
+        return;
+    int x = 0, y = 0;
+    pagePoint(position, &x, &y);
+    if (x == pageX && y == pageY) return;
+    lastPointer = position;
+    setupProjection(false);
+    document->mouseMove(coreModifiers(QApplication::keyboardModifiers()), x, y);
 }
 
 void GraphicView::orbitStep(const QPoint &position) {
@@ -551,7 +576,7 @@ void GraphicView::updateCursor() {
 void GraphicView::onToolChanged() {
     // A move at the pointer's place makes hovering and the cursor follow the tool.
     const QPoint position = mapFromGlobal(QCursor::pos());
-    QMouseEvent *move = new QMouseEvent(QEvent::MouseMove, position, mapToGlobal(position), Qt::NoButton,
-                                        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent *move = new QMouseEvent(QEvent::MouseMove, position, position, mapToGlobal(position), Qt::NoButton,
+                                        Qt::LeftButton, Qt::NoModifier, Qt::MouseEventSynthesizedByApplication);
     QApplication::postEvent(this, move);
 }

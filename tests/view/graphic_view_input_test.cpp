@@ -2,6 +2,7 @@
 // the press timers, the orbit, the camera animation, drops and leaving.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDialog>
 #include <QDrag>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "core/model/text_editing.h"
 #include "core/objects/text_payloads.h"
 #include "core/base/pointer_records.h"
+#include "core/base/tool_records.h"
 #include "core/document/undo_history.h"
 
 namespace {
@@ -406,6 +408,84 @@ TEST(GraphicViewInput, LeavingTheViewClearsTheHover) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     EXPECT_EQ(0, is_object_hovered(figureOf(*f.document), point));
+}
+
+// Pages whose entry scripts turn to each other: every turn changes the tool,
+// and the move the view posts for it must not turn the next page itself, or
+// the pages turn as fast as the event loop goes and the program spins. The
+// clock tick turns them, one a tick.
+TEST(GraphicViewInput, PagesThatTurnToEachOtherTurnAtTheClockNotAtEachPostedMove) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    CoreDocument *core = document.coreDocument();
+    while (get_page_count(core) < 3) ASSERT_EQ(1, insert_page(core));
+    ASSERT_EQ(1, set_current_page(core, 2, 0));
+    ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(3))"));
+    ASSERT_EQ(1, set_current_page(core, 3, 0));
+    ASSERT_EQ(1, set_page_action(core, "onEnter(goto_page(2))"));
+    ASSERT_EQ(1, set_current_page(core, 1, 0));
+    document.processChanges();
+    // The pointer rests on the view: the moves posted for a tool change come
+    // where the last move was.
+    const QPoint rest(400, 300);
+    QCursor::setPos(view->mapToGlobal(rest));
+    sendMouse(view, QEvent::MouseMove, rest, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    document.gotoPage(2);
+    int turns = 0;
+    for (int round = 0, page = get_current_page_number(core); round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        turns += get_current_page_number(core) != page;
+        page = get_current_page_number(core);
+    }
+    EXPECT_EQ(0, turns) << "posted events alone turned the pages";
+    for (int tick = 0; tick < 4; ++tick) {
+        const int page = get_current_page_number(core);
+        document.advanceClock();
+        EXPECT_NE(page, get_current_page_number(core)) << "tick " << tick;
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+// A new zoom (the window resized, full screen) shows another page point under
+// a pointer that did not move: the hover, and the point tool's dot with it,
+// follow that point at once, not at the next move.
+TEST(GraphicViewInput, AfterAZoomChangeTheHoverIsWhereThePointerIs) {
+    ViewFixture f;
+    ProbeView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    const QPoint rest(300, 250);
+    QCursor::setPos(view->mapToGlobal(rest));
+    sendMouse(view, QEvent::MouseMove, rest, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    Figure *figure = figureOf(*f.document);
+    // The dot: the point the click would make.
+    auto dot = [figure](Point2D *at) {
+        const ToolObjectList &candidates = figure->tool_state->candidates;
+        return candidates.count == 1 && read_point_position(candidates.objects[0], at) == 1;
+    };
+    Point2D before = {};
+    ASSERT_TRUE(dot(&before));
+    const struct Case {
+        const char *name;
+        int width, height;
+    } cases[] = {{"wider and taller", 1400, 1000}, {"smaller", 700, 500}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double zoom = view->zoom();
+        view->resize(c.width, c.height);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_NE(zoom, view->zoom());
+        double x = 0, y = 0;
+        view->widgetToPage(rest.x(), rest.y(), &x, &y);
+        EXPECT_EQ(int(x), figure->pointer.x);
+        EXPECT_EQ(int(y), figure->pointer.y);
+        Point2D after = {};
+        ASSERT_TRUE(dot(&after));
+        EXPECT_TRUE(after.x != before.x || after.y != before.y) << "the dot stayed at the page point left";
+        before = after;
+    }
 }
 
 TEST(GraphicViewInput, TheCursorFollowsTheCoreAndTheOrbit) {
