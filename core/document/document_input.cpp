@@ -372,9 +372,9 @@ int can_paste_dynamic(CoreDocument *document) {
     return holds_linked_paste_source(get_core_application(), document);
 }
 
-// A container copied takes the objects it holds with it (and those of the
-// containers they are): a cut must take them away too, or they would stay
-// loose on the page while the paste brings them back a second time.
+// A container copied takes the objects it holds with it, and a container it
+// holds its own: a cut must take them away too, or they would stay loose on
+// the page while the paste brings them back a second time.
 static void select_container_members(Figure *figure) {
     int added = 1;
     while (added) {
