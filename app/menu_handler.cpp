@@ -644,8 +644,7 @@ void MenuHandler::cut() {
         editor->cut();
         return;
     }
-    // What could not be copied is not deleted: it would be lost.
-    if (copy_selection(document->coreDocument()) == 1) delete_selection(document->coreDocument());
+    cut_selection(document->coreDocument());
     afterCoreEdit();
 }
 

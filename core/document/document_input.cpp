@@ -11,6 +11,7 @@
 #include "core/document/listed_objects.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/geometry/container_boxes.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/base/core_clock.h"
@@ -369,6 +370,35 @@ int can_paste_dynamic(CoreDocument *document) {
     Figure *figure = figure_of(document);
     if (!figure || !figure->objects || figure->objects->count <= 0) return 0;
     return holds_linked_paste_source(get_core_application(), document);
+}
+
+// A container copied takes the objects it holds with it, and a container it
+// holds its own: a cut must take them away too, or they would stay loose on
+// the page while the paste brings them back a second time.
+static void select_container_members(Figure *figure) {
+    int added = 1;
+    while (added) {
+        added = 0;
+        for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next) {
+            const ContainerData *container = get_container_data(object);
+            if (!container || !is_object_selected(figure, object)) continue;
+            for (int i = 0; i < container->member_count; ++i) {
+                FigureObject *member = container->members[i];
+                if (member && !is_object_selected(figure, member)) {
+                    set_object_selected(figure, member, 1);
+                    added = 1;
+                }
+            }
+        }
+    }
+}
+
+int cut_selection(CoreDocument *document) {
+    if (!document || !document->figure) return 0;
+    // What could not be copied is not deleted: it would be lost.
+    if (copy_selection(document) != 1) return 0;
+    select_container_members(document->figure);
+    return delete_selection(document);
 }
 
 int delete_selection(CoreDocument *document) {

@@ -69,6 +69,10 @@ int can_paste_dynamic(CoreDocument *document);
 int paste_clipboard_dynamic(CoreDocument *document);
 // 0, deleting nothing, when memory runs out for the deletion's undo point.
 int delete_selection(CoreDocument *document);
+// Copies the selection, then deletes what the copy carried: the selection and
+// the objects held by its containers. 0, deleting nothing, when the copy
+// fails; else the deletion's answer.
+int cut_selection(CoreDocument *document);
 // Deletes the selection without an undo step of its own, for objects taken
 // back at once (a new button whose script was cancelled); the step that made
 // them goes too when undoing it would change nothing any more.

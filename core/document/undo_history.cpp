@@ -215,9 +215,12 @@ int pop_undo_step(UndoHistory *history, UndoContext *context) {
 int pop_redo_step(UndoHistory *history, UndoContext *context) {
     if (!history || !history->redo_stack) return 0;
     // Always the live state: the page and view may have moved since the last
-    // undo, and redo must leave them where they are now.
+    // undo, and redo must leave them where they are now. It is taken the way
+    // the step it stands for was (the pending one): an edit of the selection
+    // keeps the selection in its step, so undoing it again reselects.
     UndoStep *pending_before = history->pending;
-    UndoStep *current = current_state(history, 0, 0, context);
+    const int mode = pending_before ? pending_before->mode : 0;
+    UndoStep *current = current_state(history, 0, mode, context);
     if (!current) return 0;
     UndoStep *redo = history->redo_stack;
     if (!restore_step_channels(history, redo, 0, current, context)) {

@@ -27,6 +27,7 @@
 #include "core/document/document_settings.h"
 #include "core/model/action_interpreter.h"
 #include "core/objects/containers.h"
+#include "core/model/object_accessors.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
@@ -1174,4 +1175,78 @@ TEST_F(DocumentInputTest, AKeyPressedWhileAnotherIsHeldMakesItsStep) {
         while (can_undo(document) && figure->objects->count == 0) ASSERT_EQ(1, undo_document(document));
         EXPECT_EQ(1, figure->objects->count) << "the deleted point came back";
     }
+}
+
+// A container copied takes the tokens it holds along: cutting it takes them
+// away with it, so that the paste brings them back held as they were rather
+// than beside copies of themselves left loose on the page.
+TEST_F(DocumentInputTest, ACutTakesTheTokensOfTheContainersItCopies) {
+    EnglishApplication english;
+    static const char NESTED_BOXES[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,-5,4.5);\n"
+        "create_freepoint(2,-4,4.5);\n"
+        "create_container(3,-6,5,3,2,1,2);\n"
+        "create_freepoint(4,0,4.5);\n"
+        "create_container(5,-7,6,9,3,3,4);\n"
+        "create_freepoint(6,5,5);\n"
+        "set_properties(1,\"class=\\\"square\\\"\");\n"
+        "set_properties(2,\"class=\\\"square\\\"\");\n"
+        "set_properties(4,\"class=\\\"circle\\\"\");\n"
+        "set_c_properties(3,\"accept=\\\"*\\\"\");\n"
+        "set_c_properties(5,\"accept=\\\"*\\\"\");\n"
+        "</de_figure>\n";
+    const struct {
+        const char *name;
+        int selected;   // rank in the text of the object cut
+        int cut;        // objects the cut takes
+        std::vector<int> held_pasted;   // by the boxes, fewest first (a copy comes back loose)
+    } cases[] = {{"the outer box", 5, 5, {2, 2}},
+                 {"the inner box", 3, 3, {1, 2}},
+                 {"a token", 1, 1, {1, 2}},
+                 {"a loose point", 6, 1, {2, 2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start_again());
+        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(NESTED_BOXES), NESTED_BOXES));
+        evaluate_all_objects(figure->objects, nullptr);
+        ASSERT_EQ(1, clear_selection(document));
+        reset_document_undo(document);
+        const auto at_rank = [&](int rank) {
+            FigureObject *object = figure->objects->first;
+            for (int i = 1; object && i < rank; ++i) object = object->next;
+            return object;
+        };
+        // The list holds each container after what it holds, in text order.
+        ASSERT_EQ(6, figure->objects->count);
+        ASSERT_EQ(KIND_CONTAINER, at_rank(5)->kind);
+        ASSERT_EQ(KIND_CONTAINER, at_rank(3)->kind);
+        const auto held = [&]() {
+            std::vector<int> counts;
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                if (object->kind == KIND_CONTAINER) counts.push_back(get_container_object_count(object));
+            std::sort(counts.begin(), counts.end());
+            return counts;
+        };
+        const std::vector<int> held_before = held();
+        set_object_selected(figure, at_rank(c.selected), 1);
+
+        ASSERT_EQ(1, cut_selection(document));
+        EXPECT_EQ(6 - c.cut, figure->objects->count) << "the cut takes what it copied";
+        EXPECT_EQ(1, count_undo_steps(document));
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            EXPECT_EQ(0, is_object_selected(figure, object));
+        ASSERT_EQ(1, paste_clipboard(document));
+        EXPECT_EQ(6, figure->objects->count) << "and the paste brings it back, no more";
+        EXPECT_EQ(c.held_pasted, held()) << "the boxes pasted hold what they held";
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(6, figure->objects->count);
+        EXPECT_EQ(held_before, held());
+    }
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("delete_tool"), 0, nullptr));
+    const int count = figure->objects->count;
+    set_all_objects_selected(figure, 1, 0);
+    EXPECT_EQ(0, cut_selection(document)) << "what is not copied is not deleted";
+    EXPECT_EQ(count, figure->objects->count);
 }

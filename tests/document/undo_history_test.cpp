@@ -20,6 +20,7 @@
 #include "core/base/object_record.h"
 #include "core/model/object_styles.h"
 #include "core/model/object_state.h"
+#include "core/model/selection_attributes.h"
 
 #include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
@@ -986,6 +987,62 @@ TEST(UndoHistory, StepsThatCameBackToWhereTheyStartedAreDropped) {
         EXPECT_EQ(c.dropped, drop_returned_undo_steps(document, depth));
         EXPECT_EQ(c.dropped ? depth : 3, count_undo_steps(document));
         EXPECT_EQ(c.dropped ? 0 : 1, is_document_modified(document));
+        free_document(document);
+    }
+}
+
+// An edit made on the selection (a tokens or attributes panel change, an
+// alignment) takes the selection into its step: it comes back selected
+// whenever the step is undone, however often it was undone and redone.
+TEST(UndoHistory, AnEditOfTheSelectionComesBackSelectedAfterEveryUndo) {
+    static const char BOX_AND_TOKEN[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_container(1,-7,6,4,3);\n"
+        "set_c_properties(1,\"accept=\\\"*\\\"\");\n"
+        "create_freepoint(2,3,3);\n"
+        "set_properties(2,\"class=\\\"square\\\"\");\n"
+        "</de_figure>\n";
+    const struct {
+        const char *name;
+        int id;
+        int kind;   // of the object selected
+        const char *text;
+        int grid[2];
+    } cases[] = {
+        {"container rules", ATTRIBUTE_CONTAINER_RULES, KIND_CONTAINER, "accept=\"square\"", {0, 0}},
+        {"container grid", ATTRIBUTE_CONTAINER_GRID, KIND_CONTAINER, nullptr, {2, 3}},
+        {"token properties", ATTRIBUTE_TOKEN_PROPERTIES, KIND_POINT_FREE, "class=\"circle\"", {0, 0}},
+        {"point shape", ATTRIBUTE_POINT_SHAPE, KIND_POINT_FREE, nullptr, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = flat_document_of(BOX_AND_TOKEN);
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const auto chosen = [&]() -> FigureObject * {
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                if (object->kind == c.kind) return object;
+            return nullptr;
+        };
+        ASSERT_NE(nullptr, chosen());
+        set_object_selected(figure, chosen(), 1);
+        ASSERT_EQ(1, collect_selection_attributes(document, 1, 1));
+        AttributeValue value = {};
+        value.id = c.id;
+        value.text = const_cast<char *>(c.text);
+        value.ints[0] = c.grid[0];
+        value.ints[1] = c.grid[1];
+        value.int_value = 3;
+        ASSERT_EQ(1, set_current_attribute(document, &value, 1));
+        ASSERT_EQ(1, count_undo_steps(document));
+        const char *steps = "ururu";
+        for (int i = 0; steps[i]; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(1, steps[i] == 'u' ? undo_document(document) : redo_document(document));
+            ASSERT_NE(nullptr, chosen());
+            EXPECT_EQ(1, is_object_selected(figure, chosen()));
+            EXPECT_EQ(1, figure->counters[COUNT_SELECTED]);
+        }
         free_document(document);
     }
 }
