@@ -579,7 +579,7 @@ static const FreeToolRow FREE_TOOLS[] = {
     {TOOL_TEXT, KIND_TEXT_FREE, edits_any_text},
     {TOOL_BUTTON, KIND_BUTTON_TEXT, edits_button},
     {TOOL_FREE_NUMBER, KIND_NUMBER_FREE, edits_number},
-    {TOOL_FREE_TIMER, KIND_NUMBER_FREE, edits_timer},
+    {TOOL_FREE_TIMER, KIND_NUMBER_FREE_SYMBOLIC, edits_timer},
     {TOOL_EXPRESSION, KIND_EXPRESSION, edits_expression},
 };
 

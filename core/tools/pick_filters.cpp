@@ -64,7 +64,11 @@ int filter_valuable(Figure *figure, FigureObject *object, int modifiers) {
     if (object->kind != KIND_TEXT_GLUE) return 0;
     if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
     FigureObject *parent = object->parents[0];
-    return is_expression_object(parent) || (is_number_object(parent) && !is_slider_object(parent)) ? 1 : 0;
+    if (is_expression_object(parent)) return 1;
+    // The label stands for its number, which the valuate action takes only
+    // when it can set it: a measured or computed number would be chosen and
+    // then left out of the action.
+    return is_number_object(parent) && !is_slider_object(parent) && can_choose_valuable(figure, parent) ? 1 : 0;
 }
 
 int filter_pulsable(Figure *figure, FigureObject *object, int modifiers) {

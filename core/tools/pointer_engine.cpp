@@ -481,8 +481,13 @@ static int run_construction_tool(Figure *figure, const Point2D *position) {
     int feedback = get_tool_pick_feedback(state);
     if (feedback == 1) figure->pointer.cursor = CURSOR_FINGER;
     if (feedback == 2) figure->pointer.cursor = CURSOR_PEN;
-    if (!figure->pointer.moved && state->hint_key)
+    if (!figure->pointer.moved && state->hint_key) {
         set_hover_info_for_object(state->hint_object, figure, state->hint_key, state->hint_object_is_new);
+        // The variable the next pick fills goes with the hint: its text names
+        // it through "${varname}".
+        if (state->hint_variable && figure->hover.hint_key)
+            figure->hover.variable_name = duplicate_text(state->hint_variable);
+    }
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // style tools, one-click editing and the free-object tools that create or
 // edit texts, numbers, timers, expressions and buttons.
 #include "core/base/tool_settings.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
@@ -796,6 +797,45 @@ TEST_F(ClickActionsTest, TheValuableChooseToolTakesWhatItAccepts) {
         EXPECT_EQ(1, has(k.chosen, STATE_CHOSEN));
         EXPECT_EQ(1, chosen);
         EXPECT_EQ(1, notices.states);
+    }
+}
+
+// What the valuate action's chooser flags is what the action is then given:
+// a label of a measured number stands for a number no action can set, so a
+// click on it chooses nothing instead of flagging a number the action drops.
+TEST_F(ClickActionsTest, TheValuableChooseToolFlagsOnlyWhatTheActionTakes) {
+    FigureObject *seg = keep(create_segment(list, point(30, 0), point(33, 0)));
+    FigureObject *length = keep(create_length_number(list, seg));
+    FigureObject *free_number = keep(create_free_number(list, 4));
+    FigureObject *expression = keep(create_expression(list, "1+2"));
+    evaluate_object(length);
+    struct Case {
+        const char *name;
+        FigureObject *shown;
+        FigureObject *chosen;
+    } cases[] = {
+        {"a free number's label", free_number, free_number},
+        {"an expression's label", expression, expression},
+        {"a measured length's label", length, nullptr},
+    };
+    double y = 40;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        locked_label(k.shown, y);
+        use(TOOL_VALUABLE_CHOOSE);
+        set_all_objects_chosen(figure, 0, 0);
+        click(21, y + 0.5);
+        y += 5;
+        int chosen = 0;
+        for (FigureObject *o = list->first; o; o = o->next) chosen += has(o, STATE_CHOSEN);
+        EXPECT_EQ(k.chosen ? 1 : 0, chosen);
+        if (k.chosen) EXPECT_EQ(1, has(k.chosen, STATE_CHOSEN));
+        char *arguments = nullptr;
+        ASSERT_EQ(1, build_action_argument_list(&arguments, figure));
+        int named = 0;
+        for (const char *c = arguments; c && *c; ++c) named += *c == '$';
+        EXPECT_EQ(chosen, named) << (arguments ? arguments : "no arguments");
+        release_block(arguments);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/objects/rich_text.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/model/object_styles.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/containers.h"
@@ -246,6 +247,28 @@ TEST_F(HoverHintsTest, FreeObjectToolsTable) {
             EXPECT_EQ(1, hovered(k.hovered));
         }
         EXPECT_EQ(before, count());
+    }
+}
+
+// On empty space a free-object tool designates the object its click would
+// make: the timer tool a new timer, not a new number.
+TEST_F(HoverHintsTest, FreeObjectToolsDesignateWhatTheirClickMakes) {
+    struct Case {
+        int tool;
+        int made_kind;
+    } cases[] = {
+        {TOOL_TEXT, KIND_TEXT_FREE},           {TOOL_BUTTON, KIND_BUTTON_TEXT},
+        {TOOL_FREE_NUMBER, KIND_NUMBER_FREE},  {TOOL_FREE_TIMER, KIND_NUMBER_FREE_SYMBOLIC},
+        {TOOL_EXPRESSION, KIND_EXPRESSION},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.tool);
+        use(k.tool);
+        move(-8, -7.5);
+        move(-8, -8);
+        EXPECT_EQ(std::string("edit_x"), key());
+        EXPECT_EQ(1, figure->hover.new_flag);
+        EXPECT_EQ(get_kind_class(k.made_kind), figure->hover.object_class);
     }
 }
 

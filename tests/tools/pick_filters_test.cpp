@@ -41,7 +41,11 @@ TEST_F(PickFiltersTest, FiltersByTool) {
     FigureObject *timer_label = keep(create_glued_text(list, &timer, 1));
     FigureObject *condition = keep(create_condition_number(list, number, number, "<"));
     FigureObject *zone = keep(create_text_zone(list));
+    FigureObject *number_label = keep(create_glued_text(list, &number, 1));
+    FigureObject *length = keep(create_length_number(list, seg));
+    FigureObject *length_label = keep(create_glued_text(list, &length, 1));
     evaluate_object(condition);
+    evaluate_object(length);
     struct Case {
         const char *name;
         int tool;
@@ -62,6 +66,8 @@ TEST_F(PickFiltersTest, FiltersByTool) {
         {"valuable: a free number", 10, number, 1},
         {"valuable: a text zone", 10, zone, 1},
         {"valuable: a segment", 10, seg, 0},
+        {"valuable: a free number's label", 10, number_label, 1},
+        {"valuable: a measured length's label, which no action can set", 10, length_label, 0},
         {"increment: the timer", 11, timer, 1},
         {"increment: a condition", 11, condition, 0},
         {"container choose: a segment", 13, seg, 0},

@@ -298,4 +298,32 @@ TEST_F(PointerEngineTest, AClickOnAButtonMakesNothingWhereThePointerWasBefore) {
     }
 }
 
+// The expression tool names the variable the next number fills; the hover
+// record carries that name to the hint text's "${varname}", and loses it with
+// the hint.
+TEST_F(PointerEngineTest, ExpressionToolHintCarriesTheVariableName) {
+    const struct {
+        const char *formula;
+        double y;
+        const char *variable;
+    } rows[] = {{"x+2*y", 5, "x"}, {"t-1", 10, "t"}};
+    for (const auto &row : rows) {
+        FigureObject *expression = keep(create_expression(list, row.formula));
+        FigureObject *label = keep(create_glued_text(list, &expression, 1));
+        Point2D at = {5, row.y};
+        change_text_position(label, &at);
+        change_text_size(label, 2, 1);
+    }
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_EXPRESSION_INSTANCIATION, nullptr));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.formula);
+        move(6, row.y + 0.5);
+        EXPECT_STREQ("number_expression_instanciation_instanciate_x", figure->hover.hint_key);
+        ASSERT_NE(nullptr, figure->hover.variable_name);
+        EXPECT_STREQ(row.variable, figure->hover.variable_name);
+        move(30, 30);
+        EXPECT_EQ(nullptr, figure->hover.variable_name);
+    }
+}
+
 }  // namespace
