@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include "app/application.h"
 #include "ui_base/resource_provider.h"
@@ -153,4 +164,94 @@ TEST_F(TableFixture, WidgetTreeTranslatesWholeKeysWithTheSuffixOnly) {
     EXPECT_EQ(tabs->tabText(0), QString("Title"));
     EXPECT_EQ(tabs->tabText(1), QString("ok_btn"));
     EXPECT_EQ(own->text(), QString("title-string"));
+}
+
+namespace {
+// Installed below the translator under test, it is asked only for the texts
+// that translator has none for, and notes them.
+struct MissingTexts : QTranslator {
+    mutable QSet<QString> sources;
+    QString translate(const char *context, const char *sourceText, const char *, int) const override {
+        if (sourceText && qstrcmp(context, "QPageSize") != 0)  // paper names are kept as they are known
+            sources.insert(QString::fromUtf8(sourceText));
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Every text a person can read in a widget tree: labels, buttons, titles,
+// tabs, list entries, column headers, tool tips and menu entries.
+void collectTexts(QWidget *root, QSet<QString> &texts) {
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        texts << w->toolTip();
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) texts << button->text();
+        if (auto *label = qobject_cast<QLabel *>(w)) texts << label->text();
+        if (auto *group = qobject_cast<QGroupBox *>(w)) texts << group->title();
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        if (auto *header = qobject_cast<QHeaderView *>(w))
+            if (header->model())
+                for (int i = 0; i < header->model()->columnCount(); ++i)
+                    texts << header->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    // Context-menu entries wait as actions until their menu is opened.
+    for (QAction *action : root->findChildren<QAction *>()) texts << action->text() << action->toolTip();
+    texts.remove(QString());
+}
+}  // namespace
+
+// Qt's own file and print dialogs stand where the program asks for a file or
+// prints a page: in French none of their texts may stay in English.
+TEST(Translator, QtDialogsOfTheProgramShowNoEnglishTextInFrench) {
+    QFile file(QLatin1String(APP_SOURCE_DIR "/resources/languages/strings_fr_FR.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    StringTable *french = create_string_table(nullptr, 1024);
+    ASSERT_EQ(load_string_table(french, xml.constData(), xml.size(), STRING_GROUP_STRING), STRING_TABLE_LOADED);
+    MissingTexts missing;
+    Translator translator;
+    ASSERT_TRUE(translator.setResourceProvider(french));
+    QCoreApplication::installTranslator(&missing);
+    QCoreApplication::installTranslator(&translator);  // asked first
+
+    QSet<QString> shown;
+    {
+        QFileDialog open(nullptr, translator.translate("", "file_open_title"), QDir::tempPath(), QStringLiteral("*.rida"));
+        open.setOption(QFileDialog::DontUseNativeDialog);
+        open.show();
+        QCoreApplication::processEvents();
+        collectTexts(&open, shown);
+        QFileDialog folder(nullptr, QString(), QDir::tempPath());
+        folder.setOption(QFileDialog::DontUseNativeDialog);
+        folder.setFileMode(QFileDialog::Directory);
+        folder.setOption(QFileDialog::ShowDirsOnly);
+        folder.show();
+        QCoreApplication::processEvents();
+        collectTexts(&folder, shown);
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        print.show();
+        QCoreApplication::processEvents();
+        collectTexts(&print, shown);
+        shown << print.windowTitle();
+        QPageSetupDialog setup(&printer);
+        collectTexts(setup.findChild<QWidget *>(QStringLiteral("QPageSetupWidget")) ? setup.findChild<QWidget *>(QStringLiteral("QPageSetupWidget")) : &setup, shown);
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&missing);
+    free_string_table(&french);
+
+    // The check itself: the dialogs were read.
+    for (const char *expected : {"Dossier parent", "&Nouveau dossier", "Tout imprimer", "Imprimante"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected;
+    // A text of two letters or more that came back without a French text is
+    // English on the screen (digits, signs and single letters read alike).
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
+    for (const QString &text : missing.sources)
+        if (shown.contains(text) && text.contains(word))
+            ADD_FAILURE() << "shown in English: " << text.toStdString();
 }
