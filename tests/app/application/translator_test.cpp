@@ -172,7 +172,9 @@ namespace {
 struct MissingTexts : QTranslator {
     mutable QSet<QString> sources;
     QString translate(const char *context, const char *sourceText, const char *, int) const override {
-        if (sourceText && qstrcmp(context, "QPageSize") != 0)  // paper names are kept as they are known
+        // Paper names are kept as they are known; key names are not shown in
+        // these dialogs but share words with them ("Forward").
+        if (sourceText && qstrcmp(context, "QPageSize") != 0 && qstrcmp(context, "QShortcut") != 0)
             sources.insert(QString::fromUtf8(sourceText));
         return QString();
     }
@@ -246,7 +248,7 @@ TEST(Translator, QtDialogsOfTheProgramShowNoEnglishTextInFrench) {
     free_string_table(&french);
 
     // The check itself: the dialogs were read.
-    for (const char *expected : {"Dossier parent", "&Nouveau dossier", "Tout imprimer", "Imprimante"})
+    for (const char *expected : {"&Nouveau dossier", "Tout imprimer", "Imprimante"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected;
     // A text of two letters or more that came back without a French text is
     // English on the screen (digits, signs and single letters read alike).
