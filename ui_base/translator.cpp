@@ -204,6 +204,31 @@ const RemapRow REMAP_ROWS[] = {
     {"QPageSetupWidget", "Didot (DD)", "page_setup_unit_didot"},
     {"QPageSetupWidget", "Cicero (CC)", "page_setup_unit_cicero"},
     {"QPageSetupWidget", "Custom", "page_setup_custom"},
+    // The job options of a printer's properties, where the system prints
+    // through a print server.
+    {"QCupsJobWidget", "Job", "print_job_tab"},
+    {"QCupsJobWidget", "Job Control", "print_job_control"},
+    {"QCupsJobWidget", "Scheduled printing:", "print_job_schedule"},
+    {"QCupsJobWidget", "Billing information:", "print_job_billing"},
+    {"QCupsJobWidget", "Job priority:", "print_job_priority"},
+    {"QCupsJobWidget", "Banner Pages", "print_job_banners"},
+    {"QCupsJobWidget", "End:", "print_job_banner_end"},
+    {"QCupsJobWidget", "Start:", "print_job_banner_start"},
+    {"QCupsJobWidget", "Print Immediately", "print_job_now"},
+    {"QCupsJobWidget", "Hold Indefinitely", "print_job_hold"},
+    {"QCupsJobWidget", "Day (06:00 to 17:59)", "print_job_day"},
+    {"QCupsJobWidget", "Night (18:00 to 05:59)", "print_job_night"},
+    {"QCupsJobWidget", "Second Shift (16:00 to 23:59)", "print_job_second_shift"},
+    {"QCupsJobWidget", "Third Shift (00:00 to 07:59)", "print_job_third_shift"},
+    {"QCupsJobWidget", "Weekend (Saturday to Sunday)", "print_job_weekend"},
+    {"QCupsJobWidget", "Specific Time", "print_job_at_time"},
+    {"QCupsJobWidget", "None", "print_banner_none"},
+    {"QCupsJobWidget", "Standard", "print_banner_standard"},
+    {"QCupsJobWidget", "Unclassified", "print_banner_unclassified"},
+    {"QCupsJobWidget", "Confidential", "print_banner_confidential"},
+    {"QCupsJobWidget", "Classified", "print_banner_classified"},
+    {"QCupsJobWidget", "Secret", "print_banner_secret"},
+    {"QCupsJobWidget", "Top Secret", "print_banner_top_secret"},
 };
 
 // Single characters that are shown as they stand (signs and small digits

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCommandLinkButton>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/application.h"
@@ -240,6 +242,17 @@ TEST(Translator, QtDialogsOfTheProgramShowNoEnglishTextInFrench) {
         QCoreApplication::processEvents();
         collectTexts(&print, shown);
         shown << print.windowTitle();
+        // The printer's properties open as a modal dialog of their own.
+        auto *properties = print.findChild<QPushButton *>(QStringLiteral("properties"));
+        ASSERT_TRUE(properties);
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                collectTexts(dialog, shown);
+                shown << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        properties->click();
         QPageSetupDialog setup(&printer);
         collectTexts(setup.findChild<QWidget *>(QStringLiteral("QPageSetupWidget")) ? setup.findChild<QWidget *>(QStringLiteral("QPageSetupWidget")) : &setup, shown);
     }
@@ -248,7 +261,7 @@ TEST(Translator, QtDialogsOfTheProgramShowNoEnglishTextInFrench) {
     free_string_table(&french);
 
     // The check itself: the dialogs were read.
-    for (const char *expected : {"&Nouveau dossier", "Tout imprimer", "Imprimante"})
+    for (const char *expected : {"&Nouveau dossier", "Tout imprimer", "Imprimante", "Propri\xc3\xa9t\xc3\xa9s de l'imprimante", "Paysage"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected;
     // A text of two letters or more that came back without a French text is
     // English on the screen (digits, signs and single letters read alike).
