@@ -22,6 +22,7 @@
 #include "ui_base/resource_provider.h"
 #include "ui_base/translator.h"
 #include "core/document/core_application.h"
+#include "core/document/string_tables.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"
 #include "core/render/gl_frame.h"
@@ -211,7 +212,13 @@ bool Application::loadLanguage(const QString &stringTableFile) {
     if (!core || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray xml = file.readAll();
-    if (load_ui_strings(core, xml.constData(), xml.size()) != 1)
+    // The core empties the UI table before it reads the new one: a damaged
+    // file is read aside first, so that refusing it keeps the texts in use.
+    StringTable *trial = create_string_table(nullptr, 1024);
+    const bool readable =
+        trial && load_string_table(trial, xml.constData(), xml.size(), STRING_GROUP_STRING) == STRING_TABLE_LOADED;
+    free_string_table(&trial);
+    if (!readable || load_ui_strings(core, xml.constData(), xml.size()) != 1)
         return false;
     const QString name = QFileInfo(stringTableFile).fileName();
     const QString prefix = QStringLiteral("strings_"), suffix = QStringLiteral(".xml");

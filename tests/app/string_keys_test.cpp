@@ -23,7 +23,7 @@ QByteArray fileBytes(const QString &path) {
 // The sources without their comments (a comment may name a call).
 QMap<QString, QString> readSources() {
     QMap<QString, QString> sources;
-    for (const char *folder : {"app", "view", "panels"}) {
+    for (const char *folder : {"app", "view", "panels", "ui_base"}) {
         QDirIterator it(QStringLiteral(SOURCE_DIR "/") + QLatin1String(folder), {"*.cpp", "*.h"}, QDir::Files);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -129,7 +129,7 @@ QMap<QString, QString> keysOfSources(const QMap<QString, QString> &sources) {
         // keys Qt's own texts are mapped onto ({context, text, key}).
         static const QRegularExpression rows[] = {
             QRegularExpression(QStringLiteral("\\{&\\w+Action,\\s*\"\\w+\",\\s*\"(\\w+)\"")),
-            QRegularExpression(QStringLiteral("\\{(?:nullptr|\"Q\\w+\"),\\s*\"[^\"]*\",\\s*\"(\\w+)\"\\}")),
+            QRegularExpression(QStringLiteral("\\{(?:nullptr|\"Q\\w+\"),\\s*\"(?:[^\"\\\\]|\\\\.)*\",\\s*\"(\\w+)\"\\}")),
         };
         for (const QRegularExpression &row : rows) {
             for (auto it = row.globalMatch(text); it.hasNext();) {
@@ -164,7 +164,8 @@ TEST(StringKeys, EveryKeyHandedToTheTranslatorOrABoxHasAnEnglishAndAFrenchText) 
     // The scan itself: keys of each kind of call are found, so that a scan
     // finding nothing cannot pass.
     for (const char *known : {"file_read_error", "file_reason_bad_figure", "confirm_on_close", "file_saveas_title", "rida_file_filter",
-                              "align_bottom_menu", "ok_btn", "invalid_printer_error", "file_new_menu"})
+                              "align_bottom_menu", "ok_btn", "invalid_printer_error", "file_new_menu",
+                              "filedialog_name_refused"})
         EXPECT_TRUE(keys.contains(QLatin1String(known))) << known;
     LoadedTable english("en_US"), french("fr_FR");
     ASSERT_TRUE(english.table);

@@ -271,6 +271,26 @@ TEST(ApplicationResources, DocumentsSaveAlikeInEitherLanguageAndLocale) {
     ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
 }
 
+// A damaged language file is refused and leaves the texts already loaded: the
+// program does not fall back to showing every key.
+TEST(ApplicationResources, ADamagedLanguageFileLeavesTheLoadedTexts) {
+    const QString english = app()->resourcesPath() + QLatin1String("/languages/strings_en_US.xml");
+    ASSERT_TRUE(app()->loadLanguage(english));
+    QFile file(english);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    QTemporaryDir folder;
+    const QString damaged = folder.path() + QLatin1String("/strings_fr_FR.xml");
+    for (const QByteArray &text : {xml.left(xml.size() / 2), QByteArray("<strings><string><id>x</id>"), QByteArray()}) {
+        SCOPED_TRACE(text.size());
+        ASSERT_TRUE(writeTextFile(damaged, text));
+        EXPECT_FALSE(app()->loadLanguage(damaged));
+        EXPECT_EQ(QCoreApplication::translate("Application", "file_open_title"), QString("Open an activity"));
+        EXPECT_EQ(QLocale().name(), QString("en_US"));
+    }
+    ASSERT_TRUE(app()->loadLanguage(english));
+}
+
 TEST(ApplicationResources, EveryKeyTheCodeUsesHasATextInBothTables) {
     // Keys the shell passes through tr() and the keys the core hands over or
     // looks up: tool and page-action names, object kinds, pointer hints.

@@ -1,15 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
 
 #include "app/application.h"
 #include "ui_base/resource_provider.h"
@@ -153,4 +166,107 @@ TEST_F(TableFixture, WidgetTreeTranslatesWholeKeysWithTheSuffixOnly) {
     EXPECT_EQ(tabs->tabText(0), QString("Title"));
     EXPECT_EQ(tabs->tabText(1), QString("ok_btn"));
     EXPECT_EQ(own->text(), QString("title-string"));
+}
+
+namespace {
+// Installed below the translator under test, it is asked only for the texts
+// that translator has none for, and notes them.
+struct MissingTexts : QTranslator {
+    mutable QSet<QString> sources;
+    QString translate(const char *context, const char *sourceText, const char *, int) const override {
+        // Paper names are kept as they are known; key names are not shown in
+        // these dialogs but share words with them ("Forward").
+        if (sourceText && qstrcmp(context, "QPageSize") != 0 && qstrcmp(context, "QShortcut") != 0)
+            sources.insert(QString::fromUtf8(sourceText));
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Every text a person can read in a widget tree: labels, buttons, titles,
+// tabs, list entries, column headers, tool tips and menu entries.
+void collectTexts(QWidget *root, QSet<QString> &texts) {
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        texts << w->toolTip();
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) texts << button->text();
+        if (auto *label = qobject_cast<QLabel *>(w)) texts << label->text();
+        if (auto *group = qobject_cast<QGroupBox *>(w)) texts << group->title();
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        if (auto *header = qobject_cast<QHeaderView *>(w))
+            if (header->model())
+                for (int i = 0; i < header->model()->columnCount(); ++i)
+                    texts << header->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    // Context-menu entries wait as actions until their menu is opened.
+    for (QAction *action : root->findChildren<QAction *>()) texts << action->text() << action->toolTip();
+    texts.remove(QString());
+}
+}  // namespace
+
+// Qt's own file and print dialogs stand where the program asks for a file or
+// prints a page: in French none of their texts may stay in English.
+TEST(Translator, QtDialogsOfTheProgramShowNoEnglishTextInFrench) {
+    QFile file(QLatin1String(APP_SOURCE_DIR "/resources/languages/strings_fr_FR.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    StringTable *french = create_string_table(nullptr, 1024);
+    ASSERT_EQ(load_string_table(french, xml.constData(), xml.size(), STRING_GROUP_STRING), STRING_TABLE_LOADED);
+    MissingTexts missing;
+    Translator translator;
+    ASSERT_TRUE(translator.setResourceProvider(french));
+    QCoreApplication::installTranslator(&missing);
+    QCoreApplication::installTranslator(&translator);  // asked first
+
+    QSet<QString> shown;
+    {
+        QFileDialog open(nullptr, translator.translate("", "file_open_title"), QDir::tempPath(), QStringLiteral("*.rida"));
+        open.setOption(QFileDialog::DontUseNativeDialog);
+        open.show();
+        QCoreApplication::processEvents();
+        collectTexts(&open, shown);
+        QFileDialog folder(nullptr, QString(), QDir::tempPath());
+        folder.setOption(QFileDialog::DontUseNativeDialog);
+        folder.setFileMode(QFileDialog::Directory);
+        folder.setOption(QFileDialog::ShowDirsOnly);
+        folder.show();
+        QCoreApplication::processEvents();
+        collectTexts(&folder, shown);
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        print.show();
+        QCoreApplication::processEvents();
+        collectTexts(&print, shown);
+        shown << print.windowTitle();
+        // The printer's properties open as a modal dialog of their own.
+        auto *properties = print.findChild<QPushButton *>(QStringLiteral("properties"));
+        ASSERT_TRUE(properties);
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                collectTexts(dialog, shown);
+                shown << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        properties->click();
+        QPageSetupDialog setup(&printer);
+        collectTexts(setup.findChild<QWidget *>(QStringLiteral("QPageSetupWidget")) ? setup.findChild<QWidget *>(QStringLiteral("QPageSetupWidget")) : &setup, shown);
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&missing);
+    free_string_table(&french);
+
+    // The check itself: the dialogs were read.
+    for (const char *expected : {"&Nouveau dossier", "Tout imprimer", "Imprimante", "Propri\xc3\xa9t\xc3\xa9s de l'imprimante", "Paysage"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected;
+    // A text of two letters or more that came back without a French text is
+    // English on the screen (digits, signs and single letters read alike).
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
+    for (const QString &text : missing.sources)
+        if (shown.contains(text) && text.contains(word))
+            ADD_FAILURE() << "shown in English: " << text.toStdString();
 }
