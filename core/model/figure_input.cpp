@@ -52,14 +52,22 @@ int figure_pointer_move(Figure *figure, int pixel_x, int pixel_y, int modifiers)
     if (!figure) return 0;
     // Under the player restrictions what a press drags stays on the page: a
     // token or point taken past its edge would be out of the pupil's reach.
-    if (figure->modes.player_restrictions && figure->pointer.pressed && !is_clicked_part(figure->drag.widget_part) &&
-        figure->width > 0 && figure->height > 0) {
+    const int keep_on_page = figure->modes.player_restrictions && figure->pointer.pressed &&
+                             !is_clicked_part(figure->drag.widget_part) && figure->width > 0 && figure->height > 0;
+    if (keep_on_page) {
         pixel_x = clamp_pixel(pixel_x, figure->width);
         pixel_y = clamp_pixel(pixel_y, figure->height);
     }
     int x = 0;
     int y = 0;
     if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) return 0;
+    // The turned page leaves part of the view to the ground beyond its edges,
+    // where nothing is drawn: the pointer's place on the page is held to the
+    // page too.
+    if (keep_on_page) {
+        x = clamp_pixel(x, figure->width);
+        y = clamp_pixel(y, figure->height);
+    }
     return get_figure_tool_hooks()->pointer_engine_move(figure, modifiers, x, y);
 }
 

@@ -1250,3 +1250,56 @@ TEST_F(DocumentInputTest, ACutTakesTheTokensOfTheContainersItCopies) {
     EXPECT_EQ(0, cut_selection(document)) << "what is not copied is not deleted";
     EXPECT_EQ(count, figure->objects->count);
 }
+
+// With the page turned the view shows ground beyond the page's far edge: the
+// page seen at a low angle leaves the top of the view to the background. A
+// player drag that keeps only the pointer inside the view still carries the
+// point there, off the page where nothing of it is drawn. It stops at the
+// page's edge instead; the creator still lets it go beyond.
+TEST_F(DocumentInputTest, APlayerDragInTheTurnedViewKeepsToThePage) {
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    const double half_width = 400 / (figure->pixels_per_cm_x * figure->zoom);
+    const double half_height = 300 / (figure->pixels_per_cm_y * figure->zoom);
+    struct Case {
+        int restricted;
+        double elevation, azimuth;
+        int to_x, to_y;
+    };
+    const Case cases[] = {{1, 20, 0, 400, 10},   {1, 20, 0, 60, 40},     {1, 35, 30, 780, 20},
+                          {1, 20, 0, 400, -300}, {0, 20, 0, 400, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.restricted << " elevation " << c.elevation << " azimuth "
+                                        << c.azimuth << " to " << c.to_x << "," << c.to_y);
+        compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, c.elevation, c.azimuth, 1, 1);
+        set_document_player_restrictions(document, c.restricted);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, 400, 300);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+        document_pointer_release(document, 1, 0, 400, 300);
+        FigureObject *point = figure->objects->last;
+        ASSERT_NE(nullptr, point);
+        ASSERT_EQ(KIND_POINT_FREE, point->kind);
+        Point2D start = {0, 0};
+        ASSERT_EQ(1, read_point_position(point, &start));
+        ASSERT_LT(fabs(start.x), 0.5);
+        ASSERT_LT(fabs(start.y), 0.5);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, 400, 300);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+        for (int step = 1; step <= 10; ++step)
+            document_pointer_move(document, 1, 0, 400 + (c.to_x - 400) * step / 10, 300 + (c.to_y - 300) * step / 10);
+        document_pointer_release(document, 1, 0, c.to_x, c.to_y);
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, read_point_position(point, &at));
+        // The point left the centre: the drag happened.
+        EXPECT_GT(hypot(at.x - start.x, at.y - start.y), 3.0);
+        const double slack = 2 / figure->pixels_per_cm_x;
+        const bool on_page = fabs(at.x) <= half_width + slack && fabs(at.y) <= half_height + slack;
+        EXPECT_EQ(c.restricted != 0, on_page) << "at " << at.x << ", " << at.y;
+        start_again();
+        set_figure_size(figure, 800, 600);
+        set_figure_origin(figure, 400, 300);
+    }
+    set_document_player_restrictions(document, 0);
+}
