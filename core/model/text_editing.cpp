@@ -273,11 +273,46 @@ static int evaluate_action_filter(FigureObject *object, void *unused) {
     return object && object->kind == KIND_ACTION ? 1 : 0;
 }
 
+// 1 when the text's content holds a live reference under the slot.
+static int shows_link_slot(const RichText *content, int slot) {
+    for (const TextRun *run = content->runs; run; run = run->next) {
+        int flag = 0, ref_slot = 0;
+        if (read_object_ref_run(run, &flag, &ref_slot) && flag == 0 && ref_slot == slot) return 1;
+    }
+    return 0;
+}
+
+// A reference erased from a text, or typed over in a number's label, leaves
+// its link behind, and the link would still select the number with the
+// label and delete it, with all built on it, when the label goes. The
+// links follow what the stored text shows once its edit ends (not at a
+// commit: the editor's own undo may bring a reference back until then). An
+// emptied text keeps them: they name the numbers that go with it. A label's
+// link to what it labels is part of it and stays.
+static void drop_unshown_links(FigureObject *text) {
+    if (text->link_count == 0 || (text->kind != KIND_TEXT_FREE && text->kind != KIND_TEXT_GLUE)) return;
+    const TextData *data = get_text_data(text);
+    if (!data || !data->markup || !*data->markup) return;
+    RichText *content = create_rich_text();
+    if (!content) return;
+    const char *shown = parse_rich_text_markup(content, data->markup) ? get_rich_text_string(content) : nullptr;
+    for (int i = 0; shown && *shown && i < text->link_count;) {
+        FigureObject *target = text->links[i].target;
+        int is_reference = target && (get_number_data(target) || target->kind == KIND_EXPRESSION);
+        if (!is_reference || find_parent_index(text, target) >= 0 || shows_link_slot(content, text->links[i].slot) ||
+            remove_object_link(text, target) != 1)
+            ++i;
+    }
+    free_rich_text(content);
+}
+
 int end_text_edit(Figure *figure) {
     if (!figure) return 0;
     clear_text_edit_marks(figure);
     FigureObject *text = figure->edited_text;
     if (!text) return 1;
+    // Before the editor closes: the host ends the edit's undo step there.
+    drop_unshown_links(text);
     int empty = 0;
     int result = close_text_editor(text, &empty, figure);
     figure->edited_text = nullptr;

@@ -33,6 +33,7 @@ struct RecordingEditor {
     std::vector<std::string> calls;
     std::string opened_with;
     std::string edited;
+    bool edited_is_markup = false;  // hand `edited` back with its runs
     std::string inserted;
     TextEditNotifier *notifier = nullptr;  // held from begin to end, as a host does
 };
@@ -67,7 +68,10 @@ void record_end(TextEditorCallbacks *table) {
 }
 void record_store(TextEditorCallbacks *table, RichText *text) {
     editor_of(table)->calls.push_back("store");
-    set_rich_text_string(text, editor_of(table)->edited.c_str());
+    if (editor_of(table)->edited_is_markup)
+        parse_rich_text_markup(text, editor_of(table)->edited.c_str());
+    else
+        set_rich_text_string(text, editor_of(table)->edited.c_str());
 }
 
 struct Notices {
@@ -273,6 +277,59 @@ TEST_F(TextEditing, ReferencesGoOnlyIntoTextsThatTakeThem) {
     EXPECT_EQ(editor.inserted, "<REF ref=\"" + std::to_string(slot) + "\">-</REF>");
     ASSERT_EQ(begin_text_edit(figure, label), 1);
     EXPECT_EQ(insert_text_reference(figure, n), 0);   // a label of a point
+}
+
+// A text keeps links only to what it shows once its edit ends: a reference
+// erased in the editor, or inserted into a number's label (which then shows
+// its number alone), leaves no link behind that would select the measure
+// with the text and delete it, and what is built on it, when the text goes.
+TEST_F(TextEditing, AnEditEndsWithLinksOnlyToWhatTheTextShows) {
+    const struct {
+        const char *name;
+        bool label;            // a label of a number, else a free text
+        const char *handed_back;  // markup; %d: the inserted reference's slot
+        bool linked;
+    } cases[] = {
+        {"kept in a free text", false, "<FONT face=\"Arial\" size=\"18\">a <REF ref=\"%d\">-</REF></FONT>", true},
+        {"erased from a free text", false, "<FONT face=\"Arial\" size=\"18\">a </FONT>", false},
+        {"inserted into a label", true, "5", false},
+    };
+    int id = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *p = with_id(make_test_point(figure->objects, 0, 0), id++);
+        FigureObject *m = measure(id++, p);
+        FigureObject *user = with_id(make_test_object(figure->objects, KIND_NUMBER_BUILT, {m}), id++);
+        FigureObject *n = number(id++);
+        FigureObject *t = c.label
+                              ? text(KIND_TEXT_GLUE, id++, "<FONT face=\"Arial\" size=\"18\"><REF ref=\"1\">-</REF></FONT>", {n})
+                              : text(KIND_TEXT_FREE, id++, "<FONT face=\"Arial\" size=\"18\">a</FONT>");
+        if (c.label) link(t, n);
+        ASSERT_EQ(begin_text_edit(figure, t), 1);
+        ASSERT_EQ(insert_text_reference(figure, m), 1);
+        int slot = 0;
+        ASSERT_EQ(get_link_slot(t, m, &slot), 1);
+        char handed_back[128];
+        snprintf(handed_back, sizeof handed_back, c.handed_back, slot);
+        editor.edited = handed_back;
+        editor.edited_is_markup = !c.label;
+        ASSERT_EQ(commit_text_edit(figure), 1);
+        EXPECT_EQ(get_link_slot(t, m, &slot), 1) << "the editor's undo may still bring it back";
+        ASSERT_EQ(end_text_edit(figure), 1);
+        EXPECT_EQ(get_link_slot(t, m, &slot), c.linked ? 1 : 0);
+        EXPECT_EQ(get_back_link_count(m), c.linked ? 1 : 0);
+        if (c.label) EXPECT_EQ(find_link_target(t, 1), n) << "the label still shows its number";
+        set_object_selected(figure, t, 1);
+        EXPECT_EQ(is_object_selected(figure, m), c.linked && c.label);
+        if (c.label) {
+            ASSERT_EQ(delete_selected_objects(figure), 1);
+            EXPECT_EQ(find(t->id), nullptr);
+            EXPECT_NE(find(m->id), nullptr);
+            EXPECT_NE(find(user->id), nullptr);
+        }
+        clear_figure(figure);
+    }
+    editor.edited_is_markup = false;
 }
 
 TEST_F(TextEditing, PasteSourceIsANumberWithItsSelectedLabel) {

@@ -47,6 +47,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/model/text_editing.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_accessors.h"
 #include "core/base/number_value.h"
 #include "core/document/document_settings.h"
@@ -526,6 +527,60 @@ TEST(TextEditing, GluedNumberTypedAndInsertedIntoAText) {
     for (FigureObject *text : textsOf(w.window))
         if (markupOf(text).contains(QStringLiteral("n = "))) markup = markupOf(text);
     EXPECT_TRUE(markup.contains(QStringLiteral("<REF"))) << markup.toStdString();
+}
+
+// A reference erased in the editor takes its link with it when the edit
+// ends, inside the edit's step: undo brings reference and link back, redo
+// takes both again. A left-over link would select the number with the text
+// and take it along when the text is deleted.
+TEST(TextEditing, AnErasedReferenceLeavesNoLinkAndUndoBringsItBack) {
+    EditWindow w;
+    CoreDocument *core = w.document->coreDocument();
+    w.document->setTool(QStringLiteral("free_number_tool"), true);
+    clickPage(w.view, 400, 350);
+    FigureObject *number = firstNumber(w.window);
+    ASSERT_NE(number, nullptr);
+    if (w.editor->isVisible()) {
+        QTest::keyClicks(w.editor, QStringLiteral("12"));
+        QTest::keyClick(w.editor, Qt::Key_Return);
+    }
+
+    w.openNewText(150, 150);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("n = "));
+    clickPage(w.view, 400, 350);
+    w.document->setPointerTool();
+    FigureObject *text = nullptr;
+    for (FigureObject *t : textsOf(w.window))
+        if (markupOf(t).contains(QStringLiteral("n = "))) text = t;
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(markupOf(text).contains(QStringLiteral("<REF"))) << markupOf(text).toStdString();
+    ASSERT_EQ(get_link_count(text), 1);
+    const QString withReference = markupOf(text);
+    w.view->repaint();
+
+    ASSERT_EQ(1, begin_text_edit(figureOf(w.window), text));
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClick(w.editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w.editor, Qt::Key_Backspace);
+    w.document->setPointerTool();
+    ASSERT_FALSE(markupOf(text).contains(QStringLiteral("<REF"))) << markupOf(text).toStdString();
+    EXPECT_EQ(get_link_count(text), 0);
+    EXPECT_EQ(get_back_link_count(number), 1) << "its own label's link only";
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    text = nullptr;
+    for (FigureObject *t : textsOf(w.window))
+        if (markupOf(t).contains(QStringLiteral("n = "))) text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(markupOf(text), withReference);
+    EXPECT_EQ(get_link_count(text), 1) << "undo brings the link back with the reference";
+    ASSERT_EQ(1, redo_document(core));
+    for (FigureObject *t : textsOf(w.window))
+        if (markupOf(t).contains(QStringLiteral("n = "))) text = t;
+    EXPECT_FALSE(markupOf(text).contains(QStringLiteral("<REF")));
+    EXPECT_EQ(get_link_count(text), 0);
 }
 
 TEST(TextEditing, AttributesPanelLeavesColoursAndTextsToTheEditor) {
