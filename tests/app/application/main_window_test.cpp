@@ -371,6 +371,32 @@ TEST(MainWindow, CreatorWindowIsNeverShorterThanTheMinimum) {
     EXPECT_GE(window.height(), 263);
 }
 
+// Showing the side panels widens a window that has no room beside its page;
+// hiding them gives the width back: the window ends as wide as it was, how
+// much room the page left beside it (none, some) whatever. Each show and hide
+// used to leave the window wider (or narrower) by that room.
+TEST(MainWindow, SidePanelsShownAndHiddenLeaveTheWindowItsWidth) {
+    MainWindow window(CREATOR, QString());
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int start = window.width();
+    for (int extra : {-80, 0, 40}) {
+        SCOPED_TRACE(extra);
+        window.resize(start + extra, window.height());
+        QCoreApplication::processEvents();
+        const int before = window.width();
+        window.toggleAttributesView();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.attributesDock()->isVisible());
+        ASSERT_GT(window.width(), before) << "no room beside the page: the window is widened for the panels";
+        window.toggleAttributesView();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window.attributesDock()->isVisible());
+        EXPECT_EQ(window.width(), before);
+    }
+}
+
 TEST(MainWindow, DropOfADocumentOpensOnlyTheDocument) {
     QTemporaryDir folder;
     const QString media = folder.filePath(QStringLiteral("picture.png"));
