@@ -229,6 +229,33 @@ TEST(DorvoToolbar, ChoosingTheCheckedToolAgainSelectsItAgainAndReturnOnAGroup) {
     for (QMenu *open : tools->menus()) open->hide();
 }
 
+// The button held on an item until its menu opens, then let go over the
+// group's checked tool: the menu takes no choice from that release, and the
+// tool stays the group's one. It used to be unchecked all the same, leaving
+// the group without a tool: a short click on the item then did nothing.
+TEST(DorvoToolbar, AHeldButtonLetGoOverTheCheckedToolKeepsTheGroupsTool) {
+    ShownWindow shown;
+    DorvoToolbar *tools = shown.tools();
+    Document *document = shown.document();
+    ASSERT_TRUE(holdItem(tools, 2));
+    QMenu *menu = tools->menus().at(2);
+    QAction *compass = groupAction(tools, 2, QStringLiteral("circle_and_compass_tool"));
+    ASSERT_NE(compass, nullptr);
+    ASSERT_TRUE(compass->isChecked());
+    QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(compass).center());
+    EXPECT_TRUE(compass->isChecked());
+    menu->hide();
+    EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    document->setPointerTool();
+    clickItem(tools, 2);
+    EXPECT_EQ(currentTool(document), find_tool_id("circle_and_compass_tool"));
+    // A click in the menu on the checked tool still selects it again.
+    document->setPointerTool();
+    ASSERT_TRUE(chooseFromMenu(tools, 2, QStringLiteral("circle_and_compass_tool")));
+    EXPECT_EQ(currentTool(document), find_tool_id("circle_and_compass_tool"));
+    EXPECT_TRUE(compass->isChecked());
+}
+
 // Hovering a tool in an open menu previews it on the item; leaving the menu
 // puts the group's own picture back, even though the tool did not change.
 TEST(DorvoToolbar, LeavingAMenuRestoresTheItemPicture) {
