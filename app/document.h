@@ -293,6 +293,7 @@ protected:
 
 private:
     void configureCore(bool reloaded);
+    int undoSteps();
     bool dispatchIfDone(int result);
     void pauseAnimation();
     void resumeAnimation();
@@ -326,6 +327,8 @@ private:
     uint32_t carriedChanges = 0;
     // The modified state the last documentChanged() told the window about.
     bool signalledModified = false;
+    // And what undo and redo could do then (undoSteps).
+    int signalledUndoSteps = 0;
     int flags;
     CoreDocument *core = nullptr;
     bool untitled = true;

@@ -46,6 +46,9 @@ void Document::setActive(bool a) {
     active = a;
 }
 
+// What undo and redo can do now, one bit each.
+int Document::undoSteps() { return (canUndo() ? 1 : 0) | (canRedo() ? 2 : 0); }
+
 void Document::processChanges() {
     uint32_t c = take_document_changes(core);
     if (c & CHANGE_PAGES) stopAllSounds();
@@ -96,10 +99,14 @@ void Document::processChanges() {
             Q_EMIT documentChanged();
         }
         signalledModified = is_document_modified(core) == 1;
-    } else if ((is_document_modified(core) == 1) != signalledModified) {
+        signalledUndoSteps = undoSteps();
+    } else if ((is_document_modified(core) == 1) != signalledModified || undoSteps() != signalledUndoSteps) {
         // A document setting (properties, score, settings dialog) changes no
-        // page content, yet the window's modified mark must follow it now.
-        signalledModified = !signalledModified;
+        // page content, yet the window's modified mark must follow it now;
+        // so must the undo and redo buttons after an undo step that changes
+        // no content (a page moved, a page's style palette).
+        signalledModified = is_document_modified(core) == 1;
+        signalledUndoSteps = undoSteps();
         Q_EMIT documentChanged();
     }
     if (c & CHANGE_TOOLS) Q_EMIT toolsChanged();

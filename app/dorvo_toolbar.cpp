@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
 #include <QTimerEvent>
 
@@ -37,11 +38,15 @@ DorvoMenu::DorvoMenu(QWidget *parent) : QMenu(parent) {}
 void DorvoMenu::mousePressEvent(QMouseEvent *event) { QMenu::mousePressEvent(event); }
 
 // Choosing the group's already checked tool must trigger it again: the
-// exclusive group would otherwise keep it as it is.
+// exclusive group would otherwise keep it as it is. A release the menu takes
+// no choice from (the button held on the bar until the menu opened) leaves
+// the tool checked, or the group would be left without one.
 void DorvoMenu::mouseReleaseEvent(QMouseEvent *event) {
-    QAction *action = actionAt(event->pos());
-    if (action && action->isChecked()) action->setChecked(false);
+    QPointer<QAction> action = actionAt(event->pos());
+    const bool wasChecked = action && action->isChecked();
+    if (wasChecked) action->setChecked(false);
     QMenu::mouseReleaseEvent(event);
+    if (wasChecked && action && !action->isChecked()) action->setChecked(true);
 }
 
 void DorvoMenu::keyPressEvent(QKeyEvent *event) {

@@ -611,12 +611,11 @@ void MainWindow::toggleAttributesView() {
         view->pageSizeInPixels(&pageWidth, &pageHeight);
         view->margins(&left, &right, &top, &bottom);
         const double free = view->width() - (pageWidth * view->zoom() + left + right);
-        if (free < dockWidth) {
-            const int amount = dockWidth - int(free);
-            if (x() + frameGeometry().width() + amount <= availableGeometry().width()) {
-                resize(width() + amount, height());
-                widenedForPanels = true;
-            }
+        // Widened by the panels' width, which hiding them takes back: any
+        // other amount would leave the window wider or narrower each time.
+        if (free < dockWidth && x() + frameGeometry().width() + dockWidth <= availableGeometry().width()) {
+            resize(width() + dockWidth, height());
+            widenedForPanels = true;
         }
         tabButton->setState(true);
         attributesDockWidget->show();

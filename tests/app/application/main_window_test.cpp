@@ -24,8 +24,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <QRandomGenerator>
+#include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 #include "tests/support/recorded_prompts.h"
 #include "app/application.h"
@@ -33,6 +36,9 @@
 #include "app/application_services.h"
 #include "app/document.h"
 #include "app/document_dialogs.h"
+#include "app/dorvo_toolbar.h"
+#include "ui_base/action_parameters.h"
+#include "app/express_toolbar.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
 #include "panels/action_dialog.h"
@@ -369,6 +375,32 @@ TEST(MainWindow, CreatorWindowIsNeverShorterThanTheMinimum) {
     ASSERT_TRUE(window.document()->setPageSize(1, 1));
     window.adjustWindowSize();
     EXPECT_GE(window.height(), 263);
+}
+
+// Showing the side panels widens a window that has no room beside its page;
+// hiding them gives the width back: the window ends as wide as it was, how
+// much room the page left beside it (none, some) whatever. Each show and hide
+// used to leave the window wider (or narrower) by that room.
+TEST(MainWindow, SidePanelsShownAndHiddenLeaveTheWindowItsWidth) {
+    MainWindow window(CREATOR, QString());
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int start = window.width();
+    for (int extra : {-80, 0, 40}) {
+        SCOPED_TRACE(extra);
+        window.resize(start + extra, window.height());
+        QCoreApplication::processEvents();
+        const int before = window.width();
+        window.toggleAttributesView();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.attributesDock()->isVisible());
+        ASSERT_GT(window.width(), before) << "no room beside the page: the window is widened for the panels";
+        window.toggleAttributesView();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window.attributesDock()->isVisible());
+        EXPECT_EQ(window.width(), before);
+    }
 }
 
 TEST(MainWindow, DropOfADocumentOpensOnlyTheDocument) {
@@ -1252,4 +1284,147 @@ TEST(MainWindow, PlayerViewFollowsTheSizeOfANewPage) {
         ASSERT_GE(view->parentWidget()->height(), hint.height());
         EXPECT_EQ(hint, view->size());
     }
+}
+
+// Random runs over a creator window: constructions, undo and redo from the
+// express tool bar, lock, animation, the edit-buttons mode, pages, the
+// background, the style palette and calculator buttons, saves. After each
+// step the window's marks, buttons and bars say what the document is.
+TEST(MainWindow, RandomRunsKeepTheBarsAndMarksInStepWithTheDocument) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (quint32 seed = 31300100u; seed < 31300110u; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        auto *window = new MainWindow(CREATOR, QString());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        Document *document = window->document();
+        ExpressToolbar *express = window->expressToolbar();
+        QToolButton *backgroundButton = nullptr, *paletteButton = nullptr, *calculatorButton = nullptr;
+        for (QToolButton *button : window->statusBar()->findChildren<QToolButton *>()) {
+            if (button->toolTip() == MainWindow::tr("background_edit")) backgroundButton = button;
+            if (button->objectName() == QLatin1String("on") || button->objectName() == QLatin1String("off"))
+                paletteButton = button;
+            if (button->text() == QLatin1String("Alg") || button->text() == QLatin1String("Num"))
+                calculatorButton = button;
+        }
+        ASSERT_TRUE(backgroundButton && paletteButton && calculatorButton);
+        const QString file = folder.filePath(QStringLiteral("run%1.rida").arg(seed));
+        for (int step = 0; step < 60; ++step) {
+            CoreDocument *core = document->coreDocument();
+            const int op = random.bounded(20);
+            SCOPED_TRACE(QStringLiteral("step %1 op %2").arg(step).arg(op).toStdString());
+            switch (op) {
+            case 0:
+            case 1:
+                buildPoint(document, 40 + random.bounded(400), 40 + random.bounded(300));
+                document->setPointerTool();
+                break;
+            case 2: express->undoAction()->trigger(); break;
+            case 3: express->redoAction()->trigger(); break;
+            case 4: express->lockAction()->trigger(); break;
+            case 5: express->animateAction()->trigger(); break;
+            case 6: window->editButtonsAction()->trigger(); break;
+            case 7: document->setPointerTool(); break;
+            case 8: document->insertPage(); break;
+            case 9: document->gotoNextPage(); break;
+            case 10: document->gotoPreviousPage(); break;
+            case 11:
+                if (backgroundButton->isEnabled()) backgroundButton->click();
+                break;
+            case 12: paletteButton->click(); break;
+            case 13: calculatorButton->click(); break;
+            case 14: ASSERT_TRUE(document->writeFile(&file, nullptr)); break;
+            case 15:
+                if (has_several_pages(core) == 1) document->removePage();
+                break;
+            case 16: {
+                // A tool from the bar, then a click on the page: in the
+                // edit-buttons mode, a button placed.
+                DorvoToolbar *tools = window->toolsToolbar();
+                const int group = random.bounded(tools->menus().size());
+                QTest::mouseClick(tools, Qt::LeftButton, Qt::NoModifier,
+                                  tools->actionGeometry(tools->menus().at(group)->menuAction()).topLeft() + QPoint(8, 8));
+                const int x = 40 + random.bounded(400), y = 40 + random.bounded(300);
+                document->mouseMove(0, x, y);
+                document->mousePress(0, x, y);
+                document->mouseRelease(0, x, y);
+                break;
+            }
+            case 17: document->duplicatePage(); break;
+            case 18: document->movePageLeft(); break;
+            default: document->movePageRight(); break;
+            }
+            QCoreApplication::processEvents();
+            core = document->coreDocument();
+            EXPECT_EQ(window->isWindowModified(), is_document_modified(core) == 1);
+            EXPECT_EQ(window->editButtonsAction()->isChecked(), document->isEditButtonsMode());
+            EXPECT_EQ(window->editButtonsSeparator()->isVisible(), document->isEditButtonsMode());
+            EXPECT_EQ(window->actionsToolbar()->menus().isEmpty(), !document->isEditButtonsMode());
+            EXPECT_EQ(window->statusBar()->currentMessage().isEmpty(), !document->isEditButtonsMode());
+            EXPECT_EQ(express->undoAction()->isEnabled(), window->menuHandler()->canUndo());
+            EXPECT_EQ(express->redoAction()->isEnabled(), window->menuHandler()->canRedo());
+            EXPECT_EQ(express->lockAction()->data().toBool(), document->isLocked());
+            EXPECT_EQ(express->animateAction()->data().toBool(), document->isAnimated());
+            EXPECT_EQ(backgroundButton->isEnabled(), page_has_background(core) == 1);
+            EXPECT_EQ(backgroundButton->isChecked(), is_background_editing(core) == 1);
+            EXPECT_EQ(paletteButton->objectName() == QLatin1String("on"), get_page_style_palette(core) == 1);
+            EXPECT_EQ(calculatorButton->text() == QLatin1String("Alg"), get_page_calc_values_mode(core) == 0);
+            if (HasFailure()) break;
+        }
+        mark_document_saved(document->coreDocument());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (HasFailure()) break;
+    }
+}
+
+// An undoable change of the page that changes no content (a page moved, its
+// style palette, a view lock) clears the redo steps: the express tool bar's
+// Undo and Redo follow at once. Redo stayed enabled with nothing to redo in
+// a document already marked modified, and did nothing when clicked. While
+// objects are being chosen for a script, neither is enabled.
+TEST(ExpressToolbarUndo, UndoAndRedoFollowPageChangesThatLeaveNoContentChange) {
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> change;
+    };
+    const Case cases[] = {
+        {"page moved right", [](MainWindow *w) { w->document()->movePageRight(); }},
+        {"page moved left", [](MainWindow *w) { w->document()->movePageLeft(); }},
+        {"style palette", [](MainWindow *w) { w->toggleHasStylePalette(); }},
+        {"elevation locked", [](MainWindow *w) { w->document()->setElevationLocked(true); }},
+        {"azimuth locked", [](MainWindow *w) { w->document()->setAzimuthLocked(true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        Document *document = window.document();
+        ExpressToolbar *express = window.expressToolbar();
+        ASSERT_EQ(set_current_page(document->coreDocument(), 2, 0), 1);
+        buildPoint(document, 100, 100);
+        buildPoint(document, 150, 100);
+        document->setPointerTool();
+        express->undoAction()->trigger();
+        ASSERT_TRUE(express->redoAction()->isEnabled());
+        ASSERT_EQ(is_document_modified(document->coreDocument()), 1);
+        c.change(&window);
+        ASSERT_FALSE(document->canRedo()) << "the change is an undo step";
+        EXPECT_FALSE(express->redoAction()->isEnabled());
+        EXPECT_TRUE(express->undoAction()->isEnabled());
+        mark_document_saved(document->coreDocument());
+    }
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    buildPoint(document, 100, 100);
+    document->setPointerTool();
+    ASSERT_TRUE(window.expressToolbar()->undoAction()->isEnabled());
+    document->setChooseTool(CommandType(QStringLiteral("hide_objects")));
+    ASSERT_TRUE(document->isChooseTool());
+    EXPECT_FALSE(window.expressToolbar()->undoAction()->isEnabled());
+    document->setPointerTool();
+    EXPECT_TRUE(window.expressToolbar()->undoAction()->isEnabled());
+    mark_document_saved(document->coreDocument());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStyleOptionMenuItem>
 #include <QTest>
@@ -229,6 +230,33 @@ TEST(DorvoToolbar, ChoosingTheCheckedToolAgainSelectsItAgainAndReturnOnAGroup) {
     for (QMenu *open : tools->menus()) open->hide();
 }
 
+// The button held on an item until its menu opens, then let go over the
+// group's checked tool: the menu takes no choice from that release, and the
+// tool stays the group's one. It used to be unchecked all the same, leaving
+// the group without a tool: a short click on the item then did nothing.
+TEST(DorvoToolbar, AHeldButtonLetGoOverTheCheckedToolKeepsTheGroupsTool) {
+    ShownWindow shown;
+    DorvoToolbar *tools = shown.tools();
+    Document *document = shown.document();
+    ASSERT_TRUE(holdItem(tools, 2));
+    QMenu *menu = tools->menus().at(2);
+    QAction *compass = groupAction(tools, 2, QStringLiteral("circle_and_compass_tool"));
+    ASSERT_NE(compass, nullptr);
+    ASSERT_TRUE(compass->isChecked());
+    QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(compass).center());
+    EXPECT_TRUE(compass->isChecked());
+    menu->hide();
+    EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    document->setPointerTool();
+    clickItem(tools, 2);
+    EXPECT_EQ(currentTool(document), find_tool_id("circle_and_compass_tool"));
+    // A click in the menu on the checked tool still selects it again.
+    document->setPointerTool();
+    ASSERT_TRUE(chooseFromMenu(tools, 2, QStringLiteral("circle_and_compass_tool")));
+    EXPECT_EQ(currentTool(document), find_tool_id("circle_and_compass_tool"));
+    EXPECT_TRUE(compass->isChecked());
+}
+
 // Hovering a tool in an open menu previews it on the item; leaving the menu
 // puts the group's own picture back, even though the tool did not change.
 TEST(DorvoToolbar, LeavingAMenuRestoresTheItemPicture) {
@@ -323,4 +351,98 @@ TEST(DorvoToolbar, ScreenshotWithAGroupMenuOpen) {
     menu->setActiveAction(groupAction(tools, 2, QStringLiteral("triangle_tool")));
     saveScreen(shown.window.frameGeometry().united(menu->geometry()), QStringLiteral("toolbar_menu_open.png"), true);
     menu->hide();
+}
+
+// Random runs of clicks, held buttons let go anywhere, choices by click and
+// by Return, menus closed with Escape, and tools chosen elsewhere (a script,
+// the pointer): every group keeps one checked tool, the group of the current
+// tool alone is drawn as current, and each item shows its checked tool.
+TEST(DorvoToolbar, RandomPointerAndKeyRunsKeepOneToolPerGroupAndShowTheCurrentOne) {
+    for (quint32 seed : {31300000u, 31300001u, 31300002u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        ShownWindow shown;
+        DorvoToolbar *tools = shown.tools();
+        Document *document = shown.document();
+        auto pickAction = [&](int group) -> QAction * {
+            QList<QAction *> entries;
+            for (QAction *action : tools->groups().at(group)->actions())
+                if (!action->isSeparator()) entries << action;
+            return entries.isEmpty() ? nullptr : entries.at(random.bounded(entries.size()));
+        };
+        for (int step = 0; step < 24; ++step) {
+            const int group = random.bounded(tools->menus().size());
+            QMenu *menu = tools->menus().at(group);
+            const bool several = tools->groups().at(group)->actions().size() > 1;
+            const int op = random.bounded(7);
+            SCOPED_TRACE(QStringLiteral("step %1 op %2 group %3").arg(step).arg(op).arg(group).toStdString());
+            QAction *action = pickAction(group);
+            ASSERT_NE(action, nullptr);
+            switch (op) {
+            case 0:
+                clickItem(tools, group);
+                break;
+            case 1:
+            case 2:
+            case 3:
+                if (!several) break;
+                ASSERT_TRUE(holdItem(tools, group));
+                if (op == 1) {
+                    QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                } else if (op == 2) {
+                    QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                    QTest::keyClick(menu, Qt::Key_Escape);
+                } else {
+                    QTest::mouseRelease(tools, Qt::LeftButton, Qt::NoModifier, itemPoint(tools, group));
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+                ASSERT_TRUE(waitFor([menu] { return !menu->isVisible(); }));
+                if (op != 2) EXPECT_EQ(currentTool(document), static_cast<ToolBarAction *>(action)->toolId());
+                break;
+            case 4:
+                document->setPointerTool();
+                break;
+            case 5:
+                document->setTool(action->objectName(), true);
+                break;
+            default:
+                if (!several) break;
+                QTest::mousePress(tools, Qt::LeftButton, Qt::NoModifier, cornerPoint(tools, group));
+                ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
+                QTest::mouseRelease(tools, Qt::LeftButton, Qt::NoModifier, cornerPoint(tools, group));
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                ASSERT_TRUE(waitFor([menu] { return !menu->isVisible(); }));
+                EXPECT_EQ(currentTool(document), static_cast<ToolBarAction *>(action)->toolId());
+                break;
+            }
+            if (op == 0) {
+                // A short click selects the group's checked tool.
+                QAction *checked = tools->groups().at(group)->checkedAction();
+                ASSERT_NE(checked, nullptr);
+                EXPECT_EQ(currentTool(document), static_cast<ToolBarAction *>(checked)->toolId());
+            }
+            const int current = currentTool(document);
+            for (int g = 0; g < tools->groups().size(); ++g) {
+                int checkedCount = 0;
+                bool holds = false;
+                ToolBarAction *checked = nullptr;
+                for (QAction *entry : tools->groups().at(g)->actions()) {
+                    if (entry->isSeparator()) continue;
+                    auto *tool = static_cast<ToolBarAction *>(entry);
+                    if (tool->isChecked()) {
+                        ++checkedCount;
+                        checked = tool;
+                    }
+                    if (tool->toolId() == current) holds = true;
+                }
+                ASSERT_EQ(checkedCount, 1) << "group " << g;
+                EXPECT_EQ(tools->menus().at(g)->holdsCurrentTool(), holds) << "group " << g;
+                if (holds) EXPECT_EQ(checked->toolId(), current) << "group " << g;
+                EXPECT_EQ(iconImage(tools->menus().at(g)->icon()), pixmapImage(checked->pixmap())) << "group " << g;
+            }
+        }
+        for (QMenu *open : tools->menus()) open->hide();
+    }
 }
