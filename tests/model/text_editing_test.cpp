@@ -318,7 +318,9 @@ TEST_F(TextEditing, AnEditEndsWithLinksOnlyToWhatTheTextShows) {
         ASSERT_EQ(end_text_edit(figure), 1);
         EXPECT_EQ(get_link_slot(t, m, &slot), c.linked ? 1 : 0);
         EXPECT_EQ(get_back_link_count(m), c.linked ? 1 : 0);
-        if (c.label) EXPECT_EQ(find_link_target(t, 1), n) << "the label still shows its number";
+        if (c.label) {
+            EXPECT_EQ(find_link_target(t, 1), n) << "the label still shows its number";
+        }
         set_object_selected(figure, t, 1);
         EXPECT_EQ(is_object_selected(figure, m), c.linked && c.label);
         if (c.label) {

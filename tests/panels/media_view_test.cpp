@@ -657,9 +657,13 @@ TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
             for (FigureObject *o = p.core()->figure->objects->first; o; o = o->next) {
                 if (is_tool_made(o)) continue;
                 const MediaData *image = get_media_object_data(o);
-                if (image && image->file_name) ASSERT_EQ(1, get_media_type(p.core(), image->file_name));
+                if (image && image->file_name) {
+                    ASSERT_EQ(1, get_media_type(p.core(), image->file_name));
+                }
                 const Model3Data *model = get_model3_data(o);
-                if (model && model->media_key) ASSERT_EQ(2, get_media_type(p.core(), model->media_key));
+                if (model && model->media_key) {
+                    ASSERT_EQ(2, get_media_type(p.core(), model->media_key));
+                }
             }
             const MediaSelection armed = p.view->selection();
             for (int group : {1, 2}) {
@@ -670,7 +674,9 @@ TEST(MediaView, RandomSessionsKeepEveryShownMediumAndTheListsTrue) {
                     held << QString::fromLatin1(get_media_key(p.core(), 0, group, i));
                 for (const QString &key : shown) ASSERT_TRUE(held.contains(key)) << "group " << group;
                 for (const QString &key : held)
-                    if (!(armed.fromLibrary && armed.key == key)) ASSERT_TRUE(shown.contains(key)) << "group " << group;
+                    if (!(armed.fromLibrary && armed.key == key)) {
+                        ASSERT_TRUE(shown.contains(key)) << "group " << group;
+                    }
             }
         }
     }

@@ -829,7 +829,9 @@ TEST_F(ClickActionsTest, TheValuableChooseToolFlagsOnlyWhatTheActionTakes) {
         int chosen = 0;
         for (FigureObject *o = list->first; o; o = o->next) chosen += has(o, STATE_CHOSEN);
         EXPECT_EQ(k.chosen ? 1 : 0, chosen);
-        if (k.chosen) EXPECT_EQ(1, has(k.chosen, STATE_CHOSEN));
+        if (k.chosen) {
+            EXPECT_EQ(1, has(k.chosen, STATE_CHOSEN));
+        }
         char *arguments = nullptr;
         ASSERT_EQ(1, build_action_argument_list(&arguments, figure));
         int named = 0;

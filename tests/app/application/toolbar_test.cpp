@@ -399,7 +399,9 @@ TEST(DorvoToolbar, RandomPointerAndKeyRunsKeepOneToolPerGroupAndShowTheCurrentOn
                     QTest::keyClick(menu, Qt::Key_Return);
                 }
                 ASSERT_TRUE(waitFor([menu] { return !menu->isVisible(); }));
-                if (op != 2) EXPECT_EQ(currentTool(document), static_cast<ToolBarAction *>(action)->toolId());
+                if (op != 2) {
+                    EXPECT_EQ(currentTool(document), static_cast<ToolBarAction *>(action)->toolId());
+                }
                 break;
             case 4:
                 document->setPointerTool();
@@ -439,7 +441,9 @@ TEST(DorvoToolbar, RandomPointerAndKeyRunsKeepOneToolPerGroupAndShowTheCurrentOn
                 }
                 ASSERT_EQ(checkedCount, 1) << "group " << g;
                 EXPECT_EQ(tools->menus().at(g)->holdsCurrentTool(), holds) << "group " << g;
-                if (holds) EXPECT_EQ(checked->toolId(), current) << "group " << g;
+                if (holds) {
+                    EXPECT_EQ(checked->toolId(), current) << "group " << g;
+                }
                 EXPECT_EQ(iconImage(tools->menus().at(g)->icon()), pixmapImage(checked->pixmap())) << "group " << g;
             }
         }
