@@ -132,7 +132,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
     int current = 0;
     for (int step = 0; step < steps && failed.empty(); ++step) {
         CoreDocument *document = documents[current];
-        const int op = random.below(19);
+        const int op = random.below(21);
         log << " " << current << "/" << op;
         switch (op) {
         case 0: {
@@ -216,7 +216,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
             copy_selection_to_clipboard(application, document);
             set_all_objects_selected(document->figure, 0, 0);
             break;
-        case 16: paste_from_clipboard(application, documents[random.below(2)], 0); break;
+        case 16: paste_from_clipboard(application, documents[random.below(2)], random.below(3) == 0); break;
         case 17: {
             int length = 0;
             char *text = nullptr;
@@ -246,6 +246,36 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
             if (after.size() != before.size()) failed += "media added on reopening; ";
             free_document(documents[current]);
             documents[current] = document = reopened;
+            break;
+        }
+        case 18: {
+            // A published copy leaves out what no object uses, never what
+            // an object or a page shows.
+            int length = 0;
+            char *text = nullptr;
+            if (save_document_xml(document, &length, &text, 0, 0, 1) != 1) {
+                failed = "not published";
+                break;
+            }
+            CoreDocument *published = create_document();
+            const int read = published && load_document_xml(published, length, text) == 1;
+            release_block(text);
+            if (!read) failed = "the published text does not open";
+            else if (!check_media(published).empty()) failed = "published: " + check_media(published);
+            free_document(published);
+            break;
+        }
+        case 19: {
+            // The panel's "use" with the pointer: the selected images or
+            // models take the medium.
+            const int type = random.below(2) == 0 ? MEDIA_IMAGE : MEDIA_MODEL;
+            const std::vector<std::string> keys =
+                keys_in(document, type, type == MEDIA_IMAGE ? MEDIA_GROUP_IMAGES : MEDIA_GROUP_OBJECTS);
+            const int count = document->figure->objects->count;
+            if (keys.empty() || count == 0) break;
+            set_all_objects_selected(document->figure, 0, 0);
+            set_object_selected(document->figure, nth_object(document->figure, random.below(count)), 1);
+            apply_media_to_selection(document, type, keys[random.below((int)keys.size())].c_str(), 3, 3, 3);
             break;
         }
         default: current = 1 - current; break;
