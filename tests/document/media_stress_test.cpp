@@ -50,15 +50,15 @@ const char *const kPictures[] = {"abc", "defg", "hijkl"};
 const char *const kModels[] = {"<scene/>", "<scene></scene>"};
 
 struct Medium {
-    int type, groups, size;
-    std::string name;
+    int type, groups;
+    std::string bytes, name;
 };
 
 std::map<std::string, Medium> media_of(CoreDocument *document) {
     std::map<std::string, Medium> media;
     for (int i = 0; i < get_ptr_array_count(document->media); ++i) {
         const MediaEntry *e = static_cast<const MediaEntry *>(document->media->items[i]);
-        media[e->key] = Medium{e->type, e->groups, e->size, e->file_name ? e->file_name : ""};
+        media[e->key] = Medium{e->type, e->groups, std::string(e->data, (size_t)e->size), e->file_name ? e->file_name : ""};
     }
     return media;
 }
@@ -132,7 +132,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
     int current = 0;
     for (int step = 0; step < steps && failed.empty(); ++step) {
         CoreDocument *document = documents[current];
-        const int op = random.below(21);
+        const int op = random.below(23);
         log << " " << current << "/" << op;
         switch (op) {
         case 0: {
@@ -240,7 +240,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
                 auto found = after.find(m.first);
                 if (found == after.end()) failed += "a medium lost on reopening " + m.first + "; ";
                 else if (found->second.type != m.second.type || found->second.groups != m.second.groups ||
-                         found->second.size != m.second.size || found->second.name != m.second.name)
+                         found->second.bytes != m.second.bytes || found->second.name != m.second.name)
                     failed += "a medium changed on reopening " + m.first + "; ";
             }
             if (after.size() != before.size()) failed += "media added on reopening; ";
@@ -278,6 +278,10 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
             apply_media_to_selection(document, type, keys[random.below((int)keys.size())].c_str(), 3, 3, 3);
             break;
         }
+        // The menu's background display shows the first layer behind the
+        // page; editing it puts what is placed there.
+        case 20: set_page_background_layer(document, random.below(2)); break;
+        case 21: set_background_editing(document, random.below(2)); break;
         default: current = 1 - current; break;
         }
         if (!failed.empty()) break;
