@@ -132,7 +132,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
     int current = 0;
     for (int step = 0; step < steps && failed.empty(); ++step) {
         CoreDocument *document = documents[current];
-        const int op = random.below(23);
+        const int op = random.below(24);
         log << " " << current << "/" << op;
         switch (op) {
         case 0: {
@@ -282,6 +282,32 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
         // page; editing it puts what is placed there.
         case 20: set_page_background_layer(document, random.below(2)); break;
         case 21: set_background_editing(document, random.below(2)); break;
+        case 22: {
+            // Saved with the author's copy, opened, and reset to that copy:
+            // the original comes back with its media.
+            int length = 0;
+            char *text = nullptr;
+            if (save_document_xml(document, &length, &text, 1, 0, 0) != 1) {
+                failed = "not saved with a copy";
+                break;
+            }
+            const std::map<std::string, Medium> before = media_of(document);
+            CoreDocument *opened = create_document();
+            int copy_length = 0;
+            char *copy = nullptr;
+            CoreDocument *original = create_document();
+            if (!opened || !original || load_document_xml(opened, length, text) != 1 ||
+                get_document_copy(opened, &copy_length, &copy) != 1 ||
+                load_document_xml(original, copy_length, copy) != 1)
+                failed = "the author's copy does not open";
+            else if (media_of(original).size() != before.size() || !check_media(original).empty())
+                failed = "the author's copy lost media: " + check_media(original);
+            release_block(text);
+            release_block(copy);
+            free_document(opened);
+            free_document(original);
+            break;
+        }
         default: current = 1 - current; break;
         }
         if (!failed.empty()) break;
