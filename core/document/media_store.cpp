@@ -348,7 +348,18 @@ void release_media(CoreDocument *document, int type, int groups, const char *key
     set_media_aside(document, take_released_media(document, type, groups, key));
 }
 
+static int is_media_shown_by_an_object(CoreDocument *document, int type, const char *key);
+
 void release_background_media(CoreDocument *document, const char *key) {
+    // A file may list a picture among the backgrounds alone that an image
+    // object shows as well: it stays for the object, among the images.
+    MediaEntry *entry = find_media(document, key);
+    if (entry && entry->type == MEDIA_IMAGE && entry->groups == MEDIA_GROUP_BACKGROUNDS &&
+        is_media_shown_by_an_object(document, MEDIA_IMAGE, key)) {
+        entry->groups = MEDIA_GROUP_IMAGES;
+        document->changes |= CHANGE_MEDIA;
+        return;
+    }
     set_media_aside(document, take_released_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key));
 }
 

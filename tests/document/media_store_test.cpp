@@ -951,3 +951,29 @@ TEST(MediaStore, UndoneObjectKeepsAPictureItSharesWithAnUndoneLook) {
     }
     free_document(document);
 }
+
+// A file may list a picture among the backgrounds alone while an image
+// object shows it too: the page's look given another picture, the picture
+// stays with the object, listed among the images.
+TEST(MediaStore, APictureListedAsABackgroundAloneStaysWithTheObjectShowingIt) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "sky.png", 3, "abc", key));
+    FigureObject *object = create_free_media(document->figure->objects);
+    ASSERT_NE(nullptr, object);
+    get_media_object_data(object)->file_name = duplicate_text(key);
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    sheet.image_key = key;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    reset_document_undo(document);
+
+    sheet.image_key = nullptr;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry) << "the object still shows it";
+    EXPECT_EQ(MEDIA_GROUP_IMAGES, entry->groups);
+    EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
+    free_document(document);
+}
