@@ -348,7 +348,18 @@ void release_media(CoreDocument *document, int type, int groups, const char *key
     set_media_aside(document, take_released_media(document, type, groups, key));
 }
 
+static int is_media_shown_by_an_object(CoreDocument *document, int type, const char *key);
+
 void release_background_media(CoreDocument *document, const char *key) {
+    // A file may list a picture among the backgrounds alone that an image
+    // object shows as well: it stays for the object, among the images.
+    MediaEntry *entry = find_media(document, key);
+    if (entry && entry->type == MEDIA_IMAGE && entry->groups == MEDIA_GROUP_BACKGROUNDS &&
+        is_media_shown_by_an_object(document, MEDIA_IMAGE, key)) {
+        entry->groups = MEDIA_GROUP_IMAGES;
+        document->changes |= CHANGE_MEDIA;
+        return;
+    }
     set_media_aside(document, take_released_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key));
 }
 
@@ -497,6 +508,20 @@ int is_image_shown_by_a_page(CoreDocument *document, const char *key) {
     return 0;
 }
 
+// Whether an object on any page, or a macro's construction, names the key
+// for media of the type.
+static int is_media_shown_by_an_object(CoreDocument *document, int type, const char *key) {
+    if (!document->figure || !document->figure->objects) return 0;
+    // What a tool shows while it works (the armed media tool's item under the
+    // pointer) is not the page's yet, as for saving.
+    const int tool_in_progress = is_tool_in_progress(document->figure);
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
+        if (tool_in_progress && is_tool_made(object)) continue;
+        if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, 1)) return 1;
+    }
+    return 0;
+}
+
 int is_media_unused(CoreDocument *document, int type, int groups, const char *key) {
     if (!document || !key) return 0;
     if (groups != 0 && !(groups & (MEDIA_GROUP_IMAGES | MEDIA_GROUP_OBJECTS))) return 0;
@@ -509,20 +534,24 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
     if (type == MEDIA_IMAGE && entry && entry->type == MEDIA_IMAGE && !(entry->groups & MEDIA_GROUP_BACKGROUNDS) &&
         is_image_shown_by_a_page(document, key))
         return 0;
-    if (!document->figure || !document->figure->objects) return 1;
-    // What a tool shows while it works (the armed media tool's item under the
-    // pointer) is not the page's yet, as for saving.
-    const int tool_in_progress = is_tool_in_progress(document->figure);
-    for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
-        if (tool_in_progress && is_tool_made(object)) continue;
-        if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, 1)) return 0;
-    }
-    return 1;
+    return !is_media_shown_by_an_object(document, type, key);
 }
 
 int restore_object_media(CoreDocument *document) {
     if (!document || !document->figure || !document->figure->objects) return 0;
     int restored = 0;
+    // An entry that came back as a page's background alone (its list group
+    // released while no object showed it) is listed again for the object
+    // brought back, or the next change of the look would take it away.
+    for (int i = 0; i < get_ptr_array_count(document->media); ++i) {
+        MediaEntry *entry = static_cast<MediaEntry *>(document->media->items[i]);
+        const int groups = entry->type == MEDIA_MODEL ? MEDIA_GROUP_OBJECTS : MEDIA_GROUP_IMAGES;
+        if ((entry->type != MEDIA_IMAGE && entry->type != MEDIA_MODEL) || (entry->groups & groups) ||
+            !is_media_shown_by_an_object(document, entry->type, entry->key))
+            continue;
+        entry->groups |= groups;
+        restored = 1;
+    }
     for (int i = 0; i < get_ptr_array_count(document->set_aside_media);) {
         MediaEntry *entry = static_cast<MediaEntry *>(document->set_aside_media->items[i]);
         // The same bytes added again since (a library item clicked anew)

@@ -910,3 +910,70 @@ TEST(MediaStore, MissingPicturesShownAreCountedOnceAsKeyByKey) {
     EXPECT_EQ(key_by_key, count_missing_shown_images(document, texts.data(), (int)texts.size()));
     free_document(document);
 }
+
+// A picture that both an image object and the page's look show (a file
+// lists it in both groups): the object deleted and the picture taken out of
+// the images list, then the look changed. Undoing all of it brings the
+// object back, and its picture must stay in the document: undoing the look
+// drops the background, not the picture the object shows.
+TEST(MediaStore, UndoneObjectKeepsAPictureItSharesWithAnUndoneLook) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, nullptr, "sky.png", 3,
+                           "abc", key));
+    FigureObject *object = create_free_media(document->figure->objects);
+    ASSERT_NE(nullptr, object);
+    get_media_object_data(object)->file_name = duplicate_text(key);
+    reset_document_undo(document);
+
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    sheet.image_key = key;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    ASSERT_EQ(1, set_object_selected(document->figure, object, 1));
+    ASSERT_EQ(1, delete_selection(document));
+    ASSERT_EQ(1, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
+    release_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key);
+    sheet.image_key = nullptr;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    ASSERT_EQ(nullptr, find_media(document, key));
+
+    for (int step = 3; step > 0; --step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(1, undo_document(document));
+        if (step <= 2) {
+            EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key)) << "the object is back";
+            const MediaEntry *entry = find_media(document, key);
+            ASSERT_NE(nullptr, entry) << "and so is its picture";
+            EXPECT_NE(0, entry->groups & MEDIA_GROUP_IMAGES) << "listed among the images";
+        }
+    }
+    free_document(document);
+}
+
+// A file may list a picture among the backgrounds alone while an image
+// object shows it too: the page's look given another picture, the picture
+// stays with the object, listed among the images.
+TEST(MediaStore, APictureListedAsABackgroundAloneStaysWithTheObjectShowingIt) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "sky.png", 3, "abc", key));
+    FigureObject *object = create_free_media(document->figure->objects);
+    ASSERT_NE(nullptr, object);
+    get_media_object_data(object)->file_name = duplicate_text(key);
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    sheet.image_key = key;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    reset_document_undo(document);
+
+    sheet.image_key = nullptr;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry) << "the object still shows it";
+    EXPECT_EQ(MEDIA_GROUP_IMAGES, entry->groups);
+    EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
+    free_document(document);
+}
