@@ -389,9 +389,12 @@ static void write_page(XmlWriter *w, CoreDocument *document, const Page *page) {
     }
     close_line(w, 3, DOC_LAYERS);
     if (page->action) text_line(w, 3, DOC_ACTION, page->action);
-    if (page->grid.visible) {
+    // A hidden grid keeps what was chosen for it: Shift still snaps to it and
+    // showing it again must give it back. Left at the defaults it writes
+    // nothing, so such files stay as they were.
+    if (page->grid.visible || !is_default_page_grid(&page->grid)) {
         open_line(w, 3, DOC_GRID);
-        text_line(w, 4, DOC_VISIBLE, "true");
+        text_line(w, 4, DOC_VISIBLE, flag(page->grid.visible));
         text_line(w, 4, DOC_MAGNETIC, flag(page->grid.magnetic));
         text_line(w, 4, DOC_SHAPE, page->grid.shape >= 0 && page->grid.shape <= 2 ? GRID_SHAPE_NAMES[page->grid.shape]
                                                                                   : "UNKNOWN");

@@ -64,6 +64,13 @@ Page *create_page(void) {
     return page;
 }
 
+int is_default_page_grid(const PageGrid *grid) {
+    if (!grid || grid->shape != 0 || grid->spacing != DEFAULT_GRID_SPACING || grid->magnetic != 1) return 0;
+    for (double value : grid->further)
+        if (value != DEFAULT_GRID_SPACING) return 0;
+    return 1;
+}
+
 void free_page(Page *page) {
     if (!page) return;
     release_block(page->name);

@@ -60,6 +60,8 @@ struct Page {
 // A new page with the defaults (white sheet, light grey background, view from
 // above, calculator modes on, a 0.5 cm magnetic grid); none when memory runs out.
 Page *create_page(void);
+// 1 when the grid is the one a new page has, visibility aside.
+int is_default_page_grid(const PageGrid *grid);
 void free_page(Page *page);
 // A copy of every field but the initial view angles (those of a new page) and
 // the layers (none); none when memory runs out.

@@ -437,3 +437,56 @@ TEST(DocumentXmlRoundTrip, ScriptsKeepEveryCharacter) {
         free_document(document);
     }
 }
+
+// A page's grid keeps its spacing, shape, magnetism and colour while hidden:
+// the figure snaps to it with Shift, and showing it again must give the grid
+// the teacher chose, not the defaults. A hidden grid left at the defaults
+// writes nothing, as before.
+TEST(DocumentXmlRoundTrip, AHiddenGridKeepsItsSettings) {
+    const struct Case {
+        const char *name;
+        int shape;
+        double spacing;
+        int magnetic;
+        double colour[4];
+    } cases[] = {
+        {"wider square", 0, 1.25, 1, {0.5, 0.5, 0.5, 0.5}},
+        {"triangular rows", 1, 0.5, 1, {0.5, 0.5, 0.5, 0.5}},
+        {"triangular columns, not magnetic", 2, 2, 0, {0.5, 0.5, 0.5, 0.5}},
+        {"coloured", 0, 0.5, 1, {0.25, 0.5, 0.75, 1}},
+        {"not magnetic only", 0, 0.5, 0, {0.5, 0.5, 0.5, 0.5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        PageGrid &grid = PageAt(document, 1)->grid;
+        grid.visible = 0;
+        grid.shape = c.shape;
+        grid.spacing = c.spacing;
+        grid.magnetic = c.magnetic;
+        for (int i = 0; i < 4; ++i) grid.further[i] = c.colour[i];
+        const std::string saved = Save(document, 0, 0, 0);
+        CoreDocument *loaded = create_document();
+        ASSERT_EQ(1, load_document_xml(loaded, (int)saved.size(), saved.data()));
+        const PageGrid &read = PageAt(loaded, 1)->grid;
+        EXPECT_EQ(0, read.visible);
+        EXPECT_EQ(c.shape, read.shape);
+        EXPECT_DOUBLE_EQ(c.spacing, read.spacing);
+        EXPECT_EQ(c.magnetic, read.magnetic);
+        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(c.colour[i], read.further[i]) << i;
+        EXPECT_EQ(saved, Save(loaded, 0, 0, 0));
+        // Shown again, the page's grid is the one chosen.
+        PageAt(loaded, 1)->grid.visible = 1;
+        ASSERT_EQ(1, set_current_page(loaded, 2, 0));
+        EXPECT_DOUBLE_EQ(c.spacing, loaded->figure->grid_step);
+        EXPECT_EQ(c.shape, loaded->figure->grid_shape);
+        EXPECT_EQ(c.magnetic, loaded->figure->grid_magnetism);
+        free_document(loaded);
+        free_document(document);
+    }
+    CoreDocument *plain = create_document();
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(std::string::npos, Save(plain, 0, 0, 0).find("<grid>"));
+    free_document(plain);
+}

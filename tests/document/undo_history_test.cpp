@@ -1046,3 +1046,59 @@ TEST(UndoHistory, AnEditOfTheSelectionComesBackSelectedAfterEveryUndo) {
         free_document(document);
     }
 }
+
+// Undoing and redoing a page operation rebuilds the pages from their saved
+// structure: a hidden grid comes back with the spacing and shape chosen for
+// it, not the defaults, and the figure snaps to it as before.
+TEST(UndoHistory, AHiddenGridKeepsItsSettingsThroughUndoAndRedo) {
+    const struct Case {
+        const char *name;
+        int (*edit)(CoreDocument *);
+    } cases[] = {
+        {"remove a page", remove_current_page},
+        {"move a page", [](CoreDocument *d) { return move_current_page(d, 3); }},
+        {"duplicate a page", duplicate_page},
+        {"insert a page", insert_page},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        Page *page = static_cast<Page *>(get_ptr_array_item(document->pages, 1));
+        page->grid.visible = 0;
+        page->grid.shape = 2;
+        page->grid.spacing = 1.5;
+        page->grid.magnetic = 0;
+        const int layer = page->own_layer_id;
+        ASSERT_EQ(1, set_current_page(document, 1, 0));
+        reset_document_undo(document);
+        const std::string before = saved_document_xml(document);
+        ASSERT_EQ(1, c.edit(document));
+        const std::string after = saved_document_xml(document);
+        const struct {
+            const char *step;
+            int (*run)(CoreDocument *);
+            const std::string *saved;
+        } steps[] = {{"undo", undo_document, &before}, {"redo", redo_document, &after}};
+        for (const auto &s : steps) {
+            SCOPED_TRACE(s.step);
+            ASSERT_EQ(1, s.run(document));
+            const Page *kept = nullptr;
+            int number = 0;
+            for (int i = 0; i < get_page_count(document) && !kept; ++i) {
+                const Page *p = static_cast<const Page *>(get_ptr_array_item(document->pages, i));
+                if (p->own_layer_id == layer) kept = p, number = i + 1;
+            }
+            ASSERT_NE(nullptr, kept);
+            EXPECT_EQ(2, kept->grid.shape);
+            EXPECT_DOUBLE_EQ(1.5, kept->grid.spacing);
+            EXPECT_EQ(0, kept->grid.magnetic);
+            ASSERT_EQ(1, set_current_page(document, number, 0));
+            EXPECT_DOUBLE_EQ(1.5, document->figure->grid_step);
+            EXPECT_EQ(2, document->figure->grid_shape);
+            ASSERT_EQ(1, set_current_page(document, 1, 0));
+            EXPECT_TRUE(*s.saved == saved_document_xml(document));
+        }
+        free_document(document);
+    }
+}
