@@ -228,6 +228,41 @@ TEST_F(ActionFigure, AVisibilityChangeEndsTheFadeBeforeIt) {
     }
 }
 
+// unpulse_objects stops a pulse however soon after it started: in the same
+// script, before the clock has stepped it, or while it runs. A glide alone is
+// no pulse and goes on.
+TEST_F(ActionFigure, UnpulseStopsAPulseAtOnce) {
+    struct Case {
+        const char *name;
+        int steps_before;   // clock steps between the pulse and the unpulse
+        int stopped;
+    } cases[] = {
+        {"same script", 0, 1},
+        {"after one step", 1, 1},
+        {"while it runs", 4, 1},
+    };
+    FigureObject *p = point(7, 1, 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_visual_effects(figure);
+        run("pulse_objects", "$7,200,5");
+        for (int i = 0; i < c.steps_before; ++i) step_visual_effects(figure, 1000 + 33 * i);
+        run("unpulse_objects", "$7");
+        for (int i = 0; i < 10; ++i) step_visual_effects(figure, 2000 + 33 * i);
+        EXPECT_EQ(0, effect_count(EFFECT_PULSE, p));
+        EXPECT_EQ(0, p->runtime->effect_active);
+    }
+    clear_visual_effects(figure);
+    VisualEffect glide = {};
+    glide.type = EFFECT_GLIDE;
+    glide.object = p;
+    glide.target_x = 100;
+    glide.speed = 1;
+    ASSERT_EQ(1, add_visual_effect(figure, &glide));
+    run("unpulse_objects", "$7");
+    EXPECT_EQ(1, effect_count(EFFECT_GLIDE, p));
+}
+
 TEST_F(ActionFigure, CommandsHonourTheirValueGroups) {
     FigureObject *p = point(5, 0, 0);
     FigureObject *q = point(6, 0, 0);
