@@ -151,6 +151,16 @@ static int has_effect_running(Figure *figure, FigureObject *object) {
     return 0;
 }
 
+// Stops the object's effects, but not the glides of it or toward it: a token
+// refused by a container glides back to its place, and stopped on the way it
+// would stay where it was refused.
+static void stop_effects_but_glides(Figure *figure, FigureObject *object) {
+    for (int i = 0; i < figure->effect_count; ++i) {
+        VisualEffect *effect = &figure->effects[i];
+        if (effect->active && effect->object == object && effect->type != EFFECT_GLIDE) stop_visual_effect(effect);
+    }
+}
+
 // A visibility change ends the fade of the change before it: left running,
 // it would go on drawing the object as the opposite of what it now is (a
 // fade-in shows an object just hidden) until it ran out.
@@ -275,7 +285,7 @@ static void run_without_values(Figure *figure, FigureObject *object, int code, C
         return;
     }
     case ACTION_UNPULSE:
-        if (has_effect_running(figure, object)) remove_object_effects(figure, object);
+        if (has_effect_running(figure, object)) stop_effects_but_glides(figure, object);
         return;
     case ACTION_DELETE_CONTAINER_TOKENS:
         if (object->kind != KIND_CONTAINER) return;
