@@ -139,6 +139,28 @@ static void queue_effect(Figure *figure, FigureObject *object, int type, double 
     add_visual_effect(figure, &effect);
 }
 
+// Whether a pulse or timed fade runs on the object. Its display values only
+// say so from the effect's second clock step on (queueing clears them), so a
+// pulse stopped just after it started is found in the queue.
+static int has_effect_running(Figure *figure, FigureObject *object) {
+    if (object->runtime && object->runtime->effect_active) return 1;
+    for (int i = 0; i < figure->effect_count; ++i) {
+        const VisualEffect *effect = &figure->effects[i];
+        if (effect->active && effect->object == object && effect->type >= EFFECT_PULSE) return 1;
+    }
+    return 0;
+}
+
+// Stops the object's effects, but not the glides of it or toward it: a token
+// refused by a container glides back to its place, and stopped on the way it
+// would stay where it was refused.
+static void stop_effects_but_glides(Figure *figure, FigureObject *object) {
+    for (int i = 0; i < figure->effect_count; ++i) {
+        VisualEffect *effect = &figure->effects[i];
+        if (effect->active && effect->object == object && effect->type != EFFECT_GLIDE) stop_visual_effect(effect);
+    }
+}
+
 // A visibility change ends the fade of the change before it: left running,
 // it would go on drawing the object as the opposite of what it now is (a
 // fade-in shows an object just hidden) until it ran out.
@@ -263,7 +285,7 @@ static void run_without_values(Figure *figure, FigureObject *object, int code, C
         return;
     }
     case ACTION_UNPULSE:
-        if (object->runtime && object->runtime->effect_active) remove_object_effects(figure, object);
+        if (has_effect_running(figure, object)) stop_effects_but_glides(figure, object);
         return;
     case ACTION_DELETE_CONTAINER_TOKENS:
         if (object->kind != KIND_CONTAINER) return;

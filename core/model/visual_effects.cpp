@@ -60,6 +60,7 @@ int add_visual_effect(Figure *figure, const VisualEffect *effect) {
     *slot = *effect;
     if (slot->type == EFFECT_TIMED_SHOW || slot->type == EFFECT_TIMED_HIDE) slot->period_count = 1;
     slot->time = 0.0;
+    slot->periods_done = 0;
     slot->active = 1;
     slot->fresh = 1;
     FigureObject *object = slot->object;
@@ -139,9 +140,10 @@ static int step_periodic(VisualEffect *effect, double now) {
     state->effect_active = 1;
     state->effect_running = 1;
     double elapsed = now - effect->time;
+    state->effect_periods_done = effect->periods_done;
     if (elapsed > effect->period) {
-        ++state->effect_periods_done;
-        if (state->effect_periods_done >= effect->period_count) return 1;
+        state->effect_periods_done = ++effect->periods_done;
+        if (effect->periods_done >= effect->period_count) return 1;
         state->effect_phase = 0.0;
         if (effect->type != EFFECT_PULSE) return 1;
         effect->time = now;

@@ -31,6 +31,9 @@ struct VisualEffect {
     int fade_step;                     // fade-in
     double period;                     // ms (pulse, timed show and hide)
     int period_count;
+    // Periods run so far. Kept here, not only in the object's display values,
+    // which every effect of the object shares and clears when it starts or ends.
+    int periods_done;
 };
 
 // Queues a copy of the effect, replacing a queued effect of the same type on

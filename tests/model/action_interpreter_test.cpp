@@ -228,6 +228,77 @@ TEST_F(ActionFigure, AVisibilityChangeEndsTheFadeBeforeIt) {
     }
 }
 
+// unpulse_objects stops a pulse however soon after it started: in the same
+// script, before the clock has stepped it, or while it runs. A glide alone is
+// no pulse and goes on.
+TEST_F(ActionFigure, UnpulseStopsAPulseAtOnce) {
+    struct Case {
+        const char *name;
+        int steps_before;   // clock steps between the pulse and the unpulse
+        int stopped;
+    } cases[] = {
+        {"same script", 0, 1},
+        {"after one step", 1, 1},
+        {"while it runs", 4, 1},
+    };
+    FigureObject *p = point(7, 1, 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_visual_effects(figure);
+        run("pulse_objects", "$7,200,5");
+        for (int i = 0; i < c.steps_before; ++i) step_visual_effects(figure, 1000 + 33 * i);
+        run("unpulse_objects", "$7");
+        for (int i = 0; i < 10; ++i) step_visual_effects(figure, 2000 + 33 * i);
+        EXPECT_EQ(0, effect_count(EFFECT_PULSE, p));
+        EXPECT_EQ(0, p->runtime->effect_active);
+    }
+    clear_visual_effects(figure);
+    VisualEffect glide = {};
+    glide.type = EFFECT_GLIDE;
+    glide.object = p;
+    glide.target_x = 100;
+    glide.speed = 1;
+    ASSERT_EQ(1, add_visual_effect(figure, &glide));
+    run("unpulse_objects", "$7");
+    EXPECT_EQ(1, effect_count(EFFECT_GLIDE, p));
+}
+
+// A token refused by a container glides back to its place relative to the
+// container it came from. Unpulsing the container, or the token, stops their
+// pulses; the glide goes on, or the token would stay where it was refused.
+TEST_F(ActionFigure, UnpulseLeavesGlidesGoing) {
+    FigureObject *box = point(7, 0, 0);
+    FigureObject *token = point(8, 50, 50);
+    for (const char *unpulsed : {"$7", "$8"}) {
+        SCOPED_TRACE(unpulsed);
+        clear_visual_effects(figure);
+        run("pulse_objects", "$7,$8,200,5");
+        VisualEffect back = {};
+        back.type = EFFECT_GLIDE;
+        back.object = token;
+        back.reference = box;
+        back.target_x = 1;
+        back.target_y = 2;
+        back.speed = 13;
+        ASSERT_EQ(1, add_visual_effect(figure, &back));
+        for (int i = 0; i < 3; ++i) step_visual_effects(figure, 1000 + 33 * i);
+        ASSERT_EQ(1, box->runtime->effect_active);
+        ASSERT_EQ(1, token->runtime->effect_active);
+        run("unpulse_objects", unpulsed);
+        const bool box_stopped = std::string(unpulsed) == "$7";
+        EXPECT_EQ(box_stopped ? 0 : 1, effect_count(EFFECT_PULSE, box));
+        EXPECT_EQ(box_stopped ? 1 : 0, effect_count(EFFECT_PULSE, token));
+        EXPECT_EQ(1, effect_count(EFFECT_GLIDE, token));
+        for (int i = 0; i < 300 && effect_count(EFFECT_GLIDE, token); ++i) step_visual_effects(figure, 1100 + 33 * i);
+        Point2D at;
+        ASSERT_TRUE(query_point_position(token, &at));
+        EXPECT_DOUBLE_EQ(1, at.x);
+        EXPECT_DOUBLE_EQ(2, at.y);
+        const Point2D refused = {50, 50};
+        change_point_position(token, &refused);
+    }
+}
+
 TEST_F(ActionFigure, CommandsHonourTheirValueGroups) {
     FigureObject *p = point(5, 0, 0);
     FigureObject *q = point(6, 0, 0);

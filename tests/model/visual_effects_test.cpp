@@ -204,6 +204,48 @@ TEST_F(EffectTest, SecondPulseReplacesTheFirstButATimedHideJoinsIt) {
     EXPECT_EQ(EFFECT_TIMED_HIDE, figure->effects[2].type);
 }
 
+// A pulse shares its object's display values with the fades queued on the
+// same object; a fade that starts or ends there must not make the pulse lose
+// count of the periods it has run.
+TEST_F(EffectTest, PulseKeepsItsCountWhileAFadeComesAndGoes) {
+    struct Case {
+        const char *name;
+        int type;
+        double period;
+        int fade_step;
+    } cases[] = {
+        {"timed show", EFFECT_TIMED_SHOW, 200, 0},
+        {"timed hide", EFFECT_TIMED_HIDE, 200, 0},
+        {"fade-in", EFFECT_FADE_IN, 0, 18},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_visual_effects(figure);
+        FigureObject *object = make();
+        VisualEffect pulse = periodic(object, EFFECT_PULSE, 200, 3);
+        ASSERT_EQ(1, add_visual_effect(figure, &pulse));
+        double pulse_ended = -1, fade_ended = -1;
+        for (double t = 0; t < 3000 && pulse_ended < 0; t += 33) {
+            if (t == 264) {  // one period run
+                ASSERT_EQ(1, object->runtime->effect_periods_done);
+                VisualEffect fade = periodic(object, c.type, c.period);
+                fade.fade_step = c.fade_step;
+                ASSERT_EQ(1, add_visual_effect(figure, &fade));
+            }
+            step_visual_effects(figure, t);
+            int pulses = 0, fades = 0;
+            for (int i = 0; i < figure->effect_count; ++i)
+                ++(figure->effects[i].type == EFFECT_PULSE ? pulses : fades);
+            if (t > 264 && !fades && fade_ended < 0) fade_ended = t;
+            if (!pulses) pulse_ended = t;
+        }
+        EXPECT_GT(fade_ended, 264);
+        EXPECT_LT(fade_ended, pulse_ended);  // the fade ended while the pulse ran
+        EXPECT_GT(pulse_ended, 600);
+        EXPECT_LT(pulse_ended, 750);  // three periods, not more
+    }
+}
+
 TEST_F(EffectTest, FadeInRisesInTwentyStepsOrOneSecond) {
     FigureObject *object = make();
     VisualEffect fade = {};
