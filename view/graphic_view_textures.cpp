@@ -394,7 +394,12 @@ void GraphicView::removeImageTexture(const QString &mediaName) {
         entry->useCounter = kRemoveNow;
         matched = true;
     }
-    if (matched) purgeTextures();
+    if (!matched) return;
+    // Called from the media panel, when another window's context may be the
+    // current one: texture names are per context.
+    makeCurrent();
+    purgeTextures();
+    doneCurrent();
 }
 
 void GraphicView::clearCache(bool deleteNames) {

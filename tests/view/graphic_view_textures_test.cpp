@@ -267,6 +267,34 @@ TEST(TextureCache, WhatAFrameDoesNotUseGoesAtTheNextAddition) {
     f.view->doneCurrent();
 }
 
+// A picture removed from the media panel goes from its own view's context,
+// whichever window drew last: texture names are per context, and another
+// window's texture of the same name must stay.
+TEST(TextureCache, RemovingAPictureDeletesItInItsOwnViewOnly) {
+    ViewFixture a, b;
+    const QImage image = gradient(8, 8, false);
+    a.view->makeCurrent();
+    TextureCacheEntry picture = keyEntry(TEXTURE_MEDIA_IMAGE, "picture");
+    ASSERT_TRUE(a.view->addTexture(image, picture, true, false));
+    const GLuint name = a.view->textureCache().last()->texture;
+    a.view->doneCurrent();
+    // The other window holds a texture of the same name, and drew last.
+    b.view->makeCurrent();
+    TextureCacheEntry other = keyEntry(TEXTURE_RICH_TEXT, "another text");
+    for (int i = 0; i < 200 && !glIsTexture(name); ++i) {
+        other = keyEntry(TEXTURE_RICH_TEXT, QByteArray::number(i).constData());
+        ASSERT_TRUE(b.view->addTexture(image, other, false, false));
+    }
+    ASSERT_TRUE(glIsTexture(name));
+    a.view->removeImageTexture(QStringLiteral("picture"));
+    b.view->makeCurrent();
+    EXPECT_TRUE(glIsTexture(name));
+    a.view->makeCurrent();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_TRUE(a.view->textureCache().isEmpty());
+    a.view->doneCurrent();
+}
+
 namespace {
 
 QByteArray pngBytes(const QImage &image) {
