@@ -354,8 +354,12 @@ void GraphicView::paintGL() {
     else if (is_background_editing(core) == 1) draw_gl_background_outline(textures);
     else draw_gl_page_border(textures);
     ageTextures();
-    runPendingPageTurn(*scene);
-    if (!offscreenSize.isValid()) pageShown = true;
+    // A picture drawn off screen (printing) is the page alone: a turn waiting
+    // for the screen's next frame stays for it.
+    if (!offscreenSize.isValid()) {
+        runPendingPageTurn(*scene);
+        pageShown = true;
+    }
 
     frameEnd = frameClockElapsed();
     const qint64 between = frameStart - previousFrameStart, drawing = frameEnd - frameStart;

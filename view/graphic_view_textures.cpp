@@ -394,7 +394,12 @@ void GraphicView::removeImageTexture(const QString &mediaName) {
         entry->useCounter = kRemoveNow;
         matched = true;
     }
-    if (matched) purgeTextures();
+    if (!matched) return;
+    // Called from the media panel, when another window's context may be the
+    // current one: texture names are per context.
+    makeCurrent();
+    purgeTextures();
+    doneCurrent();
 }
 
 void GraphicView::clearCache(bool deleteNames) {
@@ -412,6 +417,29 @@ void GraphicView::deleteTextures() {
     freeTextureTable();
 }
 
+namespace {
+
+const int kMinimumTileBlock = 64;
+
+// The picture repeated side by side until the block is at least
+// kMinimumTileBlock pixels wide and high.
+QImage repeatedBlock(const QImage &image) {
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0 || (w >= kMinimumTileBlock && h >= kMinimumTileBlock)) return image;
+    const int across = w < kMinimumTileBlock ? (kMinimumTileBlock + w - 1) / w : 1;
+    const int down = h < kMinimumTileBlock ? (kMinimumTileBlock + h - 1) / h : 1;
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage block(w * across, h * down, QImage::Format_ARGB32);
+    for (int y = 0; y < block.height(); ++y) {
+        const QRgb *from = reinterpret_cast<const QRgb *>(source.constScanLine(y % h));
+        QRgb *to = reinterpret_cast<QRgb *>(block.scanLine(y));
+        for (int x = 0; x < block.width(); ++x) to[x] = from[x % w];
+    }
+    return block;
+}
+
+}  // namespace
+
 // The page's sheet or background picture: only a key of exactly 32 hex digits
 // names a media image; a key without an image gives no layer (-1) and is
 // asked for again in the next frame.
@@ -428,9 +456,14 @@ void GraphicView::fillSceneLayer(const LayerAppearance &layer, int *texture, dou
         if (high < 0 || low < 0) return;
         key.key[i] = uchar(high * 16 + low);
     }
+    // A tiled picture is cached apart, as a block of whole repeats at least
+    // kMinimumTileBlock pixels a side: one quad per pixel of a picture a pixel
+    // or two wide took seconds a frame, and the block tiles the same.
+    if (layer.tile) key.index = 1;
     TextureCacheEntry *entry = findTexture(key);
     if (!entry) {
-        const QImage image = document->mediaImage(QString::fromLatin1(hex));
+        QImage image = document->mediaImage(QString::fromLatin1(hex));
+        if (layer.tile && !image.isNull()) image = repeatedBlock(image);
         if (image.isNull() || !addTexture(image, key, true, false)) return;
         entry = cache.last();
     }

@@ -169,3 +169,24 @@ TEST(PageTurn, NoCurlBeforeTheFirstPageIsShown) {
     EXPECT_FALSE(view.isPageTurnPending());
     view.setFrameClock(nullptr);
 }
+
+// A picture made for printing while a turn waits for the next frame shows the
+// page, and the turn stays for the screen: the curl is no part of a picture.
+TEST(PageTurn, APictureMadeWhileATurnIsPendingShowsThePage) {
+    ViewFixture f(WINDOW_PLAYER, 1000, 700);
+    GraphicView *view = f.view.get();
+    view->setPageTurnEnabled(true);
+    qint64 now = 0;
+    view->setFrameClock([&now] { return now += 100; });
+    Q_EMIT f.document->documentNextPage();
+    ASSERT_TRUE(view->isPageTurnPending());
+    const QImage picture = view->renderToPixmap(400, 300).toImage();
+    EXPECT_EQ(0, view->curlsPlayed());
+    EXPECT_TRUE(view->isPageTurnPending());
+    ASSERT_EQ(QSize(400, 300), picture.size());
+    EXPECT_EQ(QColor(Qt::white), picture.pixelColor(200, 150));
+    view->updateGL();
+    EXPECT_EQ(1, view->curlsPlayed());
+    EXPECT_FALSE(view->isPageTurnPending());
+    view->setFrameClock(nullptr);
+}

@@ -267,6 +267,34 @@ TEST(TextureCache, WhatAFrameDoesNotUseGoesAtTheNextAddition) {
     f.view->doneCurrent();
 }
 
+// A picture removed from the media panel goes from its own view's context,
+// whichever window drew last: texture names are per context, and another
+// window's texture of the same name must stay.
+TEST(TextureCache, RemovingAPictureDeletesItInItsOwnViewOnly) {
+    ViewFixture a, b;
+    const QImage image = gradient(8, 8, false);
+    a.view->makeCurrent();
+    TextureCacheEntry picture = keyEntry(TEXTURE_MEDIA_IMAGE, "picture");
+    ASSERT_TRUE(a.view->addTexture(image, picture, true, false));
+    const GLuint name = a.view->textureCache().last()->texture;
+    a.view->doneCurrent();
+    // The other window holds a texture of the same name, and drew last.
+    b.view->makeCurrent();
+    TextureCacheEntry other = keyEntry(TEXTURE_RICH_TEXT, "another text");
+    for (int i = 0; i < 200 && !glIsTexture(name); ++i) {
+        other = keyEntry(TEXTURE_RICH_TEXT, QByteArray::number(i).constData());
+        ASSERT_TRUE(b.view->addTexture(image, other, false, false));
+    }
+    ASSERT_TRUE(glIsTexture(name));
+    a.view->removeImageTexture(QStringLiteral("picture"));
+    b.view->makeCurrent();
+    EXPECT_TRUE(glIsTexture(name));
+    a.view->makeCurrent();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_TRUE(a.view->textureCache().isEmpty());
+    a.view->doneCurrent();
+}
+
 namespace {
 
 QByteArray pngBytes(const QImage &image) {
@@ -306,6 +334,46 @@ TEST(TextureCache, TheSheetImageIsUploadedOnceAndFoundAgain) {
     EXPECT_EQ(uploads, f.view->uploadsDone());
     EXPECT_EQ(first.sheet_texture, f.view->lastScene()->sheet_texture);
     EXPECT_EQ(1, f.view->textureCache().size());
+}
+
+// A tiled picture of a pixel or two would be drawn as one quad per pixel of
+// the page and of the screen round it, seconds a frame: it is cached as a
+// block of whole repeats, which tiles the same.
+TEST(TextureCache, ATinyTiledPictureTilesInBlocks) {
+    ViewFixture f;
+    struct Case {
+        int width, height;
+        int blockWidth, blockHeight;
+    } cases[] = {{1, 1, 64, 64}, {3, 100, 66, 100}, {100, 30, 100, 90}, {100, 80, 100, 80}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        const QByteArray png = pngBytes(picture);
+        char key[33] = {};
+        ASSERT_EQ(1, add_media(f.document->coreDocument(), MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr,
+                               "tile.png", png.size(), png.constData(), key));
+        LayerAppearance sheet = f.document->defaultSheetAppearance();
+        sheet.imageKey = QString::fromLatin1(key);
+        sheet.tile = true;
+        LayerAppearance background = f.document->defaultBackgroundAppearance();
+        background.imageKey = sheet.imageKey;
+        background.tile = true;
+        ASSERT_TRUE(f.document->setPageAppearance(sheet, background, false));
+        const QImage frame = f.view->frame();
+        const SceneRecord &scene = *f.view->lastScene();
+        EXPECT_GT(scene.sheet_texture, 0);
+        EXPECT_EQ(c.blockWidth, scene.sheet_tile_width);
+        EXPECT_EQ(c.blockHeight, scene.sheet_tile_height);
+        EXPECT_EQ(c.blockWidth, scene.background_tile_width);
+        EXPECT_EQ(c.blockHeight, scene.background_tile_height);
+        // Both the page and the screen round it show the picture.
+        for (QPoint at : {QPoint(frame.width() / 2, frame.height() / 2), QPoint(3, 3)}) {
+            const QColor seen = frame.pixelColor(at);
+            EXPECT_NEAR(200, seen.red(), 8);
+            EXPECT_NEAR(40, seen.green(), 8);
+        }
+    }
 }
 
 TEST(TextureCache, OnlyAWholeKeyWithAnImageMakesAnImageLayer) {
