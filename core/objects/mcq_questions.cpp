@@ -88,13 +88,23 @@ static const struct {
     char character;
 } kShownEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
 
-// A copy of the text with those entities replaced by their characters (the
-// caller frees it); none when memory runs out.
+// The white space the page's markup folds: a run shows as one space, and
+// none at the start of the text.
+static int is_folded_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// A copy of the text as the page shows it: those entities replaced by their
+// characters and the white space folded (the caller frees it); none when
+// memory runs out.
 static char *shown_text(const char *text) {
     char *shown = static_cast<char *>(allocate_block(strlen(text) + 1));
     if (!shown) return nullptr;
     char *out = shown;
     while (*text) {
+        if (is_folded_space(*text)) {
+            while (is_folded_space(*text)) ++text;
+            if (out != shown) *out++ = ' ';
+            continue;
+        }
         int replaced = 0;
         for (const auto &e : kShownEntities) {
             const size_t length = strlen(e.entity);

@@ -313,6 +313,43 @@ TEST_F(McqQuestionsTest, EntitiesAreMeasuredAsTheCharactersTheyShow) {
     EXPECT_STREQ("1 &lt; 2 &amp;&amp; 3 &gt; 2", q->parts[1].text);
 }
 
+// The page lays the texts out as HTML, which shows a run of spaces, tabs or
+// line breaks as one space and none at the start of a text: they are
+// measured so, or the response's box (its click area) and the question's
+// frame run past the text drawn.
+TEST_F(McqQuestionsTest, WhiteSpaceIsMeasuredAsThePageShowsIt) {
+    FigureObject *question = new_question();
+    const struct {
+        const char *text;
+        int shown;  // characters drawn
+    } cases[] = {
+        {"a b", 3},
+        {"a  b", 3},
+        {"x     =     3", 5},
+        {"   a b", 3},
+        {"a\tb", 3},
+        {"a \n\r\n  b", 3},
+        {"a &amp;  b", 5},
+        {"\xc2\xa0\xc2\xa0" "a", 3},  // no-break spaces are drawn as they stand
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        double width = -1, height = -1;
+        ASSERT_EQ(1, measure_mcq_text(question, &width, 18, c.text, "Arial", &height));
+        EXPECT_NEAR(c.shown * FAKE_CHAR_WIDTH / PX, width, 1e-9);
+        EXPECT_NEAR(FAKE_LINE_HEIGHT / PX, height, 1e-9);
+    }
+    // The laid-out response is as wide as its text drawn.
+    McqData *q = get_mcq_data(question);
+    q->position = Point2D{0, 0};
+    ASSERT_EQ(1, apply_mcq_config_text(question, "config(type=\"unique\",button=\"radio\");"
+                                                 "response(text=\"  x  =  3\");"));
+    ASSERT_EQ(1, evaluate_mcq(question));
+    ASSERT_EQ(2, q->part_count);
+    EXPECT_NEAR(5 * FAKE_CHAR_WIDTH / PX, q->parts[1].right - q->parts[1].left, 1e-9);
+    EXPECT_STREQ("  x  =  3", q->parts[1].text);
+}
+
 // A host where emphasis widens the glyphs, as real fonts do: bold 14 px and
 // italic 12 px per character, both 16 px; underline changes nothing. The
 // heights stay. Records the emphasis of each line sample "p,P".
