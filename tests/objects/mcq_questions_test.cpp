@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,36 @@ protected:
         free_figure(&figure);
     }
     FigureObject *new_question() { return create_mcq(figure->objects); }
+
+    // A text and how many characters the page draws of it.
+    struct ShownText {
+        const char *text;
+        int shown;
+    };
+
+    // Each text is measured as wide as the characters the page draws of it.
+    void expect_measured_as_shown(FigureObject *question, const std::vector<ShownText> &cases) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.text);
+            double width = -1, height = -1;
+            ASSERT_EQ(1, measure_mcq_text(question, &width, 18, c.text, "Arial", &height));
+            EXPECT_NEAR(c.shown * FAKE_CHAR_WIDTH / PX, width, 1e-9);
+            EXPECT_NEAR(FAKE_LINE_HEIGHT / PX, height, 1e-9);
+        }
+    }
+
+    // The laid-out response is as wide as its text drawn; the part keeps the
+    // text to draw as it stands.
+    void expect_response_laid_out(FigureObject *question, const std::string &response, int shown) {
+        McqData *q = get_mcq_data(question);
+        q->position = Point2D{0, 0};
+        const std::string config = "config(type=\"unique\",button=\"radio\");response(text=\"" + response + "\");";
+        ASSERT_EQ(1, apply_mcq_config_text(question, config.c_str()));
+        ASSERT_EQ(1, evaluate_mcq(question));
+        ASSERT_EQ(2, q->part_count);
+        EXPECT_NEAR(shown * FAKE_CHAR_WIDTH / PX, q->parts[1].right - q->parts[1].left, 1e-9);
+        EXPECT_STREQ(response.c_str(), q->parts[1].text);
+    }
     Figure *figure = nullptr;
     FakeTextHost host;
 };
@@ -281,36 +312,17 @@ TEST_F(McqQuestionsTest, AQuestionOutsideAFigureHasNoLayout) {
 // so the box fits what is drawn. Other texts are measured as they stand.
 TEST_F(McqQuestionsTest, EntitiesAreMeasuredAsTheCharactersTheyShow) {
     FigureObject *question = new_question();
-    const struct {
-        const char *text;
-        int shown;  // characters drawn
-    } cases[] = {
-        {"a&lt;b", 3},
-        {"x &amp; y", 5},
-        {"&quot;q&quot; &gt; 1", 7},
-        {"&amp;lt;", 4},        // a typed "&lt;" shows as itself
-        {"\xc3\xa9&lt;", 2},   // after a non-ASCII character
-        {"&lt", 3},             // not an entity
-        {"&nbsp;&", 7},         // not one the editor writes
-        {"&", 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        double width = -1, height = -1;
-        ASSERT_EQ(1, measure_mcq_text(question, &width, 18, c.text, "Arial", &height));
-        EXPECT_NEAR(c.shown * FAKE_CHAR_WIDTH / PX, width, 1e-9);
-        EXPECT_NEAR(FAKE_LINE_HEIGHT / PX, height, 1e-9);
-    }
-    // The laid-out response is as wide as its shown text; the part keeps the
-    // text to draw as it stands.
-    McqData *q = get_mcq_data(question);
-    q->position = Point2D{0, 0};
-    ASSERT_EQ(1, apply_mcq_config_text(question, "config(type=\"unique\",button=\"radio\");"
-                                                 "response(text=\"1 &lt; 2 &amp;&amp; 3 &gt; 2\");"));
-    ASSERT_EQ(1, evaluate_mcq(question));
-    ASSERT_EQ(2, q->part_count);
-    EXPECT_NEAR(14 * FAKE_CHAR_WIDTH / PX, q->parts[1].right - q->parts[1].left, 1e-9);
-    EXPECT_STREQ("1 &lt; 2 &amp;&amp; 3 &gt; 2", q->parts[1].text);
+    expect_measured_as_shown(question, {
+                                           {"a&lt;b", 3},
+                                           {"x &amp; y", 5},
+                                           {"&quot;q&quot; &gt; 1", 7},
+                                           {"&amp;lt;", 4},       // a typed "&lt;" shows as itself
+                                           {"\xc3\xa9&lt;", 2},   // after a non-ASCII character
+                                           {"&lt", 3},            // not an entity
+                                           {"&nbsp;&", 7},        // not one the editor writes
+                                           {"&", 1},
+                                       });
+    expect_response_laid_out(question, "1 &lt; 2 &amp;&amp; 3 &gt; 2", 14);
 }
 
 // The page lays the texts out as HTML, which shows a run of spaces, tabs or
@@ -319,35 +331,17 @@ TEST_F(McqQuestionsTest, EntitiesAreMeasuredAsTheCharactersTheyShow) {
 // frame run past the text drawn.
 TEST_F(McqQuestionsTest, WhiteSpaceIsMeasuredAsThePageShowsIt) {
     FigureObject *question = new_question();
-    const struct {
-        const char *text;
-        int shown;  // characters drawn
-    } cases[] = {
-        {"a b", 3},
-        {"a  b", 3},
-        {"x     =     3", 5},
-        {"   a b", 3},
-        {"a\tb", 3},
-        {"a \n\r\n  b", 3},
-        {"a &amp;  b", 5},
-        {"\xc2\xa0\xc2\xa0" "a", 3},  // no-break spaces are drawn as they stand
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        double width = -1, height = -1;
-        ASSERT_EQ(1, measure_mcq_text(question, &width, 18, c.text, "Arial", &height));
-        EXPECT_NEAR(c.shown * FAKE_CHAR_WIDTH / PX, width, 1e-9);
-        EXPECT_NEAR(FAKE_LINE_HEIGHT / PX, height, 1e-9);
-    }
-    // The laid-out response is as wide as its text drawn.
-    McqData *q = get_mcq_data(question);
-    q->position = Point2D{0, 0};
-    ASSERT_EQ(1, apply_mcq_config_text(question, "config(type=\"unique\",button=\"radio\");"
-                                                 "response(text=\"  x  =  3\");"));
-    ASSERT_EQ(1, evaluate_mcq(question));
-    ASSERT_EQ(2, q->part_count);
-    EXPECT_NEAR(5 * FAKE_CHAR_WIDTH / PX, q->parts[1].right - q->parts[1].left, 1e-9);
-    EXPECT_STREQ("  x  =  3", q->parts[1].text);
+    expect_measured_as_shown(question, {
+                                           {"a b", 3},
+                                           {"a  b", 3},
+                                           {"x     =     3", 5},
+                                           {"   a b", 3},
+                                           {"a\tb", 3},
+                                           {"a \n\r\n  b", 3},
+                                           {"a &amp;  b", 5},
+                                           {"\xc2\xa0\xc2\xa0" "a", 3},  // no-break spaces are drawn as they stand
+                                       });
+    expect_response_laid_out(question, "  x  =  3", 5);
 }
 
 // A host where emphasis widens the glyphs, as real fonts do: bold 14 px and
