@@ -117,7 +117,6 @@ int complete_angle_mark(AngleMarkData *mark) {
         Point2D ba = pv_sub(mark->first, *b), bc = pv_sub(mark->third, *b);
         if (pv_cross(ba, bc) >= 0 && pv_dot(ba, bc) > 0) {
             sweep = 0;
-            a2 = a1;
             p2 = p1;
         }
     }

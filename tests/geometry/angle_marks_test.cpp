@@ -174,6 +174,7 @@ TEST_F(AngleMarksTest, SidesAlongOneRayMarkAZeroAngle) {
         Point2D a, b, c;
         double sweep;
     } cases[] = {
+        {{1, 1}, {0, 0}, {3, 3}, 0},
         {{-13, -9}, {11, -7}, {-25, -10}, 0},
         {{36, 97}, {-14, 17}, {6, 49}, 0},
         {{-49, -19}, {1, 1}, {-39, -15}, 0},
