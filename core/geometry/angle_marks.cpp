@@ -13,6 +13,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/base/plane_vectors.h"
 #include "core/graph/object_queries.h"
 
 #include <math.h>
@@ -24,6 +25,8 @@ static const double kHalfPi = 1.5707963267948966;
 static const double kReflexSweep = 3.1416101068823132;
 // A sweep within 0.001 degree of a right angle is drawn as a square corner.
 static const double kRightAngleTolerance = 1.7453292519943296e-05;
+// Far beyond the rounding of the side angles, far below any drawn angle.
+static const double kZeroWrapTolerance = 1e-6;
 
 int get_anglemark_payload_size(int kind) {
     switch (kind) {
@@ -105,6 +108,18 @@ int complete_angle_mark(AngleMarkData *mark) {
         return 0;
     double sweep = a2 - a1;
     if (sweep < 0) sweep += kTwoPi;
+    // Sides along one ray: their angles, taken by arc cosine, may differ in
+    // the last bits (up to about 1e-8 near the axes), and a second angle a
+    // hair below the first wrapped to a full turn, marking and measuring a
+    // zero angle as 360 degrees. The sign of the cross product is exact
+    // enough to tell that wrap from a true reflex angle.
+    if (sweep > kTwoPi - kZeroWrapTolerance) {
+        Point2D ba = pv_sub(mark->first, *b), bc = pv_sub(mark->third, *b);
+        if (pv_cross(ba, bc) >= 0 && pv_dot(ba, bc) > 0) {
+            sweep = 0;
+            p2 = p1;
+        }
+    }
     ArcData arc;
     zero_block(sizeof arc, &arc);
     arc.circle.centre = *b;

@@ -166,6 +166,38 @@ TEST_F(AngleMarksTest, ImagesFollowTheirSource) {
     EXPECT_EQ(0, get_anglemark_data(source)->arc.sweep);
 }
 
+// Sides along one ray make a zero angle, with or without the at-most-180
+// flag: the rounding of the two side angles must not wrap it to a full
+// turn. A side a hair clockwise of the other still makes a reflex angle.
+TEST_F(AngleMarksTest, SidesAlongOneRayMarkAZeroAngle) {
+    struct Case {
+        Point2D a, b, c;
+        double sweep;
+    } cases[] = {
+        {{1, 1}, {0, 0}, {3, 3}, 0},
+        {{-13, -9}, {11, -7}, {-25, -10}, 0},
+        {{36, 97}, {-14, 17}, {6, 49}, 0},
+        {{-49, -19}, {1, 1}, {-39, -15}, 0},
+        {{98, 2}, {8, -18}, {26, -14}, 0},
+        {{-44, 14}, {-11, -7}, {-33, 7}, 0},
+        {{1, 0}, {0, 0}, {1, -1e-7}, 6.283185307179586 - 1e-7},
+    };
+    for (const Case &c : cases) {
+        for (int at_most_180 = 0; at_most_180 <= 1; ++at_most_180) {
+            SCOPED_TRACE(testing::Message() << "A(" << c.a.x << ", " << c.a.y << ") flag " << at_most_180);
+            AngleMarkData m = {};
+            m.first = c.a;
+            m.vertex = c.b;
+            m.third = c.c;
+            m.size = 1;
+            m.at_most_180 = at_most_180;
+            ASSERT_EQ(1, complete_angle_mark(&m));
+            double expected = at_most_180 && c.sweep > M_PI ? 6.283185307179586 - c.sweep : c.sweep;
+            EXPECT_NEAR(expected, m.arc.sweep, 2e-8);  // arc cosine near an axis
+        }
+    }
+}
+
 // The size setter refuses what would leave the mark without a usable
 // radius; the mark keeps its size.
 TEST_F(AngleMarksTest, SizeSetterKeepsTheSizeOnRefusal) {
