@@ -56,6 +56,16 @@ protected:
         figure = document ? document->figure : nullptr;
         return document != nullptr;
     }
+    // A free point made with the point tool at the pixel; none when the
+    // click made none.
+    FigureObject *place_free_point(int x, int y) {
+        if (set_current_tool(document, find_tool_id("point_tool"), 0, nullptr) != 1) return nullptr;
+        document_pointer_move(document, 0, 0, x, y);
+        if (document_pointer_press(document, 1, 0, x, y) != 1) return nullptr;
+        document_pointer_release(document, 1, 0, x, y);
+        FigureObject *point = figure->objects->last;
+        return point && point->kind == KIND_POINT_FREE ? point : nullptr;
+    }
     CoreDocument *document = nullptr;
     Figure *figure = nullptr;
 };
@@ -178,13 +188,8 @@ TEST_F(DocumentInputTest, APointDraggedOverTheSkyWaitsOnThePage) {
     set_figure_size(figure, 800, 600);
     compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 5, 0, 1, 1);
     ASSERT_EQ(1, figure->view_3d);
-    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
-    document_pointer_move(document, 1, 0, 400, 400);
-    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 400));
-    document_pointer_release(document, 1, 0, 400, 400);
-    FigureObject *point = figure->objects->last;
+    FigureObject *point = place_free_point(400, 400);
     ASSERT_NE(nullptr, point);
-    ASSERT_EQ(KIND_POINT_FREE, point->kind);
     Point2D start = {0, 0};
     ASSERT_EQ(1, read_point_position(point, &start));
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
@@ -718,13 +723,8 @@ TEST_F(DocumentInputTest, OnlyAChangeMakesTheDocumentDifferFromItsFile) {
 // new undo point either: the drag under way would lose its own, and undo
 // would no longer give back where the point stood before it.
 TEST_F(DocumentInputTest, APressRefusedDuringAPressKeepsTheDragsUndoPoint) {
-    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
-    ASSERT_EQ(1, document_pointer_move(document, 1, 0, 100, 100));
-    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 100, 100));
-    ASSERT_EQ(1, document_pointer_release(document, 1, 0, 100, 100));
-    FigureObject *point = figure->objects->last;
+    FigureObject *point = place_free_point(100, 100);
     ASSERT_NE(nullptr, point);
-    ASSERT_EQ(KIND_POINT_FREE, point->kind);
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
     Point2D before = {};
     ASSERT_EQ(1, read_point_position(point, &before));
@@ -972,13 +972,8 @@ TEST_F(DocumentInputTest, APlayerDragKeepsToThePage) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.restricted << " " << c.to_x << "," << c.to_y);
         set_document_player_restrictions(document, c.restricted);
-        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
-        document_pointer_move(document, 0, 0, 400, 300);
-        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
-        document_pointer_release(document, 1, 0, 400, 300);
-        FigureObject *point = figure->objects->last;
+        FigureObject *point = place_free_point(400, 300);
         ASSERT_NE(nullptr, point);
-        ASSERT_EQ(KIND_POINT_FREE, point->kind);
         ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
         document_pointer_move(document, 0, 0, 400, 300);
         ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
@@ -1273,13 +1268,8 @@ TEST_F(DocumentInputTest, APlayerDragInTheTurnedViewKeepsToThePage) {
                                         << c.azimuth << " to " << c.to_x << "," << c.to_y);
         compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, c.elevation, c.azimuth, 1, 1);
         set_document_player_restrictions(document, c.restricted);
-        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
-        document_pointer_move(document, 0, 0, 400, 300);
-        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
-        document_pointer_release(document, 1, 0, 400, 300);
-        FigureObject *point = figure->objects->last;
+        FigureObject *point = place_free_point(400, 300);
         ASSERT_NE(nullptr, point);
-        ASSERT_EQ(KIND_POINT_FREE, point->kind);
         Point2D start = {0, 0};
         ASSERT_EQ(1, read_point_position(point, &start));
         ASSERT_LT(fabs(start.x), 0.5);
