@@ -57,9 +57,12 @@ protected:
     void doubleClick(QTreeWidgetItem *item) {
         QTreeWidget *tree = view.tree();
         const QPoint at = tree->visualItemRect(item).center();
-        // A real double click: a press and release, then the second press.
+        // A real double click: a press and release, then the second press and
+        // its release (a double-click event alone leaves the button held for
+        // the rest of the run).
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
     QTreeWidgetItem *child(int top, int index) { return view.tree()->topLevelItem(top)->child(index); }
     void showView() {

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExp>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -264,6 +266,16 @@ void clickCell(QCMDialog &dialog, int row) {
     QTest::mouseClick(editor->button(), Qt::LeftButton);
 }
 
+// A user clicks a choice on its round mark or its label: the button may be
+// stretched far past them, and a click on the blank rest does nothing.
+void clickChoice(QRadioButton *button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect mark = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+    ASSERT_TRUE(mark.isValid());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, mark.center());
+}
+
 QStringList texts(const QcmDefinition &definition) {
     QStringList result;
     for (const QcmResponse *response : definition.responses) result << response->text;
@@ -303,7 +315,7 @@ TEST(QcmDialog, EditsReachTheDefinitionAsTheyAreMade) {
     EXPECT_TRUE(dialog.singleChoiceButton()->isChecked());
     EXPECT_EQ(dialog.questionEdit()->text(), QStringLiteral("Q"));
 
-    QTest::mouseClick(dialog.multiChoiceButton(), Qt::LeftButton);
+    clickChoice(dialog.multiChoiceButton());
     EXPECT_FALSE(definition.unique);
     dialog.questionEdit()->setFocus();
     QTest::keyClicks(dialog.questionEdit(), QStringLiteral("?"));

@@ -230,9 +230,6 @@ TEST(TextEditorSlots, DrawPaintsOnlyWithAPainterAndFillsTheWholeBoxForBBC) {
         paintRichText(slots(w), &box, text.text, 2, 1.5);
         Text empty("");
         paintRichText(slots(w), &box, empty.text, 2, 1.5);
-        // A damaged box paints no fill and does not overflow.
-        const TextEditorRect huge = {0, 0, 1e300, 1e300};
-        paintRichText(slots(w), &huge, text.text, 1, 1);
         w.table->painter = nullptr;
     }
     // Filled over exactly w x sx by h x sy from the corner: 80 x 30.
@@ -240,6 +237,22 @@ TEST(TextEditorSlots, DrawPaintsOnlyWithAPainterAndFillsTheWholeBoxForBBC) {
     EXPECT_EQ(image.pixelColor(89, 39), QColor(0, 200, 0));
     EXPECT_EQ(image.pixelColor(90, 39), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(89, 40), QColor(Qt::white));
+    // A damaged box paints no fill and does not overflow. On its own image:
+    // its text at the origin would reach into the box above at some font
+    // resolutions.
+    QImage damaged(200, 200, QImage::Format_ARGB32);
+    damaged.fill(Qt::white);
+    {
+        QPainter painter(&damaged);
+        w.table->painter = &painter;
+        const TextEditorRect huge = {0, 0, 1e300, 1e300};
+        paintRichText(slots(w), &huge, text.text, 1, 1);
+        w.table->painter = nullptr;
+    }
+    int filled = 0;
+    for (int y = 0; y < damaged.height(); ++y)
+        for (int x = 0; x < damaged.width(); ++x) filled += damaged.pixelColor(x, y) == QColor(0, 200, 0);
+    EXPECT_EQ(filled, 0) << "pixels of the damaged box's fill";
     EXPECT_FALSE(EmbeddedOjectHandler::isWholeValue()) << "the whole-value flag is cleared after a paint";
 }
 

@@ -217,6 +217,7 @@ TEST(DorvoToolbar, ChoosingTheCheckedToolAgainSelectsItAgainAndReturnOnAGroup) {
     menu->setActiveAction(groupAction(tools, 1, QStringLiteral("line_tool")));
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    letGo(tools, 1);
     EXPECT_EQ(currentTool(document), find_tool_id("line_tool"));
     // Return on the bar's active group selects that group's tool.
     document->setPointerTool();
@@ -276,6 +277,7 @@ TEST(DorvoToolbar, LeavingAMenuRestoresTheItemPicture) {
     ray->hover();
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    letGo(tools, 1);
     EXPECT_EQ(iconImage(menu->icon()), pixmapImage(point->pixmap()));
     EXPECT_EQ(get_current_tool(shown.document()->coreDocument(), nullptr), find_tool_id("point_tool"));
     // The group of a tool that is not current shows its last used tool.
@@ -317,6 +319,7 @@ TEST(DorvoToolbar, EditButtonsModeAndButtonTools) {
     QMenu *menu = actions->menus().at(0);
     saveScreen(shown.window.frameGeometry().united(menu->geometry()), QStringLiteral("toolbar_edit_buttons.png"), true);
     menu->hide();
+    letGo(actions, 0);
     shown.window.editButtonsAction()->trigger();
     EXPECT_FALSE(document->isEditButtonsMode());
 }
@@ -351,6 +354,7 @@ TEST(DorvoToolbar, ScreenshotWithAGroupMenuOpen) {
     menu->setActiveAction(groupAction(tools, 2, QStringLiteral("triangle_tool")));
     saveScreen(shown.window.frameGeometry().united(menu->geometry()), QStringLiteral("toolbar_menu_open.png"), true);
     menu->hide();
+    letGo(tools, 2);
 }
 
 // Random runs of clicks, held buttons let go anywhere, choices by click and

@@ -81,6 +81,12 @@ inline bool holdItem(DorvoToolbar *bar, int group) {
     return waitFor([menu] { return menu->isVisible(); });
 }
 
+// Lets go of the button held on a group item once its menu is closed: a
+// button left held would stay down for the rest of the run.
+inline void letGo(DorvoToolbar *bar, int group) {
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, itemPoint(bar, group));
+}
+
 // Chooses a tool in a group's menu, opened by holding the button.
 inline bool chooseFromMenu(DorvoToolbar *bar, int group, const QString &name) {
     if (!holdItem(bar, group)) return false;
