@@ -151,6 +151,24 @@ TEST_F(GroupsTest, NearlyEqualTrianglesKeepTheirOutline) {
         auto segments = outline(group);
         EXPECT_GE((int)segments.size(), 3);
         EXPECT_NEAR(perimeter, length_of(segments), 1e-3);
+        // Memory running out during a rebuild fails the evaluation rather
+        // than leaving out more segments.
+        int failures = 0;
+        for (long successes = 0; successes < 5000; ++successes) {
+            invalidate_dependants(group);
+            set_allocation_failure_countdown(successes);
+            int result = evaluate_group(group);
+            set_allocation_failure_countdown(-1);
+            if (result == 1) {
+                auto got = outline(group);
+                EXPECT_EQ(segments.size(), got.size());
+                EXPECT_NEAR(length_of(segments), length_of(got), 1e-9);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(nullptr, get_group_data(group)->outline);
+        }
+        EXPECT_GT(failures, 10);
     }
 }
 
