@@ -285,19 +285,55 @@ int add_outline_edge(const MapOutlineEdge *edge, void *collector) {
     return 1;
 }
 
-// Every edge of every polygon as a constraint of the map; 0 at the first
-// failure (the map may then be half split and must be discarded).
-static int insert_polygon_edges(PlanarMap *map, const GroupPolygonList *list) {
+// Every edge of every polygon as a constraint of the map, in order, passing
+// over the segments marked in skip (numbered in that order). 1; 0 for a
+// memory failure; -1 with *failed set to the segment the map refused (the map
+// may then be half split and must be discarded).
+static int insert_polygon_edges(PlanarMap *map, const GroupPolygonList *list, const unsigned char *skip,
+                                int *failed) {
+    int index = 0;
     for (int i = 0; i < list->count; ++i) {
         const PolygonData *polygon = &list->items[i];
         int n = polygon->vertex_count;
         if (n < 2) continue;
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n; ++k, ++index) {
+            if (skip[index]) continue;
             const Point2D *a = &polygon->vertices[k], *b = &polygon->vertices[(k + 1) % n];
-            if (insert_map_segment(a->x, a->y, b->x, b->y, map) < 0) return 0;
+            int code = insert_map_segment(a->x, a->y, b->x, b->y, map);
+            if (code == MAP_NO_MEMORY) return 0;
+            if (code < 0) {
+                *failed = index;
+                return -1;
+            }
         }
     }
     return 1;
+}
+
+// A map of the polygons' edges labelled by union, or null. A segment the map
+// refuses (nearly coincident outlines) is left out: the map is built again
+// from scratch without it, so each refusal costs one rebuild at most.
+static PlanarMap *build_union_map(const GroupPolygonList *list, const Box2D *box) {
+    int total = 0;
+    for (int i = 0; i < list->count; ++i)
+        if (list->items[i].vertex_count >= 2) total += list->items[i].vertex_count;
+    unsigned char *skip = static_cast<unsigned char *>(alloc_zeroed_block(static_cast<size_t>(total) + 1));
+    if (!skip) return nullptr;
+    PlanarMap *map = nullptr;
+    for (int attempt = 0; attempt <= total; ++attempt) {
+        map = new_planar_map();
+        int failed = -1;
+        int inserted = map && start_planar_map(map, box->xmin - 1, box->ymin - 1, box->xmax + 1, box->ymax + 1) == 1
+                           ? insert_polygon_edges(map, list, skip, &failed)
+                           : 0;
+        if (inserted == 1 && label_faces_by_union(map) == 1) break;
+        free_planar_map(map);
+        map = nullptr;
+        if (inserted != -1 || failed < 0 || failed >= total) break;
+        skip[failed] = 1;
+    }
+    release_block(skip);
+    return map;
 }
 
 // The union outline of the collected polygons into the group's outline; 1, or
@@ -315,9 +351,8 @@ static int build_union_outline(GroupData *data) {
             if (first || v->y > box.ymax) box.ymax = v->y;
             first = 0;
         }
-    PlanarMap *map = new_planar_map();
-    int ok = map && start_planar_map(map, box.xmin - 1, box.ymin - 1, box.xmax + 1, box.ymax + 1) == 1 &&
-             insert_polygon_edges(map, list) && label_faces_by_union(map) == 1;
+    PlanarMap *map = build_union_map(list, &box);
+    int ok = map != nullptr;
     OutlineCollector collector = {0, data->outline_capacity, data->outline, 0, 0};
     data->outline = nullptr;
     data->outline_count = 0;

@@ -110,6 +110,68 @@ TEST_F(GroupsTest, UnionOutlines) {
     }
 }
 
+// Two nearly equal triangles whose last outline segment the planar map
+// refuses (codes -2, -3 and -997): the group stays defined and outlines the
+// union with the segments that went in, about one triangle's perimeter.
+TEST_F(GroupsTest, NearlyEqualTrianglesKeepTheirOutline) {
+    struct Case {
+        const char *name;
+        double first[6], second[6];
+    };
+    const Case cases[] = {
+        {"degenerate piece",
+         {-0.1924219505331628, 5.3103314763980975, 8.2578074677574165, 0.27610539957983704, -9.7649012964651298,
+          1.2458437423972075},
+         {-0.19240544698582054, 5.3103332740490243, 8.2577924493004904, 0.27611837365314568, -9.7648930269615359,
+          1.2458508465266356}},
+        {"lost corner",
+         {-7.20833435725066, -3.8480892991684854, 2.0447340794867408, 9.039673018769264, 5.6841327583238144,
+          -4.6379728221302594},
+         {-7.2083233976436496, -3.8480879989475292, 2.0447352234774874, 9.0396815996339566, 5.6841406091981668,
+          -4.6379849610410213}},
+        {"too many pieces",
+         {4.7983859765231252, 6.5242294772709108, 8.4361167453348074, -2.3007083597726421, -0.60759256415230922,
+          -1.8905304185629745},
+         {4.7983999787174119, 6.5242265794283467, 8.4360726211481971, -2.3007246664471843, -0.6075830663169558,
+          -1.8905262544132997}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> members;
+        double perimeter = 0;
+        for (const double *t : {c.first, c.second}) {
+            FigureObject *corners[3] = {point(t[0], t[1]), point(t[2], t[3]), point(t[4], t[5])};
+            members.push_back(create_polygon(list, corners, 3));
+        }
+        for (int k = 0; k < 3; ++k)
+            perimeter += hypot(c.first[2 * ((k + 1) % 3)] - c.first[2 * k],
+                               c.first[2 * ((k + 1) % 3) + 1] - c.first[2 * k + 1]);
+        FigureObject *group = group_of(members);
+        EXPECT_EQ(1, is_object_defined(group));
+        auto segments = outline(group);
+        EXPECT_GE((int)segments.size(), 3);
+        EXPECT_NEAR(perimeter, length_of(segments), 1e-3);
+        // Memory running out during a rebuild fails the evaluation rather
+        // than leaving out more segments.
+        int failures = 0;
+        for (long successes = 0; successes < 5000; ++successes) {
+            invalidate_dependants(group);
+            set_allocation_failure_countdown(successes);
+            int result = evaluate_group(group);
+            set_allocation_failure_countdown(-1);
+            if (result == 1) {
+                auto got = outline(group);
+                EXPECT_EQ(segments.size(), got.size());
+                EXPECT_NEAR(length_of(segments), length_of(got), 1e-9);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(nullptr, get_group_data(group)->outline);
+        }
+        EXPECT_GT(failures, 10);
+    }
+}
+
 TEST_F(GroupsTest, NestedGroupsGiveTheirPolygons) {
     FigureObject *inner = group_of({square(1, 1, 2)});
     FigureObject *outer = group_of({square(0, 0, 2), inner, point(9, 9)});
