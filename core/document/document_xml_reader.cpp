@@ -334,6 +334,14 @@ static int is_media_key(const char *text) {
     return 1;
 }
 
+// Keys are digests written in lowercase; a file that writes them in
+// uppercase names the same media.
+static char *lowercase_key(char *key) {
+    for (char *c = key; c && *c; ++c)
+        if (*c >= 'A' && *c <= 'F') *c = (char)(*c - 'A' + 'a');
+    return key;
+}
+
 static const char *collected(Stage *stage) {
     // The buffer always keeps room for its terminator (see on_text).
     if (!stage->text.data) return "";
@@ -571,7 +579,7 @@ static void read_appearance_image(Stage *stage, const XML_Char **attributes) {
         char *copy = nullptr;
         if (!is_media_key(key)) fail(stage, DOC_READ_BAD_KEY);
         else if (*key && !(copy = duplicate_text(key))) fail(stage, DOC_READ_NO_MEMORY);
-        else replace_string(&appearance->image_key, copy);
+        else replace_string(&appearance->image_key, lowercase_key(copy));
     }
 }
 
@@ -883,7 +891,7 @@ static void end_page_text(Stage *stage, int tag, int context, const char *text) 
     case DOC_MD5:
         if (!is_media_key(text)) fail(stage, DOC_READ_BAD_KEY);
         else if (!*text) replace_string(&stage->appearance->image_key, nullptr);
-        else if (take_collected(stage, &copy)) replace_string(&stage->appearance->image_key, copy);
+        else if (take_collected(stage, &copy)) replace_string(&stage->appearance->image_key, lowercase_key(copy));
         break;
     default: break;
     }
@@ -918,7 +926,7 @@ static void end_text(Stage *stage, const Frame *frame, const char *text) {
     case CTX_IMAGE_ENTRY: case CTX_MODEL_ENTRY:
         if (tag == DOC_MD5) {
             if (!is_media_key(text)) fail(stage, DOC_READ_BAD_KEY);
-            else strcpy(stage->entry_key, text);
+            else lowercase_key(strcpy(stage->entry_key, text));
         } else if (tag == DOC_NAME) {
             if (take_collected(stage, &copy)) replace_string(&stage->entry_name, copy);
         } else if (tag == DOC_VALUE) {
@@ -1193,10 +1201,14 @@ static int prepare_commit(Stage *stage) {
         stage->error = DOC_READ_BAD_STRUCTURE;
         return 0;
     }
-    if (!merge_media_of_one_key(&stage->media)) {
+    // A later entry whose key an entry of the other medium holds is dropped:
+    // what names it shows a missing medium, told as damaged media are.
+    int dropped = 0;
+    if (!merge_media_of_one_key(&stage->media, &dropped)) {
         stage->error = DOC_READ_NO_MEMORY;
         return 0;
     }
+    stage->damaged_images += dropped;
     PtrArray *media = stage->document->media;
     const int needed = get_ptr_array_count(media) + get_ptr_array_count(stage->media.media);
     while (media && stage->media.media && media->capacity < needed)
@@ -1376,6 +1388,7 @@ static int read_document(CoreDocument *document, int length, const char *text, i
     int ok = run_tag_pass(&stage, length, text) && prepare_commit(&stage) && (!with_figure || read_figure(&stage));
     if (ok) {
         commit_stage(&stage);
+        if (mode == DOCUMENT_READ_FILE) lowercase_named_media_keys(document);
         if (mode == DOCUMENT_READ_FILE) ok = make_read_page_current(&stage);
         if (ok && mode == DOCUMENT_READ_FILE) stage.damaged_images += count_renamed_images(&stage);
     }

@@ -169,7 +169,8 @@ int find_sorted_key(const KeyPlace *sorted, int count, const char *key) {
 
 } // namespace
 
-int merge_media_of_one_key(CoreDocument *document) {
+int merge_media_of_one_key(CoreDocument *document, int *out_dropped) {
+    if (out_dropped) *out_dropped = 0;
     if (!document) return 0;
     PtrArray *media = document->media;
     const int count = get_ptr_array_count(media);
@@ -182,8 +183,16 @@ int merge_media_of_one_key(CoreDocument *document) {
         int next = run + 1;
         for (; next < count && strcmp(sorted[next].key, sorted[run].key) == 0; ++next) {
             MediaEntry *later = static_cast<MediaEntry *>(media->items[sorted[next].place]);
-            first->groups |= later->groups;
-            if (!first->file_name && later->file_name) {
+            // A picture and a model cannot share a key: joined, the entry's
+            // groups would offer one medium as the other and the objects
+            // naming the later one would find the wrong medium. The first
+            // stays as it is; the later one is dropped and counted.
+            if (later->type != first->type) {
+                if (out_dropped) ++*out_dropped;
+            } else {
+                first->groups |= later->groups;
+            }
+            if (later->type == first->type && !first->file_name && later->file_name) {
                 first->file_name = later->file_name;
                 later->file_name = nullptr;
             }
@@ -497,6 +506,36 @@ int count_missing_shown_images(CoreDocument *document, const char *const *keys, 
     release_block(sorted);
     release_block(uncounted);
     return missing.count;
+}
+
+// Writes a key of 32 hexadecimal digits in lowercase, in place; other texts
+// (an icon button's built-in icon, its command) stay as they are.
+static void lowercase_media_key(char *key) {
+    if (!key || !is_media_key_text(key)) return;
+    for (char *c = key; *c; ++c)
+        if (*c >= 'A' && *c <= 'F') *c = (char)(*c - 'A' + 'a');
+}
+
+static void lowercase_keys_named_by(FigureObject *object, int depth) {
+    MediaData *media = get_media_object_data(object);
+    if (media) lowercase_media_key(media->file_name);
+    ButtonData *button = get_button_data(object);
+    if (button && button->icon_name) {
+        lowercase_media_key(button->icon_name);
+        lowercase_media_key(button->command);
+    }
+    Model3Data *model = get_model3_data(object);
+    if (model) lowercase_media_key(model->media_key);
+    const MacroData *data = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
+    if (!data || !data->objects || depth > MACRO_MAX_NESTING) return;
+    for (FigureObject *inner = data->objects->first; inner; inner = inner->next)
+        lowercase_keys_named_by(inner, depth + 1);
+}
+
+void lowercase_named_media_keys(CoreDocument *document) {
+    if (!document || !document->figure || !document->figure->objects) return;
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+        lowercase_keys_named_by(object, 1);
 }
 
 int is_image_shown_by_a_page(CoreDocument *document, const char *key) {

@@ -43,8 +43,9 @@ int store_media_unmerged(const void *bytes, char *out_key, CoreDocument *documen
 // Joins each later entry of a key into the first, as store_media would have
 // (groups added, the first file name kept), keeping the order of the first
 // entries; a sort, not a search per entry. 1, or 0 when memory runs out, the
-// list then unchanged.
-int merge_media_of_one_key(CoreDocument *document);
+// list then unchanged. A later entry of another type than the first of its
+// key is dropped instead, and counted in out_dropped when given.
+int merge_media_of_one_key(CoreDocument *document, int *out_dropped = nullptr);
 // store_media in the argument order of the host.
 int add_media(CoreDocument *document, int type, int groups, const char *key, const char *file_name,
               int length, const void *bytes, char *out_key);
@@ -100,6 +101,10 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
 // is_image_shown_by_a_page would tell key by key, in one walk of the
 // objects and pages; -1 when memory runs out.
 int count_missing_shown_images(CoreDocument *document, const char *const *keys, int key_count);
+// Writes the media keys the figure's objects name (macros' constructions
+// included) in lowercase, as the store writes keys; texts that are not keys
+// stay. Needs no memory.
+void lowercase_named_media_keys(CoreDocument *document);
 // 1 when a page's sheet or background shows the picture under the key.
 int is_image_shown_by_a_page(CoreDocument *document, const char *key);
 // Gives the key and size to the selected free and attached images (type 1)

@@ -10,10 +10,13 @@
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_styles.h"
+#include "core/geometry/model3_objects.h"
+#include "core/objects/media_payloads.h"
 #include "support/document_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <string.h>
 
 #include <string>
@@ -301,6 +304,94 @@ TEST(DocumentXmlReader, APictureWhoseBytesLostTheirKeyCountsAsDamaged) {
         EXPECT_EQ(1, count_media(document, MEDIA_IMAGE, 0)) << "the bytes are kept";
         free_document(document);
     }
+}
+
+// A picture and a model listed under one key cannot both be kept: the first
+// listed stays as it is, in its own groups, and the later one is dropped and
+// counted as damaged, so that the user learns why something shows nothing.
+TEST(DocumentXmlReader, APictureAndAModelUnderOneKeyKeepTheFirst) {
+    const std::string key = "b2a6ee242ba78b9c13f95b37d498efd7";
+    const struct Case {
+        const char *file;
+        int type, groups;
+    } cases[] = {
+        {"good_image_and_model_share_a_key.rida", MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS},
+        {"good_model_and_image_share_a_key.rida", MEDIA_MODEL, MEDIA_GROUP_OBJECTS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = Corpus(c.file);
+        CoreDocument *document = create_document();
+        int error = -1, damaged = -1;
+        ASSERT_EQ(1, load_document_xml_report(document, (int)text.size(), text.data(), &error, &damaged));
+        EXPECT_EQ(DOC_READ_OK, error);
+        EXPECT_EQ(1, damaged);
+        ASSERT_EQ(1, get_ptr_array_count(document->media));
+        const MediaEntry *entry = find_media(document, key.c_str());
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(c.type, entry->type);
+        EXPECT_EQ(c.groups, entry->groups);
+        EXPECT_EQ(Text(c.type == MEDIA_IMAGE ? "dot.png" : "cube.3ds"), Text(entry->file_name));
+        EXPECT_EQ(c.type == MEDIA_MODEL, get_media_model(document, key.c_str()) != nullptr);
+        free_document(document);
+    }
+}
+
+// Keys are digests written in lowercase. A file writing them in uppercase
+// names the same media: the list, the pages and the objects read them as
+// their lowercase form, so every picture and model is found again and
+// nothing is reported damaged.
+TEST(DocumentXmlReader, UppercaseMediaKeysNameTheSameMedia) {
+    CoreDocument *source = create_document();
+    ASSERT_NE(nullptr, source);
+    char image_key[MEDIA_KEY_MAX_LENGTH + 1] = "", model_key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    const char scene[] = "<scene><mesh a=\"1\"><v>0 0 0</v></mesh></scene>";
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, nullptr, "a.png", 3,
+                           "abc", image_key));
+    ASSERT_EQ(1, add_media(source, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "m.3ds", (int)strlen(scene), scene,
+                           model_key));
+    FigureObject *image = create_free_media(source->figure->objects);
+    FigureObject *model = create_free_model3(source->figure->objects);
+    ASSERT_NE(nullptr, image);
+    ASSERT_NE(nullptr, model);
+    get_media_object_data(image)->file_name = duplicate_text(image_key);
+    ASSERT_EQ(1, store_model3_file_name(model, model_key));
+    PageAt(source, 0)->sheet.image_key = duplicate_text(image_key);
+    const std::string saved = SavedText(source);
+    free_document(source);
+
+    std::string upper_image = image_key, upper_model = model_key;
+    for (char &ch : upper_image) ch = (char)toupper((unsigned char)ch);
+    for (char &ch : upper_model) ch = (char)toupper((unsigned char)ch);
+    const std::string text = Replaced(Replaced(saved, image_key, upper_image), model_key, upper_model);
+    ASSERT_EQ(std::string::npos, text.find(image_key));
+    ASSERT_EQ(std::string::npos, text.find(model_key));
+
+    CoreDocument *document = create_document();
+    int error = -1, damaged = -1;
+    ASSERT_EQ(1, load_document_xml_report(document, (int)text.size(), text.data(), &error, &damaged));
+    EXPECT_EQ(DOC_READ_OK, error);
+    EXPECT_EQ(0, damaged);
+    EXPECT_EQ(2, get_ptr_array_count(document->media));
+    EXPECT_NE(nullptr, find_media(document, image_key));
+    EXPECT_NE(nullptr, get_media_model(document, model_key));
+    EXPECT_EQ(Text(image_key), Text(PageAt(document, 0)->sheet.image_key));
+    int images = 0, models = 0;
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
+        if (MediaData *media = get_media_object_data(object)) {
+            ++images;
+            EXPECT_EQ(Text(image_key), Text(media->file_name));
+        }
+        if (Model3Data *data = get_model3_data(object)) {
+            ++models;
+            EXPECT_EQ(Text(model_key), Text(data->media_key));
+        }
+    }
+    EXPECT_EQ(1, images);
+    EXPECT_EQ(1, models);
+    EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, image_key));
+    EXPECT_EQ(0, is_media_unused(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, model_key));
+    free_document(document);
 }
 
 TEST(DocumentXmlReader, RefusesAttributesAboveTheLimit) {

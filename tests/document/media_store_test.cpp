@@ -860,6 +860,38 @@ TEST(MediaStore, EntriesJoinedAfterwardsAreThoseStoredOneByOne) {
     free_document(joined);
 }
 
+// Entries of one key but of the other medium are not joined: the first of
+// the key stays with its own groups and name, each later one of the other
+// type is dropped and counted, and a later one of the first's type joins it.
+TEST(MediaStore, JoiningDropsAnEntryOfTheOtherMediumUnderTheSameKey) {
+    const char *key = "0123456789abcdef0123456789abcdef";
+    const struct Store {
+        int type, groups;
+        const char *bytes, *file_name;
+    } stores[] = {
+        {MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc", nullptr},
+        {MEDIA_MODEL, MEDIA_GROUP_OBJECTS, "<scene/>", "m.3ds"},
+        {MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, "abc", "a.png"},
+        {MEDIA_MODEL, MEDIA_GROUP_OBJECTS, "<scene/>", nullptr},
+    };
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    for (const Store &s : stores)
+        ASSERT_EQ(1, store_media_unmerged(s.bytes, nullptr, document, s.type, s.groups, key, s.file_name,
+                                          (int)strlen(s.bytes)));
+    int dropped = -1;
+    ASSERT_EQ(1, merge_media_of_one_key(document, &dropped));
+    EXPECT_EQ(2, dropped);
+    ASSERT_EQ(1, get_ptr_array_count(document->media));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(MEDIA_IMAGE, entry->type);
+    EXPECT_EQ(MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, entry->groups);
+    EXPECT_STREQ("a.png", entry->file_name);
+    EXPECT_EQ("abc", std::string(entry->data, (size_t)entry->size));
+    free_document(document);
+}
+
 // The pictures a file names by keys no entry holds are counted once each when
 // a page or an object (an image, an icon button, an image inside a macro)
 // shows them, as asking key by key tells, in one walk of the objects.
