@@ -534,6 +534,9 @@ static void lowercase_keys_named_by(FigureObject *object, int depth) {
 
 void lowercase_named_media_keys(CoreDocument *document) {
     if (!document || !document->figure || !document->figure->objects) return;
+    // Without media no key names anything: a large figure read is not walked
+    // once more for nothing.
+    if (get_ptr_array_count(document->media) == 0) return;
     for (FigureObject *object = document->figure->objects->first; object; object = object->next)
         lowercase_keys_named_by(object, 1);
 }
