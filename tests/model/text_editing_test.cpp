@@ -324,10 +324,12 @@ TEST_F(TextEditing, AnEditEndsWithLinksOnlyToWhatTheTextShows) {
         set_object_selected(figure, t, 1);
         EXPECT_EQ(is_object_selected(figure, m), c.linked && c.label);
         if (c.label) {
+            // The ids are read first: the label is freed with its deletion.
+            const int t_id = t->id, m_id = m->id, user_id = user->id;
             ASSERT_EQ(delete_selected_objects(figure), 1);
-            EXPECT_EQ(find(t->id), nullptr);
-            EXPECT_NE(find(m->id), nullptr);
-            EXPECT_NE(find(user->id), nullptr);
+            EXPECT_EQ(find(t_id), nullptr);
+            EXPECT_NE(find(m_id), nullptr);
+            EXPECT_NE(find(user_id), nullptr);
         }
         clear_figure(figure);
     }
