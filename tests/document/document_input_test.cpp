@@ -66,6 +66,15 @@ protected:
         FigureObject *point = figure->objects->last;
         return point && point->kind == KIND_POINT_FREE ? point : nullptr;
     }
+    // Drags with the pointer tool from the pixel to another in ten moves.
+    void drag_with_pointer(int x, int y, int to_x, int to_y) {
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, x, y);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, x, y));
+        for (int step = 1; step <= 10; ++step)
+            document_pointer_move(document, 1, 0, x + (to_x - x) * step / 10, y + (to_y - y) * step / 10);
+        document_pointer_release(document, 1, 0, to_x, to_y);
+    }
     CoreDocument *document = nullptr;
     Figure *figure = nullptr;
 };
@@ -974,12 +983,8 @@ TEST_F(DocumentInputTest, APlayerDragKeepsToThePage) {
         set_document_player_restrictions(document, c.restricted);
         FigureObject *point = place_free_point(400, 300);
         ASSERT_NE(nullptr, point);
-        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
-        document_pointer_move(document, 0, 0, 400, 300);
-        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
-        for (int step = 1; step <= 10; ++step)
-            document_pointer_move(document, 1, 0, 400 + (c.to_x - 400) * step / 10, 300 + (c.to_y - 300) * step / 10);
-        document_pointer_release(document, 1, 0, c.to_x, c.to_y);
+        drag_with_pointer(400, 300, c.to_x, c.to_y);
+        if (HasFatalFailure()) return;
         Point2D at = {0, 0};
         ASSERT_EQ(1, read_point_position(point, &at));
         const Point2D want = c.restricted ? position_at(std::min(std::max(c.to_x, 0), 799),
@@ -1274,12 +1279,8 @@ TEST_F(DocumentInputTest, APlayerDragInTheTurnedViewKeepsToThePage) {
         ASSERT_EQ(1, read_point_position(point, &start));
         ASSERT_LT(fabs(start.x), 0.5);
         ASSERT_LT(fabs(start.y), 0.5);
-        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
-        document_pointer_move(document, 0, 0, 400, 300);
-        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
-        for (int step = 1; step <= 10; ++step)
-            document_pointer_move(document, 1, 0, 400 + (c.to_x - 400) * step / 10, 300 + (c.to_y - 300) * step / 10);
-        document_pointer_release(document, 1, 0, c.to_x, c.to_y);
+        drag_with_pointer(400, 300, c.to_x, c.to_y);
+        if (HasFatalFailure()) return;
         Point2D at = {0, 0};
         ASSERT_EQ(1, read_point_position(point, &at));
         // The point left the centre: the drag happened.

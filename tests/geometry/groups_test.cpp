@@ -51,6 +51,8 @@ protected:
         for (int i = 0; i < count; ++i) result.push_back({edges[2 * i], edges[2 * i + 1]});
         return result;
     }
+    int sweep_allocation_failures(FigureObject *group, const std::vector<std::pair<Point2D, Point2D>> &expected,
+                                  long tries);
     ObjectList *list = nullptr;
 };
 
@@ -58,6 +60,31 @@ double length_of(const std::vector<std::pair<Point2D, Point2D>> &segments) {
     double total = 0;
     for (const auto &s : segments) total += hypot(s.second.x - s.first.x, s.second.y - s.first.y);
     return total;
+}
+
+// Makes each allocation of the group's evaluation fail in turn, until one
+// evaluation gets through: every failure leaves the group without outline,
+// and the evaluation that succeeds gives the expected one. The number of
+// failures.
+int GroupsTest::sweep_allocation_failures(FigureObject *group,
+                                          const std::vector<std::pair<Point2D, Point2D>> &expected, long tries) {
+    int failures = 0;
+    for (long successes = 0; successes < tries; ++successes) {
+        invalidate_dependants(group);
+        set_allocation_failure_countdown(successes);
+        int result = evaluate_group(group);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            auto got = outline(group);
+            EXPECT_EQ(expected.size(), got.size());
+            EXPECT_NEAR(length_of(expected), length_of(got), 1e-9);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(0, get_group_data(group)->outline_count);
+        EXPECT_EQ(nullptr, get_group_data(group)->outline);
+    }
+    return failures;
 }
 
 // 1 when some segment's midpoint lies strictly inside the box.
@@ -153,22 +180,7 @@ TEST_F(GroupsTest, NearlyEqualTrianglesKeepTheirOutline) {
         EXPECT_NEAR(perimeter, length_of(segments), 1e-3);
         // Memory running out during a rebuild fails the evaluation rather
         // than leaving out more segments.
-        int failures = 0;
-        for (long successes = 0; successes < 5000; ++successes) {
-            invalidate_dependants(group);
-            set_allocation_failure_countdown(successes);
-            int result = evaluate_group(group);
-            set_allocation_failure_countdown(-1);
-            if (result == 1) {
-                auto got = outline(group);
-                EXPECT_EQ(segments.size(), got.size());
-                EXPECT_NEAR(length_of(segments), length_of(got), 1e-9);
-                break;
-            }
-            ++failures;
-            EXPECT_EQ(nullptr, get_group_data(group)->outline);
-        }
-        EXPECT_GT(failures, 10);
+        EXPECT_GT(sweep_allocation_failures(group, segments, 5000), 10);
     }
 }
 
@@ -378,23 +390,7 @@ TEST_F(GroupsTest, FailuresPartWayLeaveNoOutline) {
     ASSERT_EQ(1, is_object_defined(group));
     const auto expected = outline(group);
     ASSERT_FALSE(expected.empty());
-    int failures = 0;
-    for (long successes = 0; successes < 2000; ++successes) {
-        invalidate_dependants(group);
-        set_allocation_failure_countdown(successes);
-        int result = evaluate_group(group);
-        set_allocation_failure_countdown(-1);
-        if (result == 1) {
-            auto got = outline(group);
-            EXPECT_EQ(expected.size(), got.size());
-            EXPECT_NEAR(length_of(expected), length_of(got), 1e-9);
-            break;
-        }
-        ++failures;
-        EXPECT_EQ(0, get_group_data(group)->outline_count);
-        EXPECT_EQ(nullptr, get_group_data(group)->outline);
-    }
-    EXPECT_GT(failures, 10);
+    EXPECT_GT(sweep_allocation_failures(group, expected, 2000), 10);
 }
 
 namespace {
