@@ -322,7 +322,8 @@ static int is_strict_base64(const char *text, int length) {
     return holds_base64_only(text, length) && base64_decoded_length(text) >= 0;
 }
 
-// 32 hexadecimal digits, or empty where none is allowed.
+// 32 hexadecimal digits, or empty where none is allowed. A file may write
+// them in uppercase: they are read as the lowercase keys the store writes.
 static int is_media_key(const char *text) {
     size_t n = strlen(text);
     if (n == 0) return 1;
@@ -332,14 +333,6 @@ static int is_media_key(const char *text) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return 0;
     }
     return 1;
-}
-
-// Keys are digests written in lowercase; a file that writes them in
-// uppercase names the same media.
-static char *lowercase_key(char *key) {
-    for (char *c = key; c && *c; ++c)
-        if (*c >= 'A' && *c <= 'F') *c = (char)(*c - 'A' + 'a');
-    return key;
 }
 
 static const char *collected(Stage *stage) {
@@ -579,7 +572,7 @@ static void read_appearance_image(Stage *stage, const XML_Char **attributes) {
         char *copy = nullptr;
         if (!is_media_key(key)) fail(stage, DOC_READ_BAD_KEY);
         else if (*key && !(copy = duplicate_text(key))) fail(stage, DOC_READ_NO_MEMORY);
-        else replace_string(&appearance->image_key, lowercase_key(copy));
+        else replace_string(&appearance->image_key, lowercase_media_key(copy));
     }
 }
 
@@ -891,7 +884,8 @@ static void end_page_text(Stage *stage, int tag, int context, const char *text) 
     case DOC_MD5:
         if (!is_media_key(text)) fail(stage, DOC_READ_BAD_KEY);
         else if (!*text) replace_string(&stage->appearance->image_key, nullptr);
-        else if (take_collected(stage, &copy)) replace_string(&stage->appearance->image_key, lowercase_key(copy));
+        else if (take_collected(stage, &copy))
+            replace_string(&stage->appearance->image_key, lowercase_media_key(copy));
         break;
     default: break;
     }
@@ -926,7 +920,7 @@ static void end_text(Stage *stage, const Frame *frame, const char *text) {
     case CTX_IMAGE_ENTRY: case CTX_MODEL_ENTRY:
         if (tag == DOC_MD5) {
             if (!is_media_key(text)) fail(stage, DOC_READ_BAD_KEY);
-            else lowercase_key(strcpy(stage->entry_key, text));
+            else lowercase_media_key(strcpy(stage->entry_key, text));
         } else if (tag == DOC_NAME) {
             if (take_collected(stage, &copy)) replace_string(&stage->entry_name, copy);
         } else if (tag == DOC_VALUE) {

@@ -508,12 +508,11 @@ int count_missing_shown_images(CoreDocument *document, const char *const *keys, 
     return missing.count;
 }
 
-// Writes a key of 32 hexadecimal digits in lowercase, in place; other texts
-// (an icon button's built-in icon, its command) stay as they are.
-static void lowercase_media_key(char *key) {
-    if (!key || !is_media_key_text(key)) return;
+char *lowercase_media_key(char *key) {
+    if (!key || !is_media_key_text(key)) return key;
     for (char *c = key; *c; ++c)
         if (*c >= 'A' && *c <= 'F') *c = (char)(*c - 'A' + 'a');
+    return key;
 }
 
 static void lowercase_keys_named_by(FigureObject *object, int depth) {

@@ -101,6 +101,10 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
 // is_image_shown_by_a_page would tell key by key, in one walk of the
 // objects and pages; -1 when memory runs out.
 int count_missing_shown_images(CoreDocument *document, const char *const *keys, int key_count);
+// Writes a key of 32 hexadecimal digits in lowercase, in place, as the store
+// writes keys; other texts (an icon button's built-in icon, its command) and
+// none stay as they are. The key.
+char *lowercase_media_key(char *key);
 // Writes the media keys the figure's objects name (macros' constructions
 // included) in lowercase, as the store writes keys; texts that are not keys
 // stay. Needs no memory.
