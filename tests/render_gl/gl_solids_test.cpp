@@ -210,6 +210,45 @@ TEST_F(GlSolids, TubesAndRingsOnNegativeAxesAndDegenerateOnes) {
     expect_pixel(image, pixel(500, 300), kWhite, 0);
 }
 
+// A 3D segment and a ring look the same whatever solid comes before or after
+// them: a selected sphere's stencil mark (no colour writes), its pulsing
+// blue emission and a faint cube's blending do not carry over to them.
+TEST_F(GlSolids, SegmentsAndRingsKeepTheirLookBesideHighlightedAndFaintSolids) {
+    DrawStyle pen = solid(1, 1, 1, 1);
+    pen.pen_color[0] = 0.9;
+    pen.pen_color[1] = 0.2;
+    pen.pen_color[2] = 0.2;
+    pen.pen_size = 3;
+    const DrawStyle selected = solid(0.2, 0.4, 0.6, 1, 0x8), faint = solid(0.2, 0.4, 0.6, 1, 0x100);
+    const double a[3] = {300, 150, 20}, b[3] = {100, 150, 20}, centre[3] = {500, 300, 10}, up[3] = {0, 0, 1};
+    auto lines = [&] {
+        gl_draw_segment3d(a, b, &pen);
+        gl_draw_tube3d(centre, up, 60, &pen);
+    };
+    const QImage alone = passes(lines);
+    const QColor segment = alone.pixelColor(pixel(200, 150)), ring = alone.pixelColor(pixel(560, 300));
+    ASSERT_FALSE(near_color(segment, kWhite, 30));
+    ASSERT_FALSE(near_color(ring, kWhite, 30));
+    struct Case {
+        const char *name;
+        const DrawStyle *other;
+        bool before;
+    } cases[] = {{"selected before", &selected, true},
+                 {"selected after", &selected, false},
+                 {"faint before", &faint, true},
+                 {"faint after", &faint, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = passes([&] {
+            if (c.before) gl_draw_sphere(700, 500, 80, c.other);
+            lines();
+            if (!c.before) gl_draw_sphere(700, 500, 80, c.other);
+        });
+        expect_pixel(image, pixel(200, 150), segment, 2);
+        expect_pixel(image, pixel(560, 300), ring, 2);
+    }
+}
+
 // The model-not-found placeholder placed over a square, plain and selected:
 // only the selected one has blue pixels round it.
 TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
