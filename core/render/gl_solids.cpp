@@ -980,6 +980,9 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
         glFrontFace(model->meshes[i].winds_clockwise ? turned_front : (GLenum)placed_front);
         draw_model_mesh(&model->meshes[i], color, grow);
     }
+    // A textured mesh drawn grown leaves its texture on: the solids after
+    // this model would be drawn through it.
+    glDisable(GL_TEXTURE_2D);
     glDisable(GL_NORMALIZE);
     glPopMatrix();
     glFrontFace((GLenum)front_face);

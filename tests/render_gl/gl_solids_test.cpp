@@ -284,6 +284,45 @@ TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
     free_gl_resource_models();
 }
 
+// A textured model drawn grown (pulsing in pass 1, the glow's silhouette in
+// pass 2) leaves no texturing on for the solids drawn after it: a cube after
+// it keeps its own colour.
+TEST_F(GlSolids, ATexturedModelLeavesNoTextureToTheSolidsAfterIt) {
+    const std::string placeholder = read_source_file("resources/opengl/model-not-found.xml");
+    Model3D *model = read_scene_model(placeholder.data(), (int)placeholder.size());
+    ASSERT_NE(nullptr, model);
+    ModelTexture red = {};
+    red.gl_name = textures_[TEXTURE_NOTEBOOK_SPIRAL];
+    ModelMaterial material = {};
+    material.texture = &red;
+    for (int i = 0; i < 3; ++i) material.ambiant[i] = material.diffuse[i] = 1;
+    for (unsigned i = 0; i < model->mesh_count; ++i) model->meshes[i].material = &material;
+    const double corners[8] = {100, 100, 300, 100, 300, 300, 100, 300};
+    DrawStyle pulsing = solid(1, 1, 1, 1, 0x100000), chosen = solid(1, 1, 1, 1, 0x8);
+    const DrawStyle plain = solid(0.2, 0.4, 0.6, 1), selected = solid(0.2, 0.4, 0.6, 1, 0x8);
+    pulsing.phase_a = 0.1;
+    ASSERT_GT(get_style_pulse_factor(&pulsing), 0);
+    struct Case {
+        const char *name;
+        const DrawStyle *model_style, *cube_style;
+        bool cube_first;
+    } cases[] = {{"pulsing model, then a plain cube", &pulsing, &plain, false},
+                 {"selected cube, then a selected model", &chosen, &selected, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawStyle &cube = *c.cube_style;
+        const QImage alone = passes([&] { draw_box(500, 300, 600, 400, 100, cube); });
+        const QImage both = passes([&] {
+            if (c.cube_first) draw_box(500, 300, 600, 400, 100, cube);
+            gl_draw_model(model, 8, corners, 50, c.model_style);
+            if (!c.cube_first) draw_box(500, 300, 600, 400, 100, cube);
+        });
+        ASSERT_FALSE(near_color(alone.pixelColor(pixel(550, 350)), kWhite, 30));
+        expect_pixel(both, pixel(550, 350), alone.pixelColor(pixel(550, 350)), 2);
+    }
+    free_model3d(model);
+}
+
 // A model with no face to show (a damaged file a document kept) is drawn
 // as the placeholder of a missing model, where it drew nothing at all.
 TEST_F(GlSolids, AModelWithoutFacesShowsAsMissing) {
