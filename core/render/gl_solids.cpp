@@ -63,7 +63,10 @@ static int begin_solid(const DrawStyle *style) {
     int pass = get_gl_pass();
     int step = SOLID_SKIP;
     if (pass == 1) {
-        if (!(style->flags & (FLAG_HIGHLIGHT | FLAG_FAINT))) {
+        // A translucent solid that a tool works with (0x8 without a highlight
+        // bit) is queued again in pass 3: queued here too, its faces would be
+        // laid twice, twice as opaque.
+        if (!(style->flags & (FLAG_HIGHLIGHT | FLAG_FAINT)) && !(is_translucent(style) && is_highlighted(style))) {
             set_gl_opaque_solid_state(style);
             step = SOLID_DRAW;
         }

@@ -131,6 +131,30 @@ TEST_F(GlSolids, TranslucentSphereIsLitFromOutside) {
     }
 }
 
+// A translucent solid that a tool is working with (flag 0x8) is drawn once,
+// as when it is plain or selected: only the ring round it shows the
+// highlight, its faces are as pale as before and not laid twice.
+TEST_F(GlSolids, TranslucentSolidsOfTheToolAreDrawnOnce) {
+    struct Case {
+        const char *name;
+        std::function<void(const DrawStyle &)> draw;
+    } cases[] = {
+        {"sphere", [](const DrawStyle &style) { gl_draw_sphere(400, 300, 120, &style); }},
+        {"cylinder", [](const DrawStyle &style) { gl_draw_cylinder(400, 300, 60, 80, &style); }},
+        {"cone", [](const DrawStyle &style) { gl_draw_cone(400, 300, 60, 80, &style); }},
+        {"cube", [](const DrawStyle &style) { draw_box(340, 240, 460, 360, 100, style); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawStyle plain = solid(0.2, 0.4, 0.6, 0.5), tool = solid(0.2, 0.4, 0.6, 0.5, 0x8);
+        const QImage alone = passes([&] { c.draw(plain); });
+        const QImage worked = passes([&] { c.draw(tool); });
+        const QColor face = alone.pixelColor(pixel(410, 310));
+        ASSERT_FALSE(near_color(face, kWhite, 20));
+        expect_pixel(worked, pixel(410, 310), face, 2);
+    }
+}
+
 // Seen from low down, the depth offset raises a cylinder's top; a cone keeps
 // its height. Two stacked opaque tangram blocks: the one with the larger
 // depth offset shows where they overlap, whatever the drawing order.
