@@ -63,7 +63,10 @@ static int begin_solid(const DrawStyle *style) {
     int pass = get_gl_pass();
     int step = SOLID_SKIP;
     if (pass == 1) {
-        if (!(style->flags & (FLAG_HIGHLIGHT | FLAG_FAINT))) {
+        // A translucent solid that a tool works with (0x8 without a highlight
+        // bit) is queued again in pass 3: queued here too, its faces would be
+        // laid twice, twice as opaque.
+        if (!(style->flags & (FLAG_HIGHLIGHT | FLAG_FAINT)) && !(is_translucent(style) && is_highlighted(style))) {
             set_gl_opaque_solid_state(style);
             step = SOLID_DRAW;
         }
@@ -469,10 +472,32 @@ int draw_gl_octagon_tube(const double *p1, const double *p2, double radius) {
     return 1;
 }
 
+// Segments and rings take no solid's preset: they draw in the state their
+// pass began with, not in what the solid before them left (a stencil mark
+// without colour writes, a highlight's blue emission and stencil, a faint
+// solid's blending without depth writes, which shows the tube's far side).
+static void begin_line_solid(double alpha) {
+    const float black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT, GL_EMISSION, black);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_STENCIL_TEST);
+    // A faded (hidden or locked) one is blended as its alpha says.
+    if (alpha < 1) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
 int gl_draw_segment3d(const double *a, const double *b, const DrawStyle *style) {
     if (!a || !b || !style || get_gl_pass() != 3) return 0;
-    glColor4d(style->pen_color[0], style->pen_color[1], style->pen_color[2],
-              style->pen_color[3] * get_style_fade_factor(style->flags));
+    double alpha = style->pen_color[3] * get_style_fade_factor(style->flags);
+    begin_line_solid(alpha);
+    glColor4d(style->pen_color[0], style->pen_color[1], style->pen_color[2], alpha);
     return draw_gl_octagon_tube(a, b, 0.85 * style->pen_size);
 }
 
@@ -480,6 +505,7 @@ int gl_draw_tube3d(const double *centre, const double *normal, double radius, co
     if (!centre || !normal || !style || get_gl_pass() != 3) return 0;
     double a[3], b[3], n[3] = {normal[0], normal[1], normal[2]};
     if (!compute_perpendicular_axes(n, a, b) || !normalize3(n) || !isfinite(radius)) return 0;
+    begin_line_solid(style->pen_color[3]);
     glColor4dv(style->pen_color);
     double tube = style->pen_size;
     GLboolean culling = glIsEnabled(GL_CULL_FACE);
@@ -957,6 +983,9 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
         glFrontFace(model->meshes[i].winds_clockwise ? turned_front : (GLenum)placed_front);
         draw_model_mesh(&model->meshes[i], color, grow);
     }
+    // A textured mesh drawn grown leaves its texture on: the solids after
+    // this model would be drawn through it.
+    glDisable(GL_TEXTURE_2D);
     glDisable(GL_NORMALIZE);
     glPopMatrix();
     glFrontFace((GLenum)front_face);

@@ -131,6 +131,30 @@ TEST_F(GlSolids, TranslucentSphereIsLitFromOutside) {
     }
 }
 
+// A translucent solid that a tool is working with (flag 0x8) is drawn once,
+// as when it is plain or selected: only the ring round it shows the
+// highlight, its faces are as pale as before and not laid twice.
+TEST_F(GlSolids, TranslucentSolidsOfTheToolAreDrawnOnce) {
+    struct Case {
+        const char *name;
+        std::function<void(const DrawStyle &)> draw;
+    } cases[] = {
+        {"sphere", [](const DrawStyle &style) { gl_draw_sphere(400, 300, 120, &style); }},
+        {"cylinder", [](const DrawStyle &style) { gl_draw_cylinder(400, 300, 60, 80, &style); }},
+        {"cone", [](const DrawStyle &style) { gl_draw_cone(400, 300, 60, 80, &style); }},
+        {"cube", [](const DrawStyle &style) { draw_box(340, 240, 460, 360, 100, style); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawStyle plain = solid(0.2, 0.4, 0.6, 0.5), tool = solid(0.2, 0.4, 0.6, 0.5, 0x8);
+        const QImage alone = passes([&] { c.draw(plain); });
+        const QImage worked = passes([&] { c.draw(tool); });
+        const QColor face = alone.pixelColor(pixel(410, 310));
+        ASSERT_FALSE(near_color(face, kWhite, 20));
+        expect_pixel(worked, pixel(410, 310), face, 2);
+    }
+}
+
 // Seen from low down, the depth offset raises a cylinder's top; a cone keeps
 // its height. Two stacked opaque tangram blocks: the one with the larger
 // depth offset shows where they overlap, whatever the drawing order.
@@ -210,6 +234,45 @@ TEST_F(GlSolids, TubesAndRingsOnNegativeAxesAndDegenerateOnes) {
     expect_pixel(image, pixel(500, 300), kWhite, 0);
 }
 
+// A 3D segment and a ring look the same whatever solid comes before or after
+// them: a selected sphere's stencil mark (no colour writes), its pulsing
+// blue emission and a faint cube's blending do not carry over to them.
+TEST_F(GlSolids, SegmentsAndRingsKeepTheirLookBesideHighlightedAndFaintSolids) {
+    DrawStyle pen = solid(1, 1, 1, 1);
+    pen.pen_color[0] = 0.9;
+    pen.pen_color[1] = 0.2;
+    pen.pen_color[2] = 0.2;
+    pen.pen_size = 3;
+    const DrawStyle selected = solid(0.2, 0.4, 0.6, 1, 0x8), faint = solid(0.2, 0.4, 0.6, 1, 0x100);
+    const double a[3] = {300, 150, 20}, b[3] = {100, 150, 20}, centre[3] = {500, 300, 10}, up[3] = {0, 0, 1};
+    auto lines = [&] {
+        gl_draw_segment3d(a, b, &pen);
+        gl_draw_tube3d(centre, up, 60, &pen);
+    };
+    const QImage alone = passes(lines);
+    const QColor segment = alone.pixelColor(pixel(200, 150)), ring = alone.pixelColor(pixel(560, 300));
+    ASSERT_FALSE(near_color(segment, kWhite, 30));
+    ASSERT_FALSE(near_color(ring, kWhite, 30));
+    struct Case {
+        const char *name;
+        const DrawStyle *other;
+        bool before;
+    } cases[] = {{"selected before", &selected, true},
+                 {"selected after", &selected, false},
+                 {"faint before", &faint, true},
+                 {"faint after", &faint, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = passes([&] {
+            if (c.before) gl_draw_sphere(700, 500, 80, c.other);
+            lines();
+            if (!c.before) gl_draw_sphere(700, 500, 80, c.other);
+        });
+        expect_pixel(image, pixel(200, 150), segment, 2);
+        expect_pixel(image, pixel(560, 300), ring, 2);
+    }
+}
+
 // The model-not-found placeholder placed over a square, plain and selected:
 // only the selected one has blue pixels round it.
 TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
@@ -243,6 +306,45 @@ TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
     EXPECT_EQ(0, count_tinted(0, pixel(350, 0).x()));
     EXPECT_GT(count_tinted(pixel(350, 0).x(), kWidth), 100);
     free_gl_resource_models();
+}
+
+// A textured model drawn grown (pulsing in pass 1, the glow's silhouette in
+// pass 2) leaves no texturing on for the solids drawn after it: a cube after
+// it keeps its own colour.
+TEST_F(GlSolids, ATexturedModelLeavesNoTextureToTheSolidsAfterIt) {
+    const std::string placeholder = read_source_file("resources/opengl/model-not-found.xml");
+    Model3D *model = read_scene_model(placeholder.data(), (int)placeholder.size());
+    ASSERT_NE(nullptr, model);
+    ModelTexture red = {};
+    red.gl_name = textures_[TEXTURE_NOTEBOOK_SPIRAL];
+    ModelMaterial material = {};
+    material.texture = &red;
+    for (int i = 0; i < 3; ++i) material.ambiant[i] = material.diffuse[i] = 1;
+    for (unsigned i = 0; i < model->mesh_count; ++i) model->meshes[i].material = &material;
+    const double corners[8] = {100, 100, 300, 100, 300, 300, 100, 300};
+    DrawStyle pulsing = solid(1, 1, 1, 1, 0x100000), chosen = solid(1, 1, 1, 1, 0x8);
+    const DrawStyle plain = solid(0.2, 0.4, 0.6, 1), selected = solid(0.2, 0.4, 0.6, 1, 0x8);
+    pulsing.phase_a = 0.1;
+    ASSERT_GT(get_style_pulse_factor(&pulsing), 0);
+    struct Case {
+        const char *name;
+        const DrawStyle *model_style, *cube_style;
+        bool cube_first;
+    } cases[] = {{"pulsing model, then a plain cube", &pulsing, &plain, false},
+                 {"selected cube, then a selected model", &chosen, &selected, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawStyle &cube = *c.cube_style;
+        const QImage alone = passes([&] { draw_box(500, 300, 600, 400, 100, cube); });
+        const QImage both = passes([&] {
+            if (c.cube_first) draw_box(500, 300, 600, 400, 100, cube);
+            gl_draw_model(model, 8, corners, 50, c.model_style);
+            if (!c.cube_first) draw_box(500, 300, 600, 400, 100, cube);
+        });
+        ASSERT_FALSE(near_color(alone.pixelColor(pixel(550, 350)), kWhite, 30));
+        expect_pixel(both, pixel(550, 350), alone.pixelColor(pixel(550, 350)), 2);
+    }
+    free_model3d(model);
 }
 
 // A model with no face to show (a damaged file a document kept) is drawn
