@@ -143,12 +143,44 @@ ScormPacker::ScormPacker(ViewDocument *document, QObject *parent) : QObject(pare
 }
 
 QString ScormPacker::documentEntryName() const {
-    QString name = document ? document->documentName() : QString();
-    // A file name may hold a backslash where the document was saved; in a ZIP
-    // name it reads as a folder (or a way out of the package's folder).
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return (name.isEmpty() ? QStringLiteral("untitled") : name) + QStringLiteral(".rida");
+    const QString name = document ? document->documentName() : QString();
+    return windowsSafeName(name.isEmpty() ? QStringLiteral("untitled") : name, QStringLiteral(".rida"));
+}
+
+QString ScormPacker::windowsSafeName(const QString &stem, const QString &extension) {
+    // A learning-management system on Windows unpacks the package into
+    // files: a name Windows refuses stops the whole package. A slash or a
+    // backslash would also read as a folder (or a way out of the package's).
+    QString safe;
+    safe.reserve(stem.size());
+    for (int i = 0; i < stem.size(); ++i) {
+        const QChar c = stem.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate();
+        if (pair) {
+            safe += c;
+            safe += stem.at(++i);
+        } else if (c.unicode() < 0x20 || c.isSurrogate() || QStringLiteral("<>:\"/\\|?*").contains(c)) {
+            safe += QLatin1Char('_');
+        } else {
+            safe += c;
+        }
+    }
+    // Windows keeps the device names whatever follows the first dot, and
+    // reads "con .rida" as "con".
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9\u00B9\u00B2\u00B3]|"
+                                                          "LPT[0-9\u00B9\u00B2\u00B3]) *(\\.|$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = device.match(safe);
+    if (match.hasMatch()) safe.insert(match.capturedEnd(1), QLatin1Char('_'));
+    // A name is at most 255 bytes where the package is unpacked (UTF-8 on
+    // most systems, 255 UTF-16 units on Windows): the stem gives way.
+    const int room = 255 - extension.toUtf8().size();
+    while (safe.toUtf8().size() > room) safe.chop(safe.size() > 1 && safe.at(safe.size() - 1).isLowSurrogate() ? 2 : 1);
+    // Windows drops a name's trailing dots and spaces.
+    QString name = safe + extension;
+    for (int i = name.size() - 1; i >= 0 && (name.at(i) == QLatin1Char('.') || name.at(i) == QLatin1Char(' ')); --i)
+        name[i] = QLatin1Char('_');
+    return name;
 }
 
 QString ScormPacker::freshIdentifier() {

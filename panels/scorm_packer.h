@@ -39,8 +39,14 @@ public:
     // and committed; otherwise no file is left and an existing one is kept.
     static bool writePackage(const QString &path, const QList<ScormEntry> &entries);
     // The name of the document's entry: its name with ".rida", "untitled.rida"
-    // when it has none; slashes and backslashes become "_".
+    // when it has none, made safe by windowsSafeName.
     QString documentEntryName() const;
+    // stem + extension as a file name Windows accepts: characters it refuses
+    // (control characters, < > : " / \ | ? *) become "_", a device name
+    // (CON, NUL, COM1 ...) before the first dot gets "_" after it, a trailing
+    // dot or space becomes "_", and the stem is cut to keep the name within
+    // 255 bytes of UTF-8. A name that is safe already stays as it is.
+    static QString windowsSafeName(const QString &stem, const QString &extension);
     // An identifier no other package shares: an XML name (NCName).
     static QString freshIdentifier();
 

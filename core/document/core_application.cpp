@@ -165,12 +165,16 @@ static int has_clipboard_media(const PtrArray *list, const char *key) {
 }
 
 // Appends a copy of the document's media entry of the key (unless the list
-// already holds one); a key without an entry is skipped. 0 when memory runs out.
+// already holds one); a key without an entry of the type is skipped. 0 when
+// memory runs out.
 static int copy_media_for_clipboard(PtrArray **list, CoreDocument *document, int type, int groups,
                                     const char *key) {
     if (*list && has_clipboard_media(*list, key)) return 1;
     const MediaEntry *entry = find_media(document, key);
-    if (!entry) return 1;
+    // An image naming a model's key (or a model a picture's) shows a missing
+    // medium: copied as its own type, the other medium's bytes would take the
+    // key in the target from the object that does show them.
+    if (!entry || entry->type != (type == CLIP_MEDIA_IMAGE ? MEDIA_IMAGE : MEDIA_MODEL)) return 1;
     if (!*list && !(*list = create_ptr_array(4))) return 0;
     ClipboardMedia *media = static_cast<ClipboardMedia *>(alloc_zeroed_block(sizeof(ClipboardMedia)));
     if (!media) return 0;

@@ -1245,6 +1245,14 @@ static void commit_media(Stage *stage) {
             append_ptr_array(document->media, entry);  // room was made in prepare_commit
             continue;
         }
+        // The document's own medium under the key stays as it is when the
+        // read one is the other medium: dropped and counted, as when both
+        // came from the file.
+        if (held->type != entry->type) {
+            ++stage->damaged_images;
+            free_media_entry(entry);
+            continue;
+        }
         held->groups |= entry->groups;
         if (!held->file_name) {
             held->file_name = entry->file_name;

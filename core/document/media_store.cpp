@@ -88,12 +88,19 @@ static int store_media_entry(const void *bytes, char *out_key, CoreDocument *doc
     char computed[MD5_KEY_LENGTH + 1];
     if (key && *key) {
         if (!is_media_key_text(key)) return 0;
+        // Keys are digests in lowercase: one given in another case names the
+        // same entry, as the document reader takes it.
+        key = lowercase_media_key(strcpy(computed, key));
     } else {
         compute_md5_key(bytes, length, computed);
         key = computed;
     }
 
     MediaEntry *entry = merge ? find_media(document, key) : nullptr;
+    // A picture and a model cannot share a key: joined, the entry would be
+    // offered in the other medium's list and what names the later one would
+    // find the wrong medium. The first stays as it is, as the reader keeps it.
+    if (entry && entry->type != type) return 0;
     if (entry) {
         entry->groups |= groups;
         if (!entry->file_name && file_name && *file_name) entry->file_name = duplicate_text(file_name);

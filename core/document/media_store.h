@@ -27,12 +27,14 @@ struct MediaEntry {
 
 MediaEntry *new_media_entry(void);
 void free_media_entry(MediaEntry *entry);
-// Stores length bytes under key (their MD5 key when none or empty): an entry
-// with the key gains the groups (and the file name when it had none); else a
-// new entry holds copies of the bytes and of the non-empty file name. Gives
-// the entry and copies the key into out_key (33 characters) when asked. 1, or
-// 0 for a missing document or bytes, a length below 1, a given key that is
-// not 32 hexadecimal digits or no memory, the list then unchanged.
+// Stores length bytes under key (their MD5 key when none or empty; a given
+// key is taken in lowercase): an entry with the key gains the groups (and the
+// file name when it had none); else a new entry holds copies of the bytes and
+// of the non-empty file name. Gives the entry and copies the key into out_key
+// (33 characters) when asked. 1, or 0 for a missing document or bytes, a
+// length below 1, a given key that is not 32 hexadecimal digits, a key an
+// entry of the other type holds (that entry stays as it is) or no memory, the
+// list then unchanged.
 int store_media(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
                 const char *key, const char *file_name, int length, MediaEntry **out_entry);
 // store_media without looking for an entry of the key: the entry is added

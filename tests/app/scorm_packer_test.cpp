@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
@@ -285,15 +286,18 @@ TEST(ScormPacker, APackageHoldsTheTemplatesTheDocumentAndThePreviewInOrder) {
 TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
     struct Case {
         QString name;
+        QString entry;   // the document's entry
         QString href;    // in the manifest, as written
         unsigned flags;  // of the document's entry
     } cases[] = {
-        {QStringLiteral("a&b"), QStringLiteral("a&amp;b.rida"), 2},
-        {QStringLiteral("élève"), QStringLiteral("%C3%A9l%C3%A8ve.rida"), 2 | 0x800},
-        {QStringLiteral("my \"best\" lesson#1"), QStringLiteral("my%20%22best%22%20lesson%231.rida"), 2},
-        {QStringLiteral("why?"), QStringLiteral("why%3F.rida"), 2},
-        // A colon in the first segment would read as a URL scheme ("ratio:").
-        {QStringLiteral("ratio:2"), QStringLiteral("ratio%3A2.rida"), 2},
+        {QStringLiteral("a&b"), QStringLiteral("a&b.rida"), QStringLiteral("a&amp;b.rida"), 2},
+        {QStringLiteral("élève"), QStringLiteral("élève.rida"), QStringLiteral("%C3%A9l%C3%A8ve.rida"), 2 | 0x800},
+        // Quotes, "?" and ":" are no characters of a Windows file name.
+        {QStringLiteral("my \"best\" lesson#1"), QStringLiteral("my _best_ lesson#1.rida"),
+         QStringLiteral("my%20_best_%20lesson%231.rida"), 2},
+        {QStringLiteral("why?"), QStringLiteral("why_.rida"), QStringLiteral("why_.rida"), 2},
+        {QStringLiteral("ratio:2"), QStringLiteral("ratio_2.rida"), QStringLiteral("ratio_2.rida"), 2},
+        {QStringLiteral("50% [off]"), QStringLiteral("50% [off].rida"), QStringLiteral("50%25%20%5Boff%5D.rida"), 2},
     };
     const DocumentInfo info = {QStringLiteral("Élève \"&\" <cours>"), QStringLiteral("déjà vu"),
                                QStringLiteral("géométrie")};
@@ -305,8 +309,7 @@ TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
         std::unique_ptr<Document> document(savedDocument(dir.filePath(c.name + QStringLiteral(".rida")), info));
         const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
         ASSERT_EQ(28u, package.entries.size());
-        const QString entryName = c.name + QStringLiteral(".rida");
-        EXPECT_EQ(entryName.toUtf8(), package.entries[26].name);
+        EXPECT_EQ(c.entry.toUtf8(), package.entries[26].name);
         EXPECT_EQ(c.flags, package.entries[26].flags);
 
         const QString manifest = QString::fromUtf8(package.files.at(QStringLiteral("imsmanifest.xml")));
@@ -695,6 +698,109 @@ TEST(ScormPacker, EveryEntryUnzipsUnderItsOwnName) {
         EXPECT_EQ(expected.join(QLatin1Char('\n')).toStdString(), extracted.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(package.files.at(c.entry), fileBytes(QDir(folder).filePath(c.entry)));
     }
+}
+
+// Whether Windows can create a file of that name: none of the characters it
+// refuses, no trailing dot or space, no device name before the first dot,
+// at most 255 bytes as UTF-8 (so 255 UTF-16 units too).
+bool windowsAccepts(const QString &name) {
+    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) return false;
+    if (name.toUtf8().size() > 255 || QString::fromUtf8(name.toUtf8()) != name) return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c)) return false;
+    QString stem = name.left(name.indexOf(QLatin1Char('.')));
+    while (stem.endsWith(QLatin1Char(' '))) stem.chop(1);
+    stem = stem.toUpper();
+    for (const char *device : {"CON", "PRN", "AUX", "NUL"})
+        if (stem == QLatin1String(device)) return false;
+    const QString digits = QStringLiteral("0123456789\u00B9\u00B2\u00B3");
+    return !(stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+             digits.contains(stem.at(3)));
+}
+
+// A learning-management system on Windows unpacks the package into files:
+// every entry's name is one Windows accepts, the manifest names the entries
+// as written, and the names stay distinct; a name that is safe already is
+// kept as it is. Standard tools test the archive whole.
+TEST(ScormPacker, EntryNamesAreFileNamesWindowsAccepts) {
+    struct Case {
+        QString name;
+        QString entry;
+    } cases[] = {
+        {QStringLiteral("a<b>c|d"), QStringLiteral("a_b_c_d.rida")},
+        {QStringLiteral("x:y*z?"), QStringLiteral("x_y_z_.rida")},
+        {QStringLiteral("say \"hi\""), QStringLiteral("say _hi_.rida")},
+        {QStringLiteral("tab\tnew\nline\x1f"), QStringLiteral("tab_new_line_.rida")},
+        {QStringLiteral("CON"), QStringLiteral("CON_.rida")},
+        {QStringLiteral("nul"), QStringLiteral("nul_.rida")},
+        {QStringLiteral("Com1"), QStringLiteral("Com1_.rida")},
+        {QStringLiteral("lpt9.v2"), QStringLiteral("lpt9_.v2.rida")},
+        {QStringLiteral("aux .old"), QStringLiteral("aux_ .old.rida")},
+        {QStringLiteral("COM\u00B9"), QStringLiteral("COM\u00B9_.rida")},
+        {QString(300, QLatin1Char('x')), QString(250, QLatin1Char('x')) + QStringLiteral(".rida")},
+        {QString(200, QChar(0xE9)), QString(125, QChar(0xE9)) + QStringLiteral(".rida")},
+        {QString(126, QChar(0xE9)) + QStringLiteral("\U0001D465"), QString(125, QChar(0xE9)) + QStringLiteral(".rida")},
+        // Safe already: kept.
+        {QStringLiteral("CONSOLE"), QStringLiteral("CONSOLE.rida")},
+        {QStringLiteral("COM10"), QStringLiteral("COM10.rida")},
+        {QStringLiteral("con-trol.v2"), QStringLiteral("con-trol.v2.rida")},
+        {QStringLiteral("notes."), QStringLiteral("notes..rida")},
+        {QStringLiteral(" Géométrie 5ᵉ \U0001D465 #1"), QStringLiteral(" Géométrie 5ᵉ \U0001D465 #1.rida")},
+    };
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTemporaryDir dir;
+        Document document(0, nullptr);
+        document.setFileName(dir.filePath(c.name + QStringLiteral(".rida")));
+        ScormPacker packer(&document, nullptr);
+        EXPECT_EQ(c.entry.toStdString(), packer.documentEntryName().toStdString());
+        EXPECT_TRUE(windowsAccepts(c.entry));
+        const QString zip = dir.filePath(QStringLiteral("p.zip"));
+        const Package package = exportPackage(document, zip);
+        ASSERT_EQ(28u, package.entries.size());
+        EXPECT_EQ(c.entry.toUtf8(), package.entries[26].name);
+        QSet<QString> folded;
+        QStringList names;
+        for (const ZipEntry &e : package.entries) {
+            const QString name = QString::fromUtf8(e.name);
+            EXPECT_TRUE(windowsAccepts(name)) << e.name.constData();
+            folded.insert(name.toCaseFolded());
+            names << name;
+        }
+        EXPECT_EQ(int(package.entries.size()), folded.size()) << "names differing in case only";
+        const QString manifest = QString::fromUtf8(package.files.at(QStringLiteral("imsmanifest.xml")));
+        QStringList referenced;
+        for (const QString &href : attributeValues(manifest, "href"))
+            referenced << QUrl::fromPercentEncoding(unescapeXml(href).toUtf8());
+        EXPECT_TRUE(referenced.contains(c.entry)) << manifest.toStdString();
+        for (const QString &file : referenced) EXPECT_EQ(1u, package.files.count(file)) << file.toStdString();
+        if (!unzip.isEmpty()) {
+            QByteArray output;
+            EXPECT_EQ(0, runTool(unzip, {QStringLiteral("-tq"), zip}, dir.path(), &output)) << output.constData();
+        }
+        if (!python.isEmpty()) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+            process.setProcessEnvironment(environment);
+            process.start(python, {QStringLiteral("-c"),
+                                   QStringLiteral("import sys, zipfile\n"
+                                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                  "bad = z.testzip()\n"
+                                                  "sys.stdout.write('bad: ' + bad if bad else '\\n'.join(z.namelist()))\n"),
+                                   zip});
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(0, process.exitCode()) << process.readAllStandardError().constData();
+            EXPECT_EQ(names.join(QLatin1Char('\n')).toStdString(), QString::fromUtf8(process.readAllStandardOutput()).toStdString());
+        }
+    }
+    // A name that reaches the manifest is still a relative URL there: a colon
+    // would make its first segment a scheme.
+    Document document(0, nullptr);
+    ScormPacker packer(&document, nullptr);
+    EXPECT_EQ(QByteArray("ratio%3A2%3F.rida"), packer.fillTemplate("%%FILE%%", QStringLiteral("ratio:2?.rida"), QStringLiteral("M1")));
 }
 
 // A target typed without the extension gets ".zip"; a package of that name

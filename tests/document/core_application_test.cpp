@@ -257,6 +257,44 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
     }
 }
 
+// An image that names the key of a model (a damaged file) does not carry the
+// model's bytes across as a picture: the model object pasted with it finds
+// its model, and the target lists no picture that the real one could never
+// join, whichever object comes first.
+TEST(CoreApplication, AModelNamedByAnImageIsPastedAsAModel) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    const struct Case {
+        const char *name;
+        bool image_first, with_model;
+    } cases[] = {
+        {"the image first", true, true},
+        {"the model first", false, true},
+        {"the image alone", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        CoreDocument *source = documents.source, *target = documents.target;
+        ASSERT_TRUE(source && target);
+        const char scene[] = "<scene/>";
+        char key[40] = "";
+        ASSERT_EQ(1, add_media(source, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "cube.3ds", (int)strlen(scene), scene,
+                               key));
+        const std::string image = std::string("create_freemedia(1,-5,4,1,1,\"") + key + "\");";
+        const std::string model = std::string("create_freemodel3(2,0,0,2,2,1,\"") + key + "\");";
+        const std::string text = "<de_figure version=\"1.0.1.228\" format=\"1.0\">" +
+                                 (c.image_first ? image + (c.with_model ? model : "") : model + image) + "</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, [](const FigureObject *) { return true; }));
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+        EXPECT_EQ(1, paste_from_clipboard(application, target, 0));
+        EXPECT_EQ(0, count_media(target, MEDIA_IMAGE, 0));
+        EXPECT_EQ(c.with_model ? 1 : 0, count_media(target, MEDIA_MODEL, MEDIA_GROUP_OBJECTS));
+        EXPECT_EQ(c.with_model ? MEDIA_MODEL : 0, get_media_type(target, key));
+        EXPECT_EQ(c.with_model ? 1 : 0, documents.count_in_target(KIND_MODEL3_FREE));
+    }
+}
+
 // A container copied alone brings its tokens with their labels, as it brings
 // the pictures stuck on them; a token copied alone brings neither.
 TEST(CoreApplication, ACopiedContainerKeepsTheLabelsOfItsTokens) {

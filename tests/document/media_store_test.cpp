@@ -85,7 +85,7 @@ TEST(MediaStore, RefusesNothingToStoreAndForeignKeys) {
     EXPECT_EQ(nullptr, document->media);
     const char *given = "0123456789ABCDEF0123456789abcdef";
     ASSERT_EQ(1, add_media(document, MEDIA_MODEL, 2, given, nullptr, 1, "a", key));
-    EXPECT_STREQ(given, key);
+    EXPECT_STREQ("0123456789abcdef0123456789abcdef", key) << "keys are written in lowercase";
     EXPECT_EQ(nullptr, get_media_model(document, given)) << "not a scene text";
     EXPECT_EQ(nullptr, get_media_model(document, "missing"));
 
@@ -363,6 +363,139 @@ TEST(MediaStore, ModelsAreStoredAsTheirSceneText) {
     EXPECT_STREQ(key, again);
     EXPECT_EQ(1, count_media(document, 0, 0));
     EXPECT_EQ(kept, find_media(document, key)->model);
+    free_document(document);
+}
+
+// A picture and a model cannot share a key, whichever way the second comes
+// (stored with its key, or a model imported whose scene text is the bytes
+// of a picture): the first stays as it is, in its own groups, with its
+// bytes and its model, and the second is refused, as the document reader
+// drops it, rather than joined into an entry of the other medium.
+TEST(MediaStore, APictureAndAModelUnderOneKeyKeepTheFirst) {
+    CoreDocument *source = create_document();
+    ASSERT_NE(nullptr, source);
+    char model_key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_model(source, model_key));
+    const MediaEntry *source_entry = find_media(source, model_key);
+    ASSERT_NE(nullptr, source_entry);
+    const std::string scene(source_entry->data, (size_t)source_entry->size);
+    free_document(source);
+
+    enum How { GIVEN_KEY, FROM_BYTES };
+    const struct Case {
+        int first;   // the type stored first
+        How how;     // the other medium comes with the key given, or its bytes' own (a model imported)
+    } cases[] = {{MEDIA_IMAGE, GIVEN_KEY}, {MEDIA_MODEL, GIVEN_KEY}, {MEDIA_IMAGE, FROM_BYTES}, {MEDIA_MODEL, FROM_BYTES}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first * 10 + c.how);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        const int first_groups = c.first == MEDIA_IMAGE ? MEDIA_GROUP_IMAGES : MEDIA_GROUP_OBJECTS;
+        const int second = c.first == MEDIA_IMAGE ? MEDIA_MODEL : MEDIA_IMAGE;
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        if (c.first == MEDIA_MODEL) {
+            ASSERT_EQ(1, add_model(document, key));
+        } else {
+            ASSERT_EQ(1, store_media(scene.data(), key, document, MEDIA_IMAGE, first_groups, nullptr, "a.png",
+                                     (int)scene.size(), nullptr));
+        }
+        ASSERT_STREQ(model_key, key);
+        char second_key[MEDIA_KEY_MAX_LENGTH + 1] = "x";
+        MediaEntry *given = reinterpret_cast<MediaEntry *>(1);
+        if (c.how == FROM_BYTES && second == MEDIA_MODEL) {
+            EXPECT_EQ(0, add_model(document, second_key));
+        } else {
+            const int second_groups = second == MEDIA_IMAGE ? MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS
+                                                            : MEDIA_GROUP_OBJECTS;
+            EXPECT_EQ(0, store_media(scene.data(), second_key, document, second, second_groups,
+                                     c.how == GIVEN_KEY ? key : nullptr, "other", (int)scene.size(), &given));
+            EXPECT_EQ(nullptr, given);
+        }
+        EXPECT_STREQ("", second_key);
+        ASSERT_EQ(1, count_media(document, 0, 0));
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(c.first, entry->type);
+        EXPECT_EQ(first_groups, entry->groups);
+        EXPECT_STREQ(c.first == MEDIA_IMAGE ? "a.png" : "cube.3ds", entry->file_name);
+        EXPECT_EQ(scene, std::string(entry->data, (size_t)entry->size));
+        EXPECT_EQ(0, count_media(document, second, 0));
+        EXPECT_EQ(c.first == MEDIA_MODEL, get_media_model(document, key) != nullptr);
+        EXPECT_EQ(c.first == MEDIA_IMAGE, entry->model == nullptr) << "no model kept with a picture";
+        free_document(document);
+    }
+}
+
+// Keys are MD5 digests in lowercase: a key given in uppercase, or in mixed
+// case, names the entry of its lowercase form, and a new entry is kept
+// under the lowercase form, so that objects, pages and files find it.
+TEST(MediaStore, KeysDifferingOnlyInCaseNameOneEntry) {
+    const char *lower = "900150983cd24fb0d6963f7d28e17f72";   // the MD5 of "abc"
+    const char *upper = "900150983CD24FB0D6963F7D28E17F72";
+    const char *mixed = "900150983cD24fB0d6963F7d28e17F72";
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, store_media("abc", key, document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, upper, "a.png", 3, nullptr));
+    EXPECT_STREQ(lower, key);
+    ASSERT_EQ(1, store_media("abc", key, document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, nullptr, 3, nullptr));
+    EXPECT_STREQ(lower, key);
+    ASSERT_EQ(1, store_media("abc", key, document, MEDIA_IMAGE, MEDIA_GROUP_OBJECTS, mixed, nullptr, 3, nullptr));
+    EXPECT_STREQ(lower, key);
+    ASSERT_EQ(1, count_media(document, 0, 0));
+    const MediaEntry *entry = find_media(document, lower);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS | MEDIA_GROUP_OBJECTS, entry->groups);
+    // The last group released removes the one entry: no second stays behind.
+    release_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS | MEDIA_GROUP_OBJECTS, lower);
+    EXPECT_EQ(0, count_media(document, 0, 0));
+
+    // Entries stored for joining afterwards are joined by their lowercase key.
+    CoreDocument *joined = create_document();
+    ASSERT_NE(nullptr, joined);
+    for (const char *given : {upper, lower, mixed})
+        ASSERT_EQ(1, store_media_unmerged("abc", key, joined, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, given, nullptr, 3));
+    ASSERT_EQ(1, merge_media_of_one_key(joined));
+    ASSERT_EQ(1, count_media(joined, 0, 0));
+    EXPECT_NE(nullptr, find_media(joined, lower));
+    free_document(joined);
+    free_document(document);
+}
+
+// A document read into one that holds media already: a picture the file
+// lists under the key of a model the document holds is dropped and counted
+// as damaged, the model staying as it was.
+TEST(MediaStore, AFileReadBesideAModelKeepsTheModel) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_model(document, key));
+    const MediaEntry *model = find_media(document, key);
+    ASSERT_NE(nullptr, model);
+    const std::string scene(model->data, (size_t)model->size);
+
+    CoreDocument *source = create_document();
+    ASSERT_NE(nullptr, source);
+    char image_key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "a.png", (int)scene.size(), scene.data(),
+                           image_key));
+    ASSERT_STREQ(key, image_key);
+    int length = 0;
+    char *text = nullptr;
+    ASSERT_EQ(1, save_document_xml(source, &length, &text, 0, 0, 0));
+    free_document(source);
+    int error = -1, damaged = -1;
+    EXPECT_EQ(1, load_document_xml_report(document, length, text, &error, &damaged));
+    release_core_text(text);
+    EXPECT_EQ(DOC_READ_OK, error);
+    EXPECT_EQ(1, damaged);
+    ASSERT_EQ(1, count_media(document, 0, 0));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(MEDIA_MODEL, entry->type);
+    EXPECT_EQ(MEDIA_GROUP_OBJECTS, entry->groups);
+    EXPECT_STREQ("cube.3ds", entry->file_name);
+    EXPECT_NE(nullptr, get_media_model(document, key));
     free_document(document);
 }
 
