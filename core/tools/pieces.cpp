@@ -262,7 +262,12 @@ static int fill_rotation_set(Figure *figure, FigureObject *object, const Point2D
     int ok = 1;
     for (int i = 0; i < count && ok; ++i) {
         FigureObject *m = members[i];
-        for (int p = 0; p < m->parent_count && ok; ++p)
+        // Alone, a regular polygon turns about its centre and a vector about
+        // its origin: that point stays, so it is not turned (which would
+        // only make it creep) and its lock, pinning the object there, does
+        // not hold the turn back.
+        const int pivots = count == 1 ? first_defining_parent(m) : 0;
+        for (int p = pivots; p < m->parent_count && ok; ++p)
             if (m->parents[p] && is_point_object(m->parents[p]))
                 ok = !is_move_blocked_by_lock(figure, m->parents[p]) &&
                      append_unique_objects(set, 1, &m->parents[p]) >= 0;
