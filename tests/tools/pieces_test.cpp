@@ -623,6 +623,29 @@ TEST_F(PiecesTest, APinnedPivotLetsItsObjectTurn) {
     }
 }
 
+// A turn never carries off a point held by a move lock, however the point
+// came into the turn: a piece that shares a vertex with the turned polygon
+// joins the turn whole, so its locked vertex holds the turn back.
+TEST_F(PiecesTest, ALockedPointOfAPieceJoiningTheTurnHoldsItBack) {
+    figure->modes.move_lock_active = 1;
+    FigureObject *r[4] = {point(0, 0), point(4, 0), point(4, 4), point(0, 4)};
+    keep(create_polygon(list, r, 4));
+    FigureObject *locked = point(7, 0);
+    FigureObject *t[3] = {r[1], locked, point(5.5, 2)};
+    FigureObject *piece = keep(create_polygon(list, t, 3));
+    set_object_flags(figure, piece, 1, STATE_TANGRAM);
+    set_object_move_locked(figure, locked, 1);
+    evaluate_all_objects(list, nullptr);
+    const int ctrl = POINTER_MODIFIER_CTRL;
+    move(0, 2, ctrl);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(2), 1, ctrl));
+    for (int degrees = 175; degrees >= 120; degrees -= 5) move(2 + 2 * cos(degrees * DEG), 2 + 2 * sin(degrees * DEG), ctrl);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(0.0, distance(where(locked), {7, 0})) << "the locked vertex stays";
+    EXPECT_EQ(0.0, distance(where(r[0]), {0, 0})) << "so nothing turns";
+    EXPECT_EQ(0.0, distance(where(r[1]), {4, 0}));
+}
+
 // Nor does a piece drag take a group along when a member is move-locked
 // under active locks: the locked member would move with it.
 TEST_F(PiecesTest, AGroupWithALockedMemberIsNotDraggedAsAPiece) {
