@@ -56,6 +56,9 @@ static const double STRAIGHT_ANGLE_CROSS = 1e-8;
 // A regular polygon turns about its centre only when moving its point leaves
 // the centre within this distance.
 static const double CENTRE_STILL = 1e-8;
+// A locked point this near the turn's reference is its pivot: the turn leaves
+// it in place (a regular polygon's centroid and centre differ by rounding).
+static const double LOCKED_PIVOT_REACH = 1e-9;
 
 // Drag buffers of the dragged piece (object_state.h).
 enum { CACHE_POINTS = PIECE_CACHE_POINTS, CACHE_STARTS = PIECE_CACHE_STARTS, CACHE_OUTLINE = PIECE_CACHE_OUTLINE };
@@ -262,7 +265,12 @@ static int fill_rotation_set(Figure *figure, FigureObject *object, const Point2D
     int ok = 1;
     for (int i = 0; i < count && ok; ++i) {
         FigureObject *m = members[i];
-        for (int p = 0; p < m->parent_count && ok; ++p)
+        // Alone, a regular polygon turns about its centre and a vector about
+        // its origin: that point stays, so it is not turned (which would
+        // only make it creep) and its lock, pinning the object there, does
+        // not hold the turn back.
+        const int pivots = count == 1 ? first_defining_parent(m) : 0;
+        for (int p = pivots; p < m->parent_count && ok; ++p)
             if (m->parents[p] && is_point_object(m->parents[p]))
                 ok = !is_move_blocked_by_lock(figure, m->parents[p]) &&
                      append_unique_objects(set, 1, &m->parents[p]) >= 0;
@@ -932,12 +940,26 @@ int rotate_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     snap_angle(&angle, figure, modifiers);
     double turn = angle - drag->rotation_angle;
     if (turn == 0.0) return 0;
+    // A point held by a move lock never turns. The set may hold one the
+    // press did not check (a uniform piece hanging on the turned object
+    // joins it whole), or the reference may have left a pinned pivot: a
+    // locked point the turn would carry off holds the whole turn back, and
+    // one on the reference is left exactly where it is.
+    const int locks = is_move_lock_active(figure);
+    for (int i = 0; locks && i < drag->rotation.count; ++i) {
+        FigureObject *point = drag->rotation.objects[i];
+        Point2D at;
+        if (point->kind != KIND_POINT_FREE || !read_point(point, &at) || !is_move_blocked_by_lock(figure, point))
+            continue;
+        if (hypot(at.x - reference.x, at.y - reference.y) > LOCKED_PIVOT_REACH) return 0;
+    }
     double c = cos(turn), s = sin(turn);
     int moved = 0;
     for (int i = 0; i < drag->rotation.count; ++i) {
         FigureObject *point = drag->rotation.objects[i];
         Point2D at;
         if (point->kind != KIND_POINT_FREE || !read_point(point, &at)) continue;
+        if (locks && is_move_blocked_by_lock(figure, point)) continue;
         Point2D r = sub(at, reference);
         Point2D to = {reference.x + c * r.x - s * r.y, reference.y + s * r.x + c * r.y};
         if (change_point_position(point, &to) == 1) moved = 1;

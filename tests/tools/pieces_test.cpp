@@ -575,6 +575,77 @@ TEST_F(PiecesTest, AGroupTurnsOnlyWithoutLockedMembers) {
     }
 }
 
+// A regular polygon turns about its centre and a vector about its origin: a
+// teacher may pin either there with a move lock and leave it free to turn.
+// The pivot is not turned at all, locked or not, so it stays to the bit; a
+// lock on a point the turn does move still holds it back.
+TEST_F(PiecesTest, APinnedPivotLetsItsObjectTurn) {
+    struct Case {
+        const char *name;
+        int vector;   // 0 a regular polygon by centre and vertex, 1 a vector
+        int lock;     // 0 nothing, 1 the pivot, 2 the other point
+        int turns;
+    } cases[] = {
+        {"polygon, nothing locked", 0, 0, 1},
+        {"polygon pinned at its centre", 0, 1, 1},
+        {"polygon with its vertex locked", 0, 2, 0},
+        {"vector, nothing locked", 1, 0, 1},
+        {"vector pinned at its origin", 1, 1, 1},
+        {"vector with its end locked", 1, 2, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        figure->modes.move_lock_active = 1;
+        FigureObject *pivot = point(0.1, 0.3), *other = point(3.1, 0.3);
+        FigureObject *object = keep(k.vector ? create_vector_by_two_points(list, pivot, other)
+                                             : create_regular_polygon(list, pivot, other, 4, 1));
+        ASSERT_NE(nullptr, object);
+        if (k.lock) set_object_move_locked(figure, k.lock == 1 ? pivot : other, 1);
+        evaluate_all_objects(list, nullptr);
+        const Point2D pivot_before = where(pivot);
+        clear_drag_state(figure);
+        Point2D press = {3.1, 0.7};
+        EXPECT_EQ(k.turns, grab_pieces_at_press(figure, &object, 1, &press));
+        figure->drag.rotation_grab_x = 3.1;
+        figure->drag.rotation_grab_y = 0.3;
+        Point2D pointer = {0.1 + 3 * cos(30 * DEG), 0.3 + 3 * sin(30 * DEG)};
+        rotate_pieces(figure, 0, &pointer);
+        const Point2D pivot_after = where(pivot), at = where(other);
+        EXPECT_EQ(0, memcmp(&pivot_before, &pivot_after, sizeof pivot_before)) << "the pivot stays to the bit";
+        if (k.turns) {
+            EXPECT_NEAR(30.0, atan2(at.y - 0.3, at.x - 0.1) / DEG, 1e-9);
+            EXPECT_NEAR(3.0, distance(at, pivot_after), 1e-9);
+        } else {
+            EXPECT_EQ(0.0, distance(at, {3.1, 0.3}));
+        }
+    }
+}
+
+// A turn never carries off a point held by a move lock, however the point
+// came into the turn: a piece that shares a vertex with the turned polygon
+// joins the turn whole, so its locked vertex holds the turn back.
+TEST_F(PiecesTest, ALockedPointOfAPieceJoiningTheTurnHoldsItBack) {
+    figure->modes.move_lock_active = 1;
+    FigureObject *r[4] = {point(0, 0), point(4, 0), point(4, 4), point(0, 4)};
+    keep(create_polygon(list, r, 4));
+    FigureObject *locked = point(7, 0);
+    FigureObject *t[3] = {r[1], locked, point(5.5, 2)};
+    FigureObject *piece = keep(create_polygon(list, t, 3));
+    set_object_flags(figure, piece, 1, STATE_TANGRAM);
+    set_object_move_locked(figure, locked, 1);
+    evaluate_all_objects(list, nullptr);
+    const int ctrl = POINTER_MODIFIER_CTRL;
+    move(0, 2, ctrl);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(2), 1, ctrl));
+    for (int degrees = 175; degrees >= 120; degrees -= 5) move(2 + 2 * cos(degrees * DEG), 2 + 2 * sin(degrees * DEG), ctrl);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(0.0, distance(where(locked), {7, 0})) << "the locked vertex stays";
+    EXPECT_EQ(0.0, distance(where(r[0]), {0, 0})) << "so nothing turns";
+    EXPECT_EQ(0.0, distance(where(r[1]), {4, 0}));
+}
+
 // Nor does a piece drag take a group along when a member is move-locked
 // under active locks: the locked member would move with it.
 TEST_F(PiecesTest, AGroupWithALockedMemberIsNotDraggedAsAPiece) {
