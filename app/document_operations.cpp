@@ -311,7 +311,11 @@ bool Document::setLocked(bool on) {
 }
 
 bool Document::setSelectionAttribute(const AttributeValue &attribute, bool bracket) {
-    return dispatchIfDone(set_current_attribute(core, &attribute, bracket ? 1 : 0));
+    const int result = set_current_attribute(core, &attribute, bracket ? 1 : 0);
+    // A value some object refused is a failure, yet the others may have taken
+    // it: the page and the panels follow what the core holds either way.
+    processChanges();
+    return result == 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -243,7 +243,13 @@ void PropertiesView::updateComment() {
     // yet, so it must not keep the box closed to a first comment.
     ui->textEdit->setEnabled(listed);
     const QString shown = listed ? text : QString();
+    const int shownId = listed ? currentIds.first() : 0;
     if (commentText(ui->textEdit) != shown) ui->textEdit->setPlainText(shown);
+    // The box's own undo and redo would otherwise take back, into the object
+    // now shown, what was typed for the one before when both comments read
+    // alike (setPlainText, which starts the history again, is then skipped).
+    else if (shownId != commentObjectId) ui->textEdit->document()->clearUndoRedoStacks();
+    commentObjectId = shownId;
     updating = was;
 }
 

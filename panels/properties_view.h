@@ -69,4 +69,7 @@ private:
     bool updating = false;
     QVector<int> currentIds;
     QVector<int> navigation;
+    // The object whose comment the box holds (0 none): its typing history
+    // is that object's only.
+    int commentObjectId = 0;
 };

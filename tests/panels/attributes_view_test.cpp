@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -495,6 +496,56 @@ TEST(AttributesView, ATypedBoundLeavesEachSliderItsOtherBound) {
         EXPECT_DOUBLE_EQ(c.second.minimum, minimum);
         EXPECT_DOUBLE_EQ(c.second.maximum, maximum);
         EXPECT_EQ(1, p.undoSteps());
+    }
+}
+
+// A typed range that a slider refuses (no range left between its bounds)
+// still comes back through the Document: the page and the panel show what
+// the core holds, both when another slider took the bound and when none did
+// (the box then shows the slider's own bound again, not the one refused).
+TEST(AttributesView, ARangeRefusedBySomeSliderIsStillSignalled) {
+    struct Range {
+        double minimum, maximum;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Range> sliders;
+        const char *typed;
+        std::vector<Range> after;
+        int shownMinimum;   // what a refresh shows in the box
+        int steps;
+    } cases[] = {
+        {"one slider takes it, one refuses", {{2, 20}, {-5, 5}}, "8", {{8, 20}, {-5, 5}}, 0, 1},
+        {"the only slider refuses it", {{2, 20}}, "20", {{2, 20}}, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        std::vector<FigureObject *> sliders;
+        for (const Range &r : c.sliders) {
+            sliders.push_back(p.slider());
+            p.give({sliders.back()}, realValue(9, r.minimum, r.maximum));
+        }
+        p.select(sliders);
+        reset_document_undo(p.core());
+        QSignalSpy values(&p.document, &ViewDocument::selectionValuesChanged);
+        QSignalSpy changed(&p.document, &ViewDocument::documentChanged);
+        QSpinBox *box = p.w<QSpinBox>("minSpinBox");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        for (size_t i = 0; i < sliders.size(); ++i) {
+            double minimum = 0, maximum = 0;
+            read_slider_range(sliders[i], &minimum, &maximum);
+            EXPECT_DOUBLE_EQ(c.after[i].minimum, minimum) << i;
+            EXPECT_DOUBLE_EQ(c.after[i].maximum, maximum) << i;
+        }
+        EXPECT_EQ(c.steps, p.undoSteps());
+        EXPECT_GE(values.count(), 1);
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_EQ(0u, p.core()->changes & 0x200) << "the change waits for a later dispatch";
+        EXPECT_EQ(c.shownMinimum, box->value());
     }
 }
 

@@ -177,6 +177,40 @@ TEST_F(PropertiesViewTest, StatesAndCommentFollowTheChosenEntry) {
     EXPECT_EQ(view.commentEdit()->toPlainText(), QStringLiteral("a<b"));
 }
 
+// The comment box's own undo and redo belong to the object it was typed for:
+// once another object is shown they take back nothing, even when both
+// comments read alike (empty), and neither comment changes.
+TEST_F(PropertiesViewTest, AnUndoInTheCommentBoxDoesNotReachAnotherObject) {
+    FigureObject *a = add(create_free_point(list(), 0, 0));
+    FigureObject *b = add(create_free_point(list(), 4, 0));
+    FigureObject *line = add(create_line_by_two_points(list(), a, b));
+    FigureObject *p = add(create_point_on_object(list(), line));
+    const QKeySequence keys[] = {QKeySequence::Undo, QKeySequence::Redo};
+    for (const QKeySequence &key : keys) {
+        SCOPED_TRACE(key.toString().toStdString());
+        showView();
+        selectOnly(p);
+        ASSERT_TRUE(view.updateFromSelection());
+        view.commentEdit()->setFocus();
+        QTest::keyClicks(view.commentEdit(), QStringLiteral("x"));
+        QTest::keyClick(view.commentEdit(), Qt::Key_Backspace);
+        if (key == QKeySequence::Redo) {
+            // Something to redo in the box: "x" taken back by its own undo.
+            QTest::keyClicks(view.commentEdit(), QStringLiteral("x"));
+            QTest::keySequence(view.commentEdit(), QKeySequence::Undo);
+        }
+        EXPECT_EQ(p->comment, nullptr) << (p->comment ? p->comment : "");
+        view.tree()->setCurrentItem(child(0, 0));   // the line, without a comment
+        ASSERT_TRUE(view.commentEdit()->isEnabled());
+        view.commentEdit()->setFocus();
+        QTest::keySequence(view.commentEdit(), key);
+        EXPECT_TRUE(view.commentEdit()->toPlainText().isEmpty());
+        EXPECT_EQ(line->comment, nullptr) << (line->comment ? line->comment : "");
+        EXPECT_EQ(p->comment, nullptr) << (p->comment ? p->comment : "");
+        view.hide();
+    }
+}
+
 // French typography puts non-breaking spaces before ":" and inside numbers
 // with units: a key typed into a comment that holds them, or typing one,
 // must not turn them into plain spaces.
