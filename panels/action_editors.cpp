@@ -564,7 +564,10 @@ void ObjectListEditor::updateButtons() {
 
 void ObjectListEditor::onChooseToolValidated(QString ids) {
     if (ok->isHidden()) return;
-    edited.params = ids.split(QLatin1Char(','));
+    // The references may be followed by quoted positions or values, whose
+    // commas are theirs. Nothing chosen leaves the one empty parameter a
+    // fresh command has.
+    edited.params = ids.isEmpty() ? QStringList{QString()} : splitActionParameters(ids);
     returnToOwnPage();
     updateObjectList();
     Q_EMIT dataModified();
