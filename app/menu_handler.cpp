@@ -757,7 +757,8 @@ void MenuHandler::openPageActionDialog(const QString &script) {
         if (!dialog->property(PAGE_LAYER_PROPERTY).toInt()) return;
         if (find_page_by_own_layer(edited->coreDocument(), layer) != 0) return;
         dialog->setProperty(PAGE_LAYER_PROPERTY, 0);
-        dialog->reject();
+        // One already closed (the document was replaced) is not closed again.
+        if (dialog->isVisible()) dialog->reject();
     });
     connect(dialog, &QDialog::accepted, this, &MenuHandler::onAcceptedPageAction);
     dialog->show();
