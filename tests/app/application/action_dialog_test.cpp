@@ -22,6 +22,7 @@
 #include "panels/action_editors.h"
 #include "panels/action_model.h"
 #include "panels/action_view.h"
+#include "support/stress_runs.h"
 
 using namespace action_fixture;
 
@@ -629,8 +630,6 @@ TEST(ActionDialog, EnterAndLeaveMoveTheActivationWhileChoosing) {
 // its command asks for (and no stale one), what each parameter editor
 // returns shows again as itself, and the script's text reads back to itself.
 
-#include "support/stress_runs.h"
-
 namespace {
 
 const char *const STRESS_COMMANDS[] = {"hide_objects", "show_objects",   "pulse_objects", "unpulse_objects",
@@ -746,7 +745,8 @@ TEST(ActionDialog, SeededEditsKeepTableEditorsAndTextTogether) {
                 if (e == 1 && (commands[r].flags & 2)) continue;
                 CommandType edited = commands[r];
                 edited.params.clear();
-                for (int p = random.below(4); p > 0; --p) edited.params << QLatin1String(STRESS_PARAMETERS[random.below(parameterCount)]);
+                for (int p = random.below(4); p > 0; --p)
+                    edited.params << QLatin1String(STRESS_PARAMETERS[random.below(parameterCount)]);
                 done = QStringLiteral("parameters %1: ").arg(r) + edited.params.join(QLatin1Char(','));
                 model->setData(model->index(r, e * 4 + 2), QVariant::fromValue(edited));
                 edited.flags = commands[r].flags;
@@ -775,7 +775,8 @@ TEST(ActionDialog, SeededEditsKeepTableEditorsAndTextTogether) {
                     case 0: want = editable && row < cs.size() ? "AddRemoveEditor" : nullptr; break;
                     case 1: want = row == cs.size() ? "CommandEditor" : nullptr; break;
                     case 2:
-                        if (row < cs.size() && !(column == 6 && (cs[row].flags & 2))) want = expectedEditor(cs[row].name);
+                        if (row < cs.size() && !(column == 6 && (cs[row].flags & 2)))
+                            want = expectedEditor(cs[row].name);
                         break;
                     default: want = row < cs.size() && (cs[row].flags & 1) ? "IsLinkedEditor" : nullptr; break;
                     }
