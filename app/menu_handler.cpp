@@ -747,7 +747,19 @@ void MenuHandler::openPageActionDialog(const QString &script) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog stays open while pages are turned, moved or removed: it
     // edits the page it was opened for, known by its own layer.
-    dialog->setProperty(PAGE_LAYER_PROPERTY, get_page_own_layer(document->coreDocument()));
+    const int layer = get_page_own_layer(document->coreDocument());
+    dialog->setProperty(PAGE_LAYER_PROPERTY, layer);
+    // A page removed meanwhile frees its own layer, which the next page added
+    // is given: the dialog goes with its page at once, before OK could take
+    // that new page for it.
+    Document *edited = document;
+    connect(document, &Document::documentPagesChanged, dialog, [dialog, edited, layer] {
+        if (!dialog->property(PAGE_LAYER_PROPERTY).toInt()) return;
+        if (find_page_by_own_layer(edited->coreDocument(), layer) != 0) return;
+        dialog->setProperty(PAGE_LAYER_PROPERTY, 0);
+        // One already closed (the document was replaced) is not closed again.
+        if (dialog->isVisible()) dialog->reject();
+    });
     connect(dialog, &QDialog::accepted, this, &MenuHandler::onAcceptedPageAction);
     dialog->show();
 }

@@ -564,7 +564,18 @@ void ObjectListEditor::updateButtons() {
 
 void ObjectListEditor::onChooseToolValidated(QString ids) {
     if (ok->isHidden()) return;
-    edited.params = ids.split(QLatin1Char(','));
+    // The references may be followed by quoted positions or values, whose
+    // commas are theirs. Nothing chosen leaves the one empty parameter a
+    // fresh command has.
+    QStringList params = ids.isEmpty() ? QStringList{QString()} : splitActionParameters(ids);
+    // A value that followed the objects (a fade time) is not the choice's: it
+    // stays after the new objects. Locating and valuing bring their own.
+    const bool bringsValues =
+        edited.name == QLatin1String("locate_objects") || edited.name == QLatin1String("valuate_objects");
+    if (!ids.isEmpty() && !bringsValues)
+        for (const QString &parameter : edited.params)
+            if (!parameter.isEmpty() && !parameter.startsWith(QLatin1Char('$'))) params << parameter;
+    edited.params = params;
     returnToOwnPage();
     updateObjectList();
     Q_EMIT dataModified();

@@ -103,6 +103,7 @@ PageAppearanceDialog::PageAppearanceDialog(ViewDocument *document, QWidget *pare
         // Another document loaded under the dialog: its layers and keys
         // belong to the old one and must not reach the new pages.
         connect(document, &ViewDocument::documentLoaded, this, &PageAppearanceDialog::onDocumentLoaded);
+        connect(document, &ViewDocument::documentPagesChanged, this, &PageAppearanceDialog::onPagesChanged);
     }
     updateView();
 }
@@ -310,7 +311,7 @@ void PageAppearanceDialog::on_bgImageSelectButton_clicked() { selectImage(backgr
 void PageAppearanceDialog::onButtonClicked(QAbstractButton *button) {
     switch (buttonBox->buttonRole(button)) {
     case QDialogButtonBox::AcceptRole:
-        if (document && !documentReplaced) writeLayers();
+        if (document && !documentReplaced && !pageRemoved) writeLayers();
         break;
     case QDialogButtonBox::ResetRole:
         if (!document) break;
@@ -344,6 +345,14 @@ void PageAppearanceDialog::reject() {
     // that no page refers to leave the document again.
     if (document && !documentReplaced) purge_unused_backgrounds(document->coreDocument());
     QDialog::reject();
+}
+
+void PageAppearanceDialog::onPagesChanged() {
+    if (pageRemoved || documentReplaced || !document || pageLayer == 0) return;
+    // Told at once, before another page can be given the freed layer.
+    if (find_page_by_own_layer(document->coreDocument(), pageLayer) != 0) return;
+    pageRemoved = true;
+    close();
 }
 
 void PageAppearanceDialog::onDocumentLoaded() {

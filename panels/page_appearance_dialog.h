@@ -59,6 +59,7 @@ private:
     void alleviationChanged(LayerAppearance &layer, int value);
     void selectImage(LayerAppearance &layer);
     void onDocumentLoaded();
+    void onPagesChanged();
     void writeLayers();
 
     QPointer<ViewDocument> document;
@@ -68,6 +69,9 @@ private:
     // Set when the document under the dialog was replaced: nothing of it may
     // be written any more.
     bool documentReplaced = false;
+    // Set when the page the dialog was opened for was removed: a page added
+    // later may be given its own layer, and must not take its look.
+    bool pageRemoved = false;
     // The own layer of the page the dialog was opened for: the dialog is not
     // modal, and pages may be turned, moved or removed while it is open.
     int pageLayer = 0;

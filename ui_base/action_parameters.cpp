@@ -188,7 +188,6 @@ ActionSet::ActionSet(int type, const QString &text) : actionType(type) {
     const QString command = QLatin1String("(\\w+\\(") + arguments + QLatin1String("\\);?)");
     QRegExp eventPattern(QLatin1String(WORD_PATTERN) + QLatin1String("\\((") + command + QLatin1String("*)\\);?"));
     QRegExp commandPattern(QLatin1String(WORD_PATTERN) + QLatin1String("\\((") + arguments + QLatin1String(")\\);?"));
-    QRegExp argumentFinder(argumentPattern() + QLatin1String(",?"));
     int readUpTo = 0;
     for (int at = eventPattern.indexIn(text, 0); at >= 0;
          at = eventPattern.indexIn(text, at + eventPattern.matchedLength())) {
@@ -201,17 +200,7 @@ ActionSet::ActionSet(int type, const QString &text) : actionType(type) {
             CommandType parsed;
             parsed.name = commandPattern.cap(1);
             if (parsed.name == QLatin1String("open_parent_document")) parsed.name = QStringLiteral("close_document");
-            const QString argumentText = commandPattern.cap(2);
-            for (int p = 0; p < argumentText.size();) {
-                const int found = argumentFinder.indexIn(argumentText, p);
-                // An empty match cannot advance: what is left is no argument.
-                if (found < 0 || argumentFinder.matchedLength() <= 0) break;
-                parsed.params << argumentFinder.cap(1);
-                p = found + argumentFinder.matchedLength();
-                // A comma that ends the text still separates: an empty last
-                // parameter follows it, or the text would not read back.
-                if (p >= argumentText.size() && argumentText.endsWith(QLatin1Char(','))) parsed.params << QString();
-            }
+            parsed.params = splitActionParameters(commandPattern.cap(2));
             event.commands << parsed;
             if (commandPattern.matchedLength() <= 0) break;
         }
@@ -227,6 +216,22 @@ ActionSet::ActionSet(int type, const QString &text) : actionType(type) {
         for (const ActionEvent &event : eventList) present = present || event.name == expected.name;
         if (!present) eventList << expected;
     }
+}
+
+QStringList splitActionParameters(const QString &argumentText) {
+    QRegExp argumentFinder(argumentPattern() + QLatin1String(",?"));
+    QStringList params;
+    for (int p = 0; p < argumentText.size();) {
+        const int found = argumentFinder.indexIn(argumentText, p);
+        // An empty match cannot advance: what is left is no argument.
+        if (found < 0 || argumentFinder.matchedLength() <= 0) break;
+        params << argumentFinder.cap(1);
+        p = found + argumentFinder.matchedLength();
+        // A comma that ends the text still separates: an empty last
+        // parameter follows it, or the text would not read back.
+        if (p >= argumentText.size() && argumentText.endsWith(QLatin1Char(','))) params << QString();
+    }
+    return params;
 }
 
 ActionSet ActionSet::fromToolName(const QString &toolName) {
@@ -345,9 +350,10 @@ bool ActionSet::setObjectIds(const QString &ids) {
         if (!keepsNone)
             for (const QString &param : command.params)
                 if (!param.startsWith(QLatin1Char('$'))) kept << param;
-        const QString keptText = kept.join(QLatin1Char(','));
-        QStringList params = ids.split(QLatin1Char(','));
-        if (!keptText.isEmpty()) params << keptText.split(QLatin1Char(','));
+        // Positions and values may follow the ids in quotes, and a kept
+        // parameter may be quoted: commas inside quotes are not separators.
+        QStringList params = ids.isEmpty() ? QStringList{QString()} : splitActionParameters(ids);
+        if (!kept.join(QLatin1Char(',')).isEmpty()) params << kept;
         command.params = params;
     }
     return true;

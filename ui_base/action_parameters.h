@@ -100,6 +100,11 @@ QDebug operator<<(QDebug debug, const ActionSet &set);
 // commands, 2 fully editable); 0 for another name.
 int actionToolMode(const QString &toolName);
 
+// The parameters of the text between a command's parentheses, each as
+// written, as the reader of the action text splits them: at the commas between
+// arguments, never at a comma inside quotes. An empty text has none.
+QStringList splitActionParameters(const QString &argumentText);
+
 // Backslashes doubled, quotes escaped, then the whole put in double quotes.
 QString quoteActionParameter(const QString &text);
 // One pair of surrounding double quotes is dropped from a text of at least two

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -194,6 +196,43 @@ TEST(PageAppearanceDialog, OkWritesThePageItWasOpenedFor) {
             SCOPED_TRACE(n);
             ASSERT_EQ(1, set_current_page(f.core(), n, 0));
             EXPECT_EQ((n == opened ? chosen : before).rgba(), f.document.pageSheetAppearance().color.rgba());
+        }
+    }
+}
+
+// A page removed while the dialog is open frees its own layer, and the next
+// page added is given that layer: the dialog must not take the new page for
+// its own. It goes with its page, and OK can reach no page.
+TEST(PageAppearanceDialog, APageAddedAfterItsPageWentIsNotItsPage) {
+    struct Case {
+        const char *name;
+        std::function<void(Document &)> takeAway;
+    } cases[] = {
+        {"removed", [](Document &d) { d.removePage(); }},
+        {"its insertion undone", [](Document &d) { EXPECT_TRUE(d.undo()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        while (get_page_count(f.core()) < 3) f.document.insertPage();
+        ASSERT_EQ(1, set_current_page(f.core(), 2, 0));
+        f.document.insertPage();
+        ASSERT_EQ(get_current_page_number(f.core()), 3);
+        const QColor before = f.document.pageSheetAppearance().color;
+        const int layer = get_page_own_layer(f.core());
+        f.open();
+        Q_EMIT f.dialog->sheetPicker()->colorChanged(QColor(20, 140, 60));
+        c.takeAway(f.document);
+        ASSERT_EQ(find_page_by_own_layer(f.core(), layer), 0);
+        f.document.insertPage();
+        ASSERT_NE(find_page_by_own_layer(f.core(), layer), 0) << "the new page has the old page's own layer";
+        if (f.dialog && f.dialog->isVisible()) QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(f.dialog) << "the dialog went with its page";
+        for (int n = 1; n <= get_page_count(f.core()); ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_EQ(1, set_current_page(f.core(), n, 0));
+            EXPECT_EQ(before.rgba(), f.document.pageSheetAppearance().color.rgba());
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "panels/action_editors.h"
 #include "panels/action_model.h"
 #include "panels/action_view.h"
+#include "support/stress_runs.h"
 
 using namespace action_fixture;
 
@@ -620,4 +621,183 @@ TEST(ActionDialog, EnterAndLeaveMoveTheActivationWhileChoosing) {
     QCoreApplication::sendEvent(opened.dialog, &leave);
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
     w.document()->setPointerTool();
+}
+
+// ---------------------------------------------------------------------------
+// Seeded runs of edits as the cells make them: commands appended, replaced
+// and removed in either event, links toggled, parameters edited. After each
+// step the table holds the script the edits make, every cell has the editor
+// its command asks for (and no stale one), what each parameter editor
+// returns shows again as itself, and the script's text reads back to itself.
+
+namespace {
+
+const char *const STRESS_COMMANDS[] = {"hide_objects", "show_objects",   "pulse_objects", "unpulse_objects",
+                                       "play_sound",   "stop_sound",     "goto_page",     "close_document",
+                                       "animate_objects", "deanimate_objects", "increment_objects",
+                                       "open_url", "select_tool", "print_page", "valuate_objects"};
+const char *const STRESS_PARAMETERS[] = {"$3", "$5", "\"a,b\"", "500", "2", "\"x.wav\"", "", "next", "\"1,5\""};
+
+const char *expectedEditor(const QString &name) {
+    static const struct {
+        const char *name, *editor;
+    } ROWS[] = {{"goto_page", "GotoPageEditor"},   {"open_url", "StringEditor"},   {"play_sound", "PlaySoundEditor"},
+                {"stop_sound", "FileNameEditor"},  {"select_tool", "ToolEditor"},  {"print_page", "PrintEditor"},
+                {"pulse_objects", "PulseEditor"},  {"hide_objects", "HideShowEditor"},
+                {"show_objects", "HideShowEditor"}, {"close_document", nullptr}};
+    for (const auto &row : ROWS)
+        if (name == QLatin1String(row.name)) return row.editor;
+    return "ObjectListEditor";
+}
+
+QString describe(const ActionSet &set) {
+    QString text;
+    for (const ActionEvent &event : set.events()) {
+        text += event.name + QLatin1Char('[');
+        for (const CommandType &command : event.commands)
+            text += command.name + QLatin1Char('(') + command.params.join(QLatin1Char(',')) + QLatin1String(")/") +
+                    QString::number(command.flags) + QLatin1Char(' ');
+        text += QLatin1Char(']');
+    }
+    return text;
+}
+
+// The editor of a parameter cell, made again over what it returns, returns it
+// unchanged.
+QString editorRoundTrip(ActionItemEditor *editor, ViewDocument *document) {
+    // A page the document no longer has selects no item: nothing to return
+    // until the user picks one.
+    if (auto *pages = qobject_cast<GotoPageEditor *>(editor))
+        if (pages->comboBox()->currentIndex() < 0) return QString();
+    const CommandType first = editor->command();
+    ActionItemEditor *again = nullptr;
+    QWidget host;
+    const QString kind = QLatin1String(editor->metaObject()->className());
+    if (kind == QLatin1String("GotoPageEditor")) again = new GotoPageEditor(document, &host);
+    else if (kind == QLatin1String("StringEditor")) again = new StringEditor(&host);
+    else if (kind == QLatin1String("PlaySoundEditor")) again = new PlaySoundEditor(document, &host);
+    else if (kind == QLatin1String("FileNameEditor")) again = new FileNameEditor(document, QString(), true, &host);
+    else if (kind == QLatin1String("ToolEditor")) again = new ToolEditor(document, &host);
+    else if (kind == QLatin1String("PrintEditor")) again = new PrintEditor(&host);
+    else if (kind == QLatin1String("PulseEditor")) again = new PulseEditor(document, 1, &host);
+    else if (kind == QLatin1String("HideShowEditor")) again = new HideShowEditor(document, 1, &host);
+    else if (kind == QLatin1String("ObjectListEditor")) again = new ObjectListEditor(document, 1, &host);
+    if (!again) return QStringLiteral("no editor like ") + kind;
+    again->setCommand(first);
+    const CommandType second = again->command();
+    if (second.name != first.name || second.params != first.params)
+        return kind + QStringLiteral(": ") + first.params.join(QLatin1Char(',')) + QStringLiteral(" shows again as ") +
+               second.params.join(QLatin1Char(','));
+    return QString();
+}
+
+}  // namespace
+
+TEST(ActionDialog, SeededEditsKeepTableEditorsAndTextTogether) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    run_stress_seeds("ACTION_DIALOG_STRESS", 6, 60, [&](uint64_t seed, int steps, bool verbose) -> std::string {
+        StressRandom random(seed, 0xAC710D);
+        const int type = random.below(2) ? ACTION_TOGGLE : ACTION_PUSH;
+        const bool editable = random.below(4) != 0;
+        Opened opened(w.document(), type, QString(), editable, w.window);
+        ActionModel *model = opened.model();
+        ActionSet shadow(type);
+        const int events = shadow.events().size();
+        const int commandCount = sizeof STRESS_COMMANDS / sizeof *STRESS_COMMANDS;
+        const int parameterCount = sizeof STRESS_PARAMETERS / sizeof *STRESS_PARAMETERS;
+        for (int step = 0; step < steps; ++step) {
+            const int e = random.below(events);
+            QList<CommandType> &commands = shadow.events()[e].commands;
+            const int n = commands.size();
+            const int what = random.below(5);
+            const QString name = QLatin1String(STRESS_COMMANDS[random.below(commandCount)]);
+            QString done;
+            const int rows = model->rowCount();
+            if (what == 0 && n < rows) {   // the chooser of the row after the last command
+                done = QStringLiteral("append ") + name;
+                model->setData(model->index(n, e * 4 + 1), QVariant::fromValue(CommandType(name)));
+                commands << CommandType(name);
+                shadow.updateLinks(n);
+            } else if (what == 1 && n > 0 && editable) {
+                const int r = random.below(n);
+                done = QStringLiteral("replace %1 by ").arg(r) + name;
+                model->setData(model->index(r, e * 4 + 1), QVariant::fromValue(CommandType(name)));
+                if (commands[r].name != name) {
+                    commands[r] = CommandType(name);
+                    shadow.updateLink(r);
+                }
+            } else if (what == 2 && n > 0 && editable) {
+                const int r = random.below(n);
+                done = QStringLiteral("remove %1").arg(r);
+                model->setData(model->index(r, e * 4), QVariant::fromValue(CommandType()));
+                commands.removeAt(r);
+                shadow.updateLinks(r);
+            } else if (what == 3 && events == 2 && n > 0) {
+                const int r = random.below(n);
+                if (!(shadow.events()[0].commands.value(r).flags & 1)) continue;
+                done = QStringLiteral("toggle link %1").arg(r);
+                model->setData(model->index(r, 3), QVariant::fromValue(CommandType()));
+                shadow.events()[0].commands[r].flags ^= 2;
+                shadow.events()[1].commands[r].flags ^= 2;
+            } else if (what == 4 && n > 0) {
+                const int r = random.below(n);
+                if (e == 1 && (commands[r].flags & 2)) continue;
+                CommandType edited = commands[r];
+                edited.params.clear();
+                for (int p = random.below(4); p > 0; --p)
+                    edited.params << QLatin1String(STRESS_PARAMETERS[random.below(parameterCount)]);
+                done = QStringLiteral("parameters %1: ").arg(r) + edited.params.join(QLatin1Char(','));
+                model->setData(model->index(r, e * 4 + 2), QVariant::fromValue(edited));
+                edited.flags = commands[r].flags;
+                commands[r] = edited;
+                if ((edited.flags & 2) && events > 1) shadow.copyParameters(r, e, 1 - e);
+            } else {
+                continue;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QString where = QStringLiteral("seed %1 step %2 event %3 %4: ").arg(seed).arg(step).arg(e).arg(done);
+            if (verbose) fprintf(stderr, "%s\n", qPrintable(where));
+            const ActionSet held = opened.dialog->actionSet();
+            if (describe(held) != describe(shadow))
+                return (where + describe(held) + QStringLiteral(" instead of ") + describe(shadow)).toStdString();
+            const QString text = held.toString();
+            if (ActionSet(type, text).toString() != text) return (where + text + " does not read back").toStdString();
+            int longest = 0;
+            for (const ActionEvent &event : held.events()) longest = qMax(longest, event.commands.size());
+            if (model->rowCount() != longest + (editable ? 1 : 0)) return (where + "row count").toStdString();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const int ev = ActionModel::eventOf(column);
+                    const QList<CommandType> &cs = held.events()[ev].commands;
+                    const char *want = nullptr;
+                    switch (column == 3 ? 3 : column % 4) {
+                    case 0: want = editable && row < cs.size() ? "AddRemoveEditor" : nullptr; break;
+                    case 1: want = row == cs.size() ? "CommandEditor" : nullptr; break;
+                    case 2:
+                        if (row < cs.size() && !(column == 6 && (cs[row].flags & 2)))
+                            want = expectedEditor(cs[row].name);
+                        break;
+                    default: want = row < cs.size() && (cs[row].flags & 1) ? "IsLinkedEditor" : nullptr; break;
+                    }
+                    QWidget *editor = opened.dialog->view()->cellEditor(row, column);
+                    const QString have = editor ? QLatin1String(editor->metaObject()->className()) : QString();
+                    if (have != QLatin1String(want ? want : ""))
+                        return (where + QStringLiteral("cell %1,%2 has '%3', not '%4'")
+                                            .arg(row)
+                                            .arg(column)
+                                            .arg(have, QLatin1String(want ? want : "")))
+                            .toStdString();
+                    if (column % 4 == 2 && editor) {
+                        auto *item = static_cast<ActionItemEditor *>(editor);
+                        const QString back = editorRoundTrip(item, w.document());
+                        if (!back.isEmpty()) return (where + back).toStdString();
+                    }
+                }
+            }
+            if (!ModelWarnings::list().isEmpty())
+                return (where + ModelWarnings::list().join(QLatin1Char('\n'))).toStdString();
+        }
+        return std::string();
+    });
 }

@@ -237,6 +237,60 @@ TEST(ActionEditors, ShowAndReturnCommands) {
     }
 }
 
+// The objects a choose tool delivers are references, some followed by the
+// quoted positions or values of the objects: a comma inside quotes belongs
+// to its value. The editor holds the parameters the action text's reader
+// gives for the same text, and its command reads back to itself. A value
+// the command held after its objects (a fade time) stays after the new ones,
+// unless the choice itself brings the values.
+TEST(ActionEditors, ChosenValuesSplitOnlyBetweenArguments) {
+    struct Case {
+        const char *name;
+        QStringList given;   // none: a fresh command
+        const char *delivered;
+        QStringList params;
+    } cases[] = {
+        {"valuate_objects", {}, "$3,\"a, b\"", {"$3", "\"a, b\""}},
+        {"locate_objects", {}, "$3,$5,\"1.5,2\",\"-1,0.25\"", {"$3", "$5", "\"1.5,2\"", "\"-1,0.25\""}},
+        {"valuate_objects", {}, "$3,\"say \\\"x,y\\\"\"", {"$3", "\"say \\\"x,y\\\"\""}},
+        {"valuate_objects", {}, "$3,$4,\"a\\\\\",\"b,$7\"", {"$3", "$4", "\"a\\\\\"", "\"b,$7\""}},
+        {"hide_objects", {}, "$3,$5", {"$3", "$5"}},
+        // Nothing chosen leaves the one empty parameter of a fresh command.
+        {"hide_objects", {}, "", {""}},
+        {"toggle_objects_visibility", {"$1", "500"}, "$3,$5", {"$3", "$5", "500"}},
+        {"locate_objects", {"$1", "\"0,0\""}, "$3,\"1,2\"", {"$3", "\"1,2\""}},
+        {"valuate_objects", {"$1", "\"old\""}, "$3,\"new\"", {"$3", "\"new\""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.delivered);
+        Harness h;
+        h.host.show();
+        auto *editor = new ObjectListEditor(&h.document, 1, &h.host);
+        h.watch(editor);
+        editor->setCommand(c.given.isEmpty() ? CommandType(QLatin1String(c.name))
+                                             : commandOf(QLatin1String(c.name), c.given));
+        QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+        ASSERT_TRUE(h.document.isChooseTool());
+        ASSERT_FALSE(editor->okButton()->isHidden());
+        Q_EMIT h.document.chooseToolEnded(QString::fromUtf8(c.delivered));
+        EXPECT_EQ(h.modified, 1);
+        const CommandType chosen = editor->command();
+        EXPECT_EQ(chosen.params, c.params);
+        const QString written = commandText(chosen);
+        EXPECT_EQ(written, commandText(commandOf(QLatin1String(c.name), c.params)));
+        ActionSet set(ACTION_OTHER);
+        set.events()[0].commands << chosen;
+        const ActionSet reread(ACTION_OTHER, set.toString());
+        ASSERT_EQ(reread.events().size(), 1);
+        ASSERT_EQ(reread.events()[0].commands.size(), 1);
+        EXPECT_EQ(commandText(reread.events()[0].commands[0]), written);
+        if (*c.delivered) {
+            EXPECT_EQ(reread.events()[0].commands[0].params, chosen.params);
+        }
+        h.document.setPointerTool();
+    }
+}
+
 // A line edit cuts its text at 32767 characters by default: a long address
 // (a data URL) or file name was cut when the row's command was read back.
 TEST(ActionEditors, LongTextParametersAreKeptWhole) {

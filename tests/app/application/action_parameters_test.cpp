@@ -243,6 +243,30 @@ TEST(ActionSet, ObjectIdsGoIntoASingleObjectCommand) {
     EXPECT_FALSE(unlinked.setObjectIds(QStringLiteral("$5")));
 }
 
+// The chosen objects may come with quoted positions or values, and a kept
+// parameter may be a quoted text: their commas are theirs, in the ids given
+// and in what is kept, as when the written text is read again.
+TEST(ActionSet, ObjectIdsKeepQuotedValuesWhole) {
+    struct Case {
+        const char *text;
+        const char *ids;
+        QStringList params;
+    } cases[] = {
+        {"onClick(valuate_objects());", "$5,\"1,5\"", {"$5", "\"1,5\""}},
+        {"onClick(locate_objects($1,\"0,0\"));", "$5,$6,\"1.5,2\",\"3,-4\"", {"$5", "$6", "\"1.5,2\"", "\"3,-4\""}},
+        {"onClick(increment_objects($1,\"a,b\",2));", "$5", {"$5", "\"a,b\"", "2"}},
+        {"onClick(increment_objects($1,,2));", "$5,$6", {"$5", "$6", "", "2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ActionSet set(ACTION_PUSH, QString::fromUtf8(c.text));
+        ASSERT_TRUE(set.setObjectIds(QString::fromUtf8(c.ids)));
+        EXPECT_EQ(set.events()[0].commands[0].params, c.params);
+        const ActionSet reread(ACTION_PUSH, set.toString());
+        EXPECT_EQ(reread.events()[0].commands[0].params, c.params);
+    }
+}
+
 // An icon button shows the picture named by its action tool: each tool of the
 // action-button table has one, or its buttons are blank squares.
 TEST(ActionSet, EveryActionToolHasItsButtonPicture) {

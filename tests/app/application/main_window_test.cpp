@@ -42,6 +42,7 @@
 #include "app/main_window.h"
 #include "app/menu_handler.h"
 #include "panels/action_dialog.h"
+#include "panels/action_view.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_writer.h"
@@ -641,6 +642,46 @@ TEST(MenuHandler, ThePageActionDialogWritesThePageItWasOpenedFor) {
                 EXPECT_EQ(action, QLatin1String(third)) << "the other page's action is kept";
             else
                 EXPECT_TRUE(action.isEmpty());
+        }
+    }
+}
+
+// A page removed while its action is edited frees its own layer, which the
+// next page added is given: the dialog goes with its page, and no other page
+// takes the action it was editing.
+TEST(MenuHandler, ThePageActionDialogGoesWithItsPage) {
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> takeAway;
+    };
+    const Case cases[] = {
+        {"removed", [](Document *d) { d->removePage(); }},
+        {"its insertion undone", [](Document *d) { EXPECT_TRUE(d->undo()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        Document *document = window.document();
+        CoreDocument *core = document->coreDocument();
+        set_current_page(core, 1, 0);
+        document->insertPage();
+        const int layer = get_page_own_layer(core);
+        window.menuHandler()->newPageAction();
+        QApplication::processEvents();
+        QPointer<ActionDialog> dialog = window.findChild<ActionDialog *>();
+        ASSERT_TRUE(dialog);
+        dialog->view()->actionSet().events()[0].commands << CommandType(QStringLiteral("reset_document"));
+        c.takeAway(document);
+        ASSERT_EQ(find_page_by_own_layer(core, layer), 0);
+        document->insertPage();
+        ASSERT_NE(find_page_by_own_layer(core, layer), 0) << "the new page has the old page's own layer";
+        if (dialog) dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog) << "the dialog went with its page";
+        for (int n = 1; n <= get_page_count(core); ++n) {
+            SCOPED_TRACE(n);
+            set_current_page(core, n, 0);
+            EXPECT_TRUE(document->pageAction().isEmpty());
         }
     }
 }
