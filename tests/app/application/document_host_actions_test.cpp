@@ -420,6 +420,46 @@ TEST(DocumentHostActions, ResetDocumentGoesBackToTheOriginalAndKeepsIt) {
     }
 }
 
+// A script that starts the document again and then plays a sound ("start
+// again" with its jingle) is heard: the load has already silenced the old
+// document, and the page it shows is no page turn that stops the sound at the
+// next pass.
+TEST(DocumentHostActions, TheSoundPlayedAfterAResetKeepsPlaying) {
+    QTemporaryDir folder;
+    const QString start = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    ASSERT_TRUE(writeTextFile(folder.path() + QLatin1String("/bell.wav"), silentWave(5)));
+    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
+    const bool startTurnPage = turnPage;
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
+        turnPage = animated;
+        const QString path = folder.path() + (animated ? QLatin1String("/animated.vuv") : QLatin1String("/plain.vuv"));
+        {
+            Document author(0, nullptr);
+            ASSERT_TRUE(author.writeFile(&path, nullptr));
+        }
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        const int original = get_page_count(pupil.coreDocument());
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        pupil.processChanges();
+        ASSERT_TRUE(pupil.saveFile());
+        ASSERT_EQ(1, add_pending_host_action(pupil.coreDocument(), "onClick", "reset_document", ""));
+        ASSERT_EQ(1, add_pending_host_action(pupil.coreDocument(), "onClick", "play_sound", "\"bell.wav\",1"));
+        QSignalSpy pages(&pupil, &Document::documentPagesChanged);
+        pupil.processChanges();
+        ASSERT_EQ(original, get_page_count(pupil.coreDocument())) << "the reset";
+        pupil.processChanges();  // the next tick
+        SoundClip *bell = pupil.soundMap().clip(QStringLiteral("bell.wav"));
+        EXPECT_TRUE(bell && !bell->isStopped());
+        EXPECT_GE(pages.count(), 1) << "the pages of the document started again are shown";
+        pupil.stopAllSounds();
+    }
+    turnPage = startTurnPage;
+    QDir::setCurrent(start);
+}
+
 // reset_document run in the creator (a button the author tries out) puts the
 // stored original in the window as a new document would come in: unsaved
 // work is asked about first, as it has no undo once replaced. In the player
