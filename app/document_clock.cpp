@@ -61,12 +61,15 @@ void Document::processChanges() {
         c &= ~uint32_t(CHANGE_HOST_ACTIONS);
     }
     if (c & CHANGE_HOST_ACTIONS) {
-        if (PtrArray *list = take_pending_host_actions(core, 1)) {
-            // A page the scripts turned (their goto_page has just run) stops
-            // the sounds of the page left before their own sounds start, not
-            // at the next pass, which would silence them as well.
-            carriedChanges = take_document_changes(core);
-            if (carriedChanges & CHANGE_PAGES) stopAllSounds();
+        PtrArray *list = take_pending_host_actions(core, 1);
+        // A page the scripts turned (their goto_page has just run) stops the
+        // sounds of the page left before their own sounds start, not at the
+        // next pass, which would silence them as well. So does a turn with
+        // nothing left for the host: the second reading below, when page
+        // turns are animated, stops no sound.
+        carriedChanges = take_document_changes(core);
+        if (carriedChanges & CHANGE_PAGES) stopAllSounds();
+        if (list) {
             while (get_ptr_array_count(list) > 0) {
                 ActionScript *script = static_cast<ActionScript *>(pop_front_ptr_array(list));
                 runHostAction(script);

@@ -223,8 +223,12 @@ bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
         return false;
     }
     untitled = false;
-    // A new document starts in silence.
+    // A new document starts in silence. The page its load made current is
+    // signalled at the next pass, but it is no turn that stops sounds then:
+    // that would silence what a script plays once the document is in
+    // (reset_document, then play_sound).
     sounds.stopAllSounds();
+    carriedChanges |= take_document_changes(core);
     Q_EMIT documentLoaded();
     Q_EMIT toolbarChanged();
     restoreCursor();

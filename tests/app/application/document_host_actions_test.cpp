@@ -143,6 +143,48 @@ TEST(DocumentHostActions, TheSoundOfTheScriptThatTurnsThePageKeepsPlaying) {
     QDir::setCurrent(start);
 }
 
+// A page turned by a queued goto_page alone (an action object, a key, a
+// slider dragged) stops the sounds of the page left, as a click's turn does,
+// whether or not the page views animate their turns; the new page's own
+// sound still starts.
+TEST(DocumentHostActions, APageTurnedByAQueuedScriptAloneStopsTheSoundsOfThePageLeft) {
+    QTemporaryDir folder;
+    const QString start = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (const char *name : {"bell.wav", "enter.wav"})
+        ASSERT_TRUE(writeTextFile(folder.path() + QLatin1Char('/') + QLatin1String(name), silentWave(5)));
+    ASSERT_TRUE(Application::instance());
+    // The setting is read at start; the run's own is put back at the end.
+    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
+    const bool startTurnPage = turnPage;
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
+        turnPage = animated;
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
+        ASSERT_EQ(1, set_current_page(core, 2, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(play_sound(\"enter.wav\",1))"));
+        ASSERT_EQ(1, set_current_page(core, 1, 0));
+        document.processChanges();
+        ASSERT_EQ(1, add_pending_host_action(core, "onClick", "play_sound", "\"bell.wav\",1"));
+        document.processChanges();
+        SoundClip *bell = document.soundMap().clip(QStringLiteral("bell.wav"));
+        ASSERT_TRUE(bell && !bell->isStopped());
+        ASSERT_EQ(1, add_pending_host_action(core, "onPositive", "goto_page", "next"));
+        document.processChanges();
+        document.processChanges();  // the next tick
+        EXPECT_EQ(2, get_current_page_number(core));
+        bell = document.soundMap().clip(QStringLiteral("bell.wav"));
+        EXPECT_FALSE(bell && !bell->isStopped()) << "the page left is still heard";
+        SoundClip *enter = document.soundMap().clip(QStringLiteral("enter.wav"));
+        EXPECT_TRUE(enter && !enter->isStopped()) << "the new page's own sound";
+        document.stopAllSounds();
+    }
+    turnPage = startTurnPage;
+    QDir::setCurrent(start);
+}
+
 // Pages whose entry scripts turn to each other turn one page a pass for ever.
 // A page the user turns to by hand stays: the turn still queued by the page
 // left is dropped, or it carried the user straight back into the loop, with
@@ -376,6 +418,46 @@ TEST(DocumentHostActions, ResetDocumentGoesBackToTheOriginalAndKeepsIt) {
         EXPECT_EQ(QFileInfo(pupil.fileName()).fileName(), QStringLiteral("exercise.vuv"));
         EXPECT_FALSE(pupil.originalCopy().isEmpty()) << "the original is kept for another reset";
     }
+}
+
+// A script that starts the document again and then plays a sound ("start
+// again" with its jingle) is heard: the load has already silenced the old
+// document, and the page it shows is no page turn that stops the sound at the
+// next pass.
+TEST(DocumentHostActions, TheSoundPlayedAfterAResetKeepsPlaying) {
+    QTemporaryDir folder;
+    const QString start = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    ASSERT_TRUE(writeTextFile(folder.path() + QLatin1String("/bell.wav"), silentWave(5)));
+    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
+    const bool startTurnPage = turnPage;
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
+        turnPage = animated;
+        const QString path = folder.path() + (animated ? QLatin1String("/animated.vuv") : QLatin1String("/plain.vuv"));
+        {
+            Document author(0, nullptr);
+            ASSERT_TRUE(author.writeFile(&path, nullptr));
+        }
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        const int original = get_page_count(pupil.coreDocument());
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        pupil.processChanges();
+        ASSERT_TRUE(pupil.saveFile());
+        ASSERT_EQ(1, add_pending_host_action(pupil.coreDocument(), "onClick", "reset_document", ""));
+        ASSERT_EQ(1, add_pending_host_action(pupil.coreDocument(), "onClick", "play_sound", "\"bell.wav\",1"));
+        QSignalSpy pages(&pupil, &Document::documentPagesChanged);
+        pupil.processChanges();
+        ASSERT_EQ(original, get_page_count(pupil.coreDocument())) << "the reset";
+        pupil.processChanges();  // the next tick
+        SoundClip *bell = pupil.soundMap().clip(QStringLiteral("bell.wav"));
+        EXPECT_TRUE(bell && !bell->isStopped());
+        EXPECT_GE(pages.count(), 1) << "the pages of the document started again are shown";
+        pupil.stopAllSounds();
+    }
+    turnPage = startTurnPage;
+    QDir::setCurrent(start);
 }
 
 // reset_document run in the creator (a button the author tries out) puts the
