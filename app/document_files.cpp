@@ -197,6 +197,9 @@ bool Document::loadFile(const QString &path, int options) {
     }
 
     const int previousPage = get_current_page_number(core);
+    // A document never saved has no file to come back to: a way back named
+    // after it would only ever answer that its file cannot be opened.
+    const bool previousHasFile = !untitled && !currentFileName.isEmpty();
     const int loadedBefore = coresLoaded;
     if (!finishLoading(xml.size(), xml.constData(), false)) return false;
     // Another file opened while a box of this load was up is what the window
@@ -204,10 +207,11 @@ bool Document::loadFile(const QString &path, int options) {
     // next write-back put it there. The window has a document loaded all the
     // same, which is what the caller asks.
     if (coresLoaded != loadedBefore + 1) return true;
-    if (options & OPEN_PUSH_PARENT)
-        parentDocuments.append(ParentDocument{currentFileName, previousPage});
-    else if (options & OPEN_CLEAR_PARENTS)
+    if (options & OPEN_PUSH_PARENT) {
+        if (previousHasFile) parentDocuments.append(ParentDocument{currentFileName, previousPage});
+    } else if (options & OPEN_CLEAR_PARENTS) {
         parentDocuments.clear();
+    }
     Q_EMIT parentDocumentsChanged();
     setFileName(path);
     updateReadOnly();

@@ -12,6 +12,9 @@
 
 namespace {
 const int MESSAGE_TIMEOUT_MS = 5000;
+// Rounds of looking for a running copy and listening before this copy goes
+// on unlisted.
+const int START_ATTEMPTS = 3;
 }
 
 int main(int argc, char **argv) {
@@ -27,10 +30,16 @@ int main(int argc, char **argv) {
     // without an answer and is then no longer found: this start goes on as
     // the first, so its files are not lost. A copy that is only slow (a box
     // open) is still found and handles the message later.
-    if (application.isRunning() &&
-        (application.sendMessage(paths.join(QLatin1Char(';')), MESSAGE_TIMEOUT_MS) || application.isRunning()))
-        return 0;
-    application.initialize(false);
+    // A copy started at the same moment that came to listen first is the
+    // running copy: this one hands its files to it after all.
+    for (int attempt = 0;; ++attempt) {
+        if (application.isRunning() &&
+            (application.sendMessage(paths.join(QLatin1Char(';')), MESSAGE_TIMEOUT_MS) || application.isRunning()))
+            return 0;
+        application.initialize(false);
+        if (application.isListening() || attempt == START_ATTEMPTS - 1)
+            break;
+    }
     QObject::connect(&application, &SingleApplication::messageReceived, &application, &Application::handleMessage);
     application.openAtStart(paths);
     return application.run();

@@ -799,7 +799,8 @@ void MenuHandler::viewInPlayer() {
     document->stopAllSounds();
     player->document()->finishLoading(length, text, false);
     player->adjustWindowSize();
-    player->document()->setFileName(document->fileName());
+    // A new document's name names no file: the player's copy has none.
+    if (!document->isUntitled()) player->document()->setFileName(document->fileName());
     player->setWindowModality(Qt::WindowModal);
     player->showInitialState();
     core_free(text);

@@ -96,6 +96,12 @@ void SingleApplication::initialize(bool activate) {
         return;
     {
         IdLock lock(serverName() + QLatin1String(".lock"));
+        // A copy started at the same moment may be listening already: the
+        // socket it listens on would be replaced without a word, leaving it
+        // running unseen, and the next start would become yet another copy.
+        // This one stays unlisted, connected to it for sendMessage.
+        if (connectToRunning(CONNECT_TIMEOUT_MS))
+            return;
         server = new QLocalServer(this);
         server->setSocketOptions(QLocalServer::UserAccessOption);
         const QString name = serverName();

@@ -43,7 +43,8 @@ public:
     // removed.
     bool isRunning();
     // Makes this copy findable. With activate, every message also raises the
-    // activation window.
+    // activation window. A copy found listening meanwhile (both started at
+    // the same moment) keeps this one unlisted: isListening() tells.
     void initialize(bool activate = true);
     bool isListening() const { return server != nullptr; }
     // Closes the socket and any connection to another copy; the id is free.

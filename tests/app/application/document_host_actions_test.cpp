@@ -561,6 +561,56 @@ TEST(DocumentHostActions, ResetInTheCreatorAfterASaveGoesBackToWhatTheFileHolds)
 // A document tried out in the player window of the creator opens the
 // documents its scripts name in that window, and goes back there: the
 // author's own window keeps the document being written.
+// A document that was never saved has no file to go back to: a script that
+// opens another document over it (or over its view in the player) leaves no
+// way back, where one named after the untitled document only ever answered
+// that its file could not be opened.
+TEST(DocumentHostActions, ADocumentOpenedOverANewDocumentHasNoWayBackToIt) {
+    QTemporaryDir folder;
+    const QString b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(b));
+    const QString startFolder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    QStringList warnings;
+    DocumentPrompts::ask = [&warnings](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton defaultButton) {
+        warnings << key;
+        return defaultButton;
+    };
+    Application *application = Application::instance();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->createMainWindow(CREATOR_EDITION, QString()));
+    MainWindow *creator = application->windows().last();
+    QPointer<MainWindow> creatorAlive(creator);
+    ASSERT_TRUE(creator->document()->isUntitled());
+    creator->menuHandler()->action(QStringLiteral("tools_menu_view_in_player"))->trigger();
+    const QList<MainWindow *> players = creator->findChildren<MainWindow *>();
+    ASSERT_EQ(players.size(), 1);
+    QPointer<MainWindow> playerAlive(players.first());
+
+    struct Case {
+        const char *where;
+        Document *document;
+    } cases[] = {{"view in player", players.first()->document()}, {"creator", creator->document()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        warnings.clear();
+        run(*c.document, "onClick(open_document(b.rida))");
+        ASSERT_EQ(QFileInfo(c.document->fileName()).fileName(), QStringLiteral("b.rida"));
+        EXPECT_TRUE(c.document->parentDocumentList().isEmpty()) << "no way back to a document without a file";
+        run(*c.document, "onClick(close_document())");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(warnings, QStringList()) << "no file was looked for";
+    }
+    EXPECT_TRUE(playerAlive.isNull()) << "closing the view in the player's document closes its window";
+    EXPECT_TRUE(creatorAlive.isNull()) << "closing the creator's document closes its window";
+
+    if (playerAlive) playerAlive->close();
+    if (creatorAlive) creatorAlive->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir::setCurrent(startFolder);
+}
+
 TEST(DocumentHostActions, ScriptsOfTheViewInPlayerWindowOpenDocumentsThere) {
     QTemporaryDir folder;
     const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");

@@ -171,6 +171,39 @@ TEST_F(SingleInstance, KilledFirstCopyLeavesAStaleSocketThatTheNextStartReplaces
     next.waitForFinished(5000);
 }
 
+// Two copies started at the same moment both find no running copy; the one
+// that comes to listen second must leave the first findable: taking its socket
+// left the first running unseen for the rest of its run, so that the next
+// start became a third copy, with a second window on a file the first shows.
+TEST_F(SingleInstance, CopyThatComesToListenSecondLeavesTheFirstFindable) {
+    QProcess first;
+    start(first, {});
+    const QString socket = app()->serverName();
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(socket) && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(socket));
+
+    // This copy looked for a running one before the other was listening.
+    app()->initialize(false);
+    EXPECT_FALSE(app()->isListening()) << "the socket of the copy listening first was taken";
+    receiving = QObject::connect(app(), &SingleApplication::messageReceived,
+                                 [this](const QString &message) { received << message; });
+    // It hands its message to the first copy, as a later start does.
+    EXPECT_TRUE(app()->isRunning());
+    EXPECT_TRUE(app()->sendMessage(QString(), 5000));
+    // And the next start still finds the first copy.
+    QProcess later;
+    start(later, {});
+    EXPECT_TRUE(serveUntilFinished(later, 20000)) << "the later start did not find the first copy";
+    EXPECT_TRUE(received.isEmpty()) << "the later start's message reached the copy that came second";
+    later.kill();
+    later.waitForFinished(5000);
+    first.kill();
+    first.waitForFinished(5000);
+}
+
 TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
     ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
     listenHere();
