@@ -209,7 +209,10 @@ int run_radius_compass_tool(ToolState *state, ToolEvent *event) {
         if (!found) found = first_unpicked_tool_object(state, event, accepts_number);
     }
     if (!found) found = pick_unpicked_tool_point(state, event, 0x1f, &created);
-    set_tool_hovered(state, found, again ? 0 : created);
+    // A pick shown once more as the centre: when the tool made it, the
+    // hovered slot holds a count of its own, or moving on would let go of
+    // the pick's count and delete the point.
+    set_tool_hovered(state, found, again ? is_tool_made(found) : created);
     FigureObject *hovered = state->hovered;
     if (hovered && picks == 1) {
         FigureObject *pick = get_tool_pick(state, 0);
