@@ -55,7 +55,7 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
     FigureObject *(*build)(ObjectList *, FigureObject *, FigureObject *, FigureObject *) =
         circle ? create_circle_by_three_points : create_arc_by_three_points;
     int created = 0;
-    FigureObject *found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+    FigureObject *found = pick_point_beside_picks(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     int picks = state->picked.count;
@@ -208,7 +208,7 @@ int run_radius_compass_tool(ToolState *state, ToolEvent *event) {
         if (!found) found = first_unpicked_tool_object(state, event, accepts_full_circle);
         if (!found) found = first_unpicked_tool_object(state, event, accepts_number);
     }
-    if (!found) found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+    if (!found) found = pick_point_beside_picks(state, event, 0x1f, &created);
     // A pick shown once more as the centre: when the tool made it, the
     // hovered slot holds a count of its own, or moving on would let go of
     // the pick's count and delete the point.
@@ -308,7 +308,7 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
             found = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_ON_OBJECT, &created);
             if (found && !is_parent_of(circle, found)) refuse_tool_pick(state, &found, &created);
         }
-        if (!found && event->ctrl) found = pick_tool_point(state, event, 0x1f, &created);
+        if (!found && event->ctrl) found = pick_point_beside_picks(state, event, 0x1f, &created);
     }
     if (!found && !circle) {
         for (int i = 0; i < event->pick_count && !found; ++i)

@@ -247,11 +247,7 @@ int run_perpendicular_parallel_tool(ToolState *state, ToolEvent *event) {
 
 int run_angle_bisector_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
-    FigureObject *found = pick_tool_point(state, event, 0x1f, &created);
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, created);
-        found = nullptr;
-    }
+    FigureObject *found = pick_point_beside_picks(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

@@ -100,7 +100,9 @@ int run_polygon_tool(ToolState *state, ToolEvent *event) {
         set_tool_hovered(state, found, is_tool_made(found));
     } else {
         int created = 0;
-        found = pick_tool_point(state, event, 0x1f, &created);
+        // No free point on top of a pick the tool made (a double click on
+        // empty ground): such a pick is no existing point to the sources.
+        found = pick_tool_point(state, event, is_picked_point_under_pointer(state, event) ? 0x0f : 0x1f, &created);
         if (found && may_close && (found == first || found == last)) {
             closing = 1;
             if (!created) created = is_tool_made(found);

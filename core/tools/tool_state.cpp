@@ -975,6 +975,11 @@ FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event,
     return found;
 }
 
+FigureObject *pick_point_beside_picks(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
+    if (is_picked_point_under_pointer(state, event)) sources &= ~POINT_SOURCE_FREE;
+    return pick_unpicked_tool_point(state, event, sources, out_created);
+}
+
 int is_picked_point_under_pointer(ToolState *state, const ToolEvent *event) {
     if (!state || !event) return 0;
     for (int i = 0; i < event->pick_count; ++i)

@@ -3,6 +3,7 @@
 // builder that yields nothing.
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
+#include "core/base/tool_ids.h"
 #include "core/tools/construction_tools.h"
 #include "core/graph/object_lists.h"
 #include "support/tool_fixtures.h"
@@ -172,6 +173,64 @@ TEST_F(ConstructionToolsTest, OutOfMemoryLeavesNoHalfMadeObject) {
             if (HasFailure()) break;
         }
         EXPECT_TRUE(completed);
+    }
+}
+
+// A double click on empty ground clicks one place twice. The first click
+// makes a point there and picks it; the second must not put another point on
+// top of it: the pick stays alone, and the construction the next clicks
+// complete has distinct points and is defined (a circle or bisector through
+// two equal points was committed undefined, a polygon with a doubled vertex).
+TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
+    struct Case {
+        const char *name;
+        int tool;
+        std::vector<Point2D> then;  // clicks that complete the construction
+        int made_kind;
+    } cases[] = {
+        {"triangle", TOOL_TRIANGLE, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"quadrilateral", TOOL_QUADRILATERAL, {{4, 0}, {4, 3}, {0, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"polygon", TOOL_POLYGON, {{4, 0}, {2, 3}, {0, 0}}, KIND_POLYGON_BY_N_POINTS},
+        {"circle through three points", TOOL_CIRCLE_BY_3_POINTS, {{4, 0}, {2, 3}}, KIND_CIRCLE_BY_THREE_POINTS},
+        {"arc through three points", TOOL_ARC_OF_CIRCLE, {{2, 3}, {4, 0}}, KIND_CIRCLE_ARC_BY_THREE_POINTS},
+        {"angle bisector", TOOL_ANGLE_BISECTOR, {{4, 0}, {2, 3}}, KIND_LINE_BUILT},
+        {"midpoint", TOOL_POINT_MIDDLE, {{4, 0}}, KIND_POINT_BUILT},
+        {"perpendicular bisector", TOOL_PERPENDICULAR_BISECTOR, {{4, 0}}, KIND_LINE_BUILT},
+        {"compass by two points", TOOL_CIRCLE_COMPASS, {{4, 0}, {2, 3}}, KIND_CIRCLE_BUILT},
+    };
+    const double left = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        use(c.tool);
+        FigureObject *last_before = list->last;
+        const int before = count();
+        for (int i = 0; i < 2; ++i) {
+            click(left, 0);
+            move(left, 0);  // the host moves the pointer to the release
+        }
+        EXPECT_EQ(1, tool()->picked.count);
+        EXPECT_EQ(before + 1, count()) << "a point on top of the first";
+        for (const Point2D &at : c.then) {
+            click(left + at.x, at.y);
+            move(left + at.x, at.y);
+        }
+        EXPECT_EQ(0, tool()->picked.count);
+        use(TOOL_POINTER);
+        FigureObject *made = nullptr;
+        std::vector<Point2D> points;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) {
+            if (o->kind == c.made_kind && !made) made = o;
+            if (o->kind != KIND_POINT_FREE) continue;
+            const Point2D at = where(o);
+            for (const Point2D &other : points)
+                EXPECT_FALSE(fabs(at.x - other.x) < 1e-9 && fabs(at.y - other.y) < 1e-9)
+                    << "two points at " << at.x << " " << at.y;
+            points.push_back(at);
+        }
+        ASSERT_NE(nullptr, made) << "nothing of kind " << c.made_kind << " was made";
+        EXPECT_TRUE(is_object_defined(made));
     }
 }
 
