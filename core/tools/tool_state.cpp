@@ -976,7 +976,8 @@ FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event,
 }
 
 FigureObject *pick_point_beside_picks(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
-    if (is_picked_point_under_pointer(state, event)) sources &= ~POINT_SOURCE_FREE;
+    if (is_picked_point_under_pointer(state, event))
+        sources &= ~(POINT_SOURCE_FREE | POINT_SOURCE_ON_OBJECT | POINT_SOURCE_IN_REGION);
     return pick_unpicked_tool_point(state, event, sources, out_created);
 }
 
@@ -985,6 +986,15 @@ int is_picked_point_under_pointer(ToolState *state, const ToolEvent *event) {
     for (int i = 0; i < event->pick_count; ++i)
         if (is_point_object(event->picks[i]) && tool_list_contains(state, TOOL_LIST_PICKED, event->picks[i]))
             return 1;
+    // A pick made inside a slider, a text zone or another filled box is
+    // covered by it and left out of the pick list: its place tells.
+    for (int i = 0; i < state->picked.count; ++i) {
+        FigureObject *pick = state->picked.objects[i];
+        const Point2D *at = is_point_object(pick) && is_object_defined(pick) ? get_point_coords(pick) : nullptr;
+        if (at && fabs(at->x - event->position.x) <= TOOL_PICK_DISTANCE &&
+            fabs(at->y - event->position.y) <= TOOL_PICK_DISTANCE)
+            return 1;
+    }
     return 0;
 }
 

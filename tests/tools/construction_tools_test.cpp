@@ -176,39 +176,49 @@ TEST_F(ConstructionToolsTest, OutOfMemoryLeavesNoHalfMadeObject) {
     }
 }
 
-// A double click on empty ground clicks one place twice. The first click
-// makes a point there and picks it; the second must not put another point on
-// top of it: the pick stays alone, and the construction the next clicks
-// complete has distinct points and is defined (a circle or bisector through
-// two equal points was committed undefined, a polygon with a doubled vertex).
+// A double click clicks one place twice. The first click makes a point there
+// (a free point on empty ground, a point on the circle under the pointer) and
+// picks it; the second must not make another point on top of it: the pick
+// stays alone, and the construction the next clicks complete has distinct
+// points and is defined (a circle or bisector through two equal points was
+// committed undefined, a polygon with a doubled vertex).
 TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
     struct Case {
         const char *name;
         int tool;
+        bool on_circle;             // the place lies on a circle, else on empty ground
         std::vector<Point2D> then;  // clicks that complete the construction
         int made_kind;
     } cases[] = {
-        {"triangle", TOOL_TRIANGLE, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
-        {"quadrilateral", TOOL_QUADRILATERAL, {{4, 0}, {4, 3}, {0, 3}}, KIND_POLYGON_BY_N_POINTS},
-        {"polygon", TOOL_POLYGON, {{4, 0}, {2, 3}, {0, 0}}, KIND_POLYGON_BY_N_POINTS},
-        {"circle through three points", TOOL_CIRCLE_BY_3_POINTS, {{4, 0}, {2, 3}}, KIND_CIRCLE_BY_THREE_POINTS},
-        {"arc through three points", TOOL_ARC_OF_CIRCLE, {{2, 3}, {4, 0}}, KIND_CIRCLE_ARC_BY_THREE_POINTS},
-        {"angle bisector", TOOL_ANGLE_BISECTOR, {{4, 0}, {2, 3}}, KIND_LINE_BUILT},
-        {"midpoint", TOOL_POINT_MIDDLE, {{4, 0}}, KIND_POINT_BUILT},
-        {"perpendicular bisector", TOOL_PERPENDICULAR_BISECTOR, {{4, 0}}, KIND_LINE_BUILT},
-        {"compass by two points", TOOL_CIRCLE_COMPASS, {{4, 0}, {2, 3}}, KIND_CIRCLE_BUILT},
+        {"triangle", TOOL_TRIANGLE, false, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"quadrilateral", TOOL_QUADRILATERAL, false, {{4, 0}, {4, 3}, {0, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"polygon", TOOL_POLYGON, false, {{4, 0}, {2, 3}, {0, 0}}, KIND_POLYGON_BY_N_POINTS},
+        {"circle through three points", TOOL_CIRCLE_BY_3_POINTS, false, {{4, 0}, {2, 3}}, KIND_CIRCLE_BY_THREE_POINTS},
+        {"arc through three points", TOOL_ARC_OF_CIRCLE, false, {{2, 3}, {4, 0}}, KIND_CIRCLE_ARC_BY_THREE_POINTS},
+        {"angle bisector", TOOL_ANGLE_BISECTOR, false, {{4, 0}, {2, 3}}, KIND_LINE_BUILT},
+        {"midpoint", TOOL_POINT_MIDDLE, false, {{4, 0}}, KIND_POINT_BUILT},
+        {"perpendicular bisector", TOOL_PERPENDICULAR_BISECTOR, false, {{4, 0}}, KIND_LINE_BUILT},
+        {"compass by two points", TOOL_CIRCLE_COMPASS, false, {{4, 0}, {2, 3}}, KIND_CIRCLE_BUILT},
+        {"triangle on a circle", TOOL_TRIANGLE, true, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"circle through three points on a circle", TOOL_CIRCLE_BY_3_POINTS, true, {{4, 0}, {2, 3}},
+         KIND_CIRCLE_BY_THREE_POINTS},
+        {"segment on a circle", TOOL_SEGMENT, true, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
+        {"midpoint on a circle", TOOL_POINT_MIDDLE, true, {{4, 0}}, KIND_POINT_BUILT},
+        {"ellipse on a circle", TOOL_CONIC_ELLIPSE, true, {{4, 0}, {2, 3}}, KIND_CONIC_ELLIPSIS_FFP},
     };
     const double left = 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        // Centred below the place, through a point far from every click.
+        if (c.on_circle) keep(create_circle_by_center_and_point(list, point(left, -5), point(left - 5, -5)));
         use(c.tool);
         FigureObject *last_before = list->last;
         const int before = count();
         for (int i = 0; i < 2; ++i) {
-            click(left, 0);
-            move(left, 0);  // the host moves the pointer to the release
+            click(left, c.on_circle ? 0.05 : 0);
+            move(left, c.on_circle ? 0.05 : 0);  // the host moves the pointer to the release
         }
         EXPECT_EQ(1, tool()->picked.count);
         EXPECT_EQ(before + 1, count()) << "a point on top of the first";
@@ -222,7 +232,7 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         std::vector<Point2D> points;
         for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) {
             if (o->kind == c.made_kind && !made) made = o;
-            if (o->kind != KIND_POINT_FREE) continue;
+            if (!is_point_object(o)) continue;
             const Point2D at = where(o);
             for (const Point2D &other : points)
                 EXPECT_FALSE(fabs(at.x - other.x) < 1e-9 && fabs(at.y - other.y) < 1e-9)
