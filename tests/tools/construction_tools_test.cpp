@@ -205,6 +205,9 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         {"segment on a circle", TOOL_SEGMENT, true, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
         {"midpoint on a circle", TOOL_POINT_MIDDLE, true, {{4, 0}}, KIND_POINT_BUILT},
         {"ellipse on a circle", TOOL_CONIC_ELLIPSE, true, {{4, 0}, {2, 3}}, KIND_CONIC_ELLIPSIS_FFP},
+        // The solid tools leave the construction's own points out of the pick
+        // list: the place of the pick tells.
+        {"cube", TOOL_RP_CUBE, false, {{4, 0}}, KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS},
     };
     const double left = 2;
     for (const Case &c : cases) {
