@@ -836,6 +836,24 @@ static int is_first_pass_carrier(const FigureObject *object) {
 typedef FigureObject *(*PlacedPointBuilder)(ObjectList *list, FigureObject *carrier);
 typedef int (*PointPlacer)(FigureObject *point, const Point2D *target);
 
+// An existing point of the carrier, of the point's kind, standing where the
+// new point was placed.
+static FigureObject *find_placed_twin(FigureObject *carrier, FigureObject *point) {
+    const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
+    if (!at) return nullptr;
+    for (int i = 0; i < carrier->dependant_count; ++i) {
+        FigureObject *other = carrier->dependants[i];
+        if (!other || other == point || other->kind != point->kind || !is_existing(other) ||
+            other->parent_count < 1 || !other->parents || other->parents[0] != carrier)
+            continue;
+        const Point2D *there = is_object_defined(other) ? get_point_coords(other) : nullptr;
+        if (there && fabs(there->x - at->x) < SNAPPED_POINT_TOLERANCE &&
+            fabs(there->y - at->y) < SNAPPED_POINT_TOLERANCE)
+            return other;
+    }
+    return nullptr;
+}
+
 static FigureObject *pick_placed_point(ObjectList *list, const ToolEvent *event, FigureObject *carrier,
                                        PlacedPointBuilder build, PointPlacer place, int *out_created) {
     int before = list->count;
@@ -847,6 +865,15 @@ static FigureObject *pick_placed_point(ObjectList *list, const ToolEvent *event,
         invalidate_dependants(point);
     }
     if (is_point_within(TOOL_PICK_DISTANCE, point, event)) {
+        // The curve may pass nearest the pointer farther away than the pick
+        // list reaches: a point standing there is not listed, and the new
+        // one would lie on top of it (a double click near a curve).
+        FigureObject *twin = is_new ? find_placed_twin(carrier, point) : nullptr;
+        if (twin) {
+            discard_builder_object(list, point);
+            *out_created = 0;
+            return twin;
+        }
         *out_created = is_new;
         return point;
     }
