@@ -341,7 +341,7 @@ static const char *const POLYHEDRON_HINTS[] = {
 
 int run_regular_polyhedron_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
-    FigureObject *found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+    FigureObject *found = pick_point_beside_picks(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

@@ -55,7 +55,7 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
     FigureObject *(*build)(ObjectList *, FigureObject *, FigureObject *, FigureObject *) =
         circle ? create_circle_by_three_points : create_arc_by_three_points;
     int created = 0;
-    FigureObject *found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+    FigureObject *found = pick_point_beside_picks(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     int picks = state->picked.count;
@@ -148,9 +148,9 @@ int run_centre_compass_tool(ToolState *state, ToolEvent *event) {
     if (!found && !radius_picked && radius_allowed)
         found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                   &created);
-    if (!found && radius_picked) found = pick_unpicked_tool_point(state, event, 0x0f, &created);
+    if (!found && radius_picked) found = pick_point_beside_picks(state, event, 0x0f, &created);
     if (!found && !radius_picked && radius_allowed) found = first_unpicked_tool_object(state, event, accepts_number);
-    if (!found && !event->ctrl) found = pick_unpicked_tool_point(state, event, 0x0f, &created);
+    if (!found && !event->ctrl) found = pick_point_beside_picks(state, event, 0x0f, &created);
     if (!found && !is_picked_point_under_pointer(state, event)) found = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
@@ -208,8 +208,11 @@ int run_radius_compass_tool(ToolState *state, ToolEvent *event) {
         if (!found) found = first_unpicked_tool_object(state, event, accepts_full_circle);
         if (!found) found = first_unpicked_tool_object(state, event, accepts_number);
     }
-    if (!found) found = pick_unpicked_tool_point(state, event, 0x1f, &created);
-    set_tool_hovered(state, found, again ? 0 : created);
+    if (!found) found = pick_point_beside_picks(state, event, 0x1f, &created);
+    // A pick shown once more as the centre: when the tool made it, the
+    // hovered slot holds a count of its own, or moving on would let go of
+    // the pick's count and delete the point.
+    set_tool_hovered(state, found, again ? is_tool_made(found) : created);
     FigureObject *hovered = state->hovered;
     if (hovered && picks == 1) {
         FigureObject *pick = get_tool_pick(state, 0);
@@ -302,10 +305,10 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
             for (int i = 0; i < event->pick_count && !found; ++i)
                 if (is_point_object(event->picks[i])) found = event->picks[i];
         if (!found) {
-            found = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_ON_OBJECT, &created);
+            found = pick_point_beside_picks(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_ON_OBJECT, &created);
             if (found && !is_parent_of(circle, found)) refuse_tool_pick(state, &found, &created);
         }
-        if (!found && event->ctrl) found = pick_tool_point(state, event, 0x1f, &created);
+        if (!found && event->ctrl) found = pick_point_beside_picks(state, event, 0x1f, &created);
     }
     if (!found && !circle) {
         for (int i = 0; i < event->pick_count && !found; ++i)

@@ -72,11 +72,7 @@ int run_two_point_line_tool(ToolState *state, ToolEvent *event) {
     if (state->picked.count == 0) {
         found = pick_tool_point(state, event, 0x1f, &created);
     } else {
-        found = pick_tool_point(state, event, 0x0f, &created);
-        if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-            drop_refused_point(state, found, created);
-            found = nullptr;
-        }
+        found = pick_point_beside_picks(state, event, 0x0f, &created);
         if (!found && (event->ctrl || tool->free_second_point) && !is_picked_point_under_pointer(state, event))
             found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
     }
@@ -247,11 +243,7 @@ int run_perpendicular_parallel_tool(ToolState *state, ToolEvent *event) {
 
 int run_angle_bisector_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
-    FigureObject *found = pick_tool_point(state, event, 0x1f, &created);
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, created);
-        found = nullptr;
-    }
+    FigureObject *found = pick_point_beside_picks(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

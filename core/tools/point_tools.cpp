@@ -220,7 +220,7 @@ int run_midpoint_tool(ToolState *state, ToolEvent *event) {
             found = pick_tool_segment(&list, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE, &created);
         if (!found) found = pick_tool_point(state, event, 0x1f, &created);
     } else {
-        found = pick_tool_point(state, event, 0x1f, &created);
+        found = pick_point_beside_picks(state, event, 0x1f, &created);
     }
     if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
         drop_refused_point(state, found, created);

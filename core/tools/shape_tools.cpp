@@ -31,12 +31,7 @@ static const double PREVIEW_OFFSET = 0.2;
 
 // A point picked with every source, refused when already picked.
 static FigureObject *pick_new_point(ToolState *state, const ToolEvent *event, int *created) {
-    FigureObject *found = pick_unpicked_tool_point(state, event, 0x0f, created);
-    // A pick the tool made itself is not an existing point, so a free point
-    // would be made on top of it and the shape built through two equal points.
-    if (!found && !is_picked_point_under_pointer(state, event))
-        found = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, created);
-    return found;
+    return pick_point_beside_picks(state, event, 0x1f, created);
 }
 
 static FigureObject *hovered_point(const ToolState *state) {
@@ -100,7 +95,9 @@ int run_polygon_tool(ToolState *state, ToolEvent *event) {
         set_tool_hovered(state, found, is_tool_made(found));
     } else {
         int created = 0;
-        found = pick_tool_point(state, event, 0x1f, &created);
+        // No new point on top of a pick the tool made (a double click):
+        // such a pick is no existing point to the sources.
+        found = pick_tool_point(state, event, is_picked_point_under_pointer(state, event) ? 0x07 : 0x1f, &created);
         if (found && may_close && (found == first || found == last)) {
             closing = 1;
             if (!created) created = is_tool_made(found);

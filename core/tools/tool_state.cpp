@@ -836,6 +836,24 @@ static int is_first_pass_carrier(const FigureObject *object) {
 typedef FigureObject *(*PlacedPointBuilder)(ObjectList *list, FigureObject *carrier);
 typedef int (*PointPlacer)(FigureObject *point, const Point2D *target);
 
+// An existing point of the carrier, of the point's kind, standing where the
+// new point was placed.
+static FigureObject *find_placed_twin(FigureObject *carrier, FigureObject *point) {
+    const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
+    if (!at) return nullptr;
+    for (int i = 0; i < carrier->dependant_count; ++i) {
+        FigureObject *other = carrier->dependants[i];
+        if (!other || other == point || other->kind != point->kind || !is_existing(other) ||
+            other->parent_count < 1 || !other->parents || other->parents[0] != carrier)
+            continue;
+        const Point2D *there = is_object_defined(other) ? get_point_coords(other) : nullptr;
+        if (there && fabs(there->x - at->x) < SNAPPED_POINT_TOLERANCE &&
+            fabs(there->y - at->y) < SNAPPED_POINT_TOLERANCE)
+            return other;
+    }
+    return nullptr;
+}
+
 static FigureObject *pick_placed_point(ObjectList *list, const ToolEvent *event, FigureObject *carrier,
                                        PlacedPointBuilder build, PointPlacer place, int *out_created) {
     int before = list->count;
@@ -847,6 +865,15 @@ static FigureObject *pick_placed_point(ObjectList *list, const ToolEvent *event,
         invalidate_dependants(point);
     }
     if (is_point_within(TOOL_PICK_DISTANCE, point, event)) {
+        // The curve may pass nearest the pointer farther away than the pick
+        // list reaches: a point standing there is not listed, and the new
+        // one would lie on top of it (a double click near a curve).
+        FigureObject *twin = is_new ? find_placed_twin(carrier, point) : nullptr;
+        if (twin) {
+            discard_builder_object(list, point);
+            *out_created = 0;
+            return twin;
+        }
         *out_created = is_new;
         return point;
     }
@@ -975,11 +1002,26 @@ FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event,
     return found;
 }
 
+FigureObject *pick_point_beside_picks(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
+    if (is_picked_point_under_pointer(state, event))
+        sources &= ~(POINT_SOURCE_FREE | POINT_SOURCE_ON_OBJECT | POINT_SOURCE_IN_REGION);
+    return pick_unpicked_tool_point(state, event, sources, out_created);
+}
+
 int is_picked_point_under_pointer(ToolState *state, const ToolEvent *event) {
     if (!state || !event) return 0;
     for (int i = 0; i < event->pick_count; ++i)
         if (is_point_object(event->picks[i]) && tool_list_contains(state, TOOL_LIST_PICKED, event->picks[i]))
             return 1;
+    // A pick made inside a slider, a text zone or another filled box is
+    // covered by it and left out of the pick list: its place tells.
+    for (int i = 0; i < state->picked.count; ++i) {
+        FigureObject *pick = state->picked.objects[i];
+        const Point2D *at = is_point_object(pick) && is_object_defined(pick) ? get_point_coords(pick) : nullptr;
+        if (at && fabs(at->x - event->position.x) <= TOOL_PICK_DISTANCE &&
+            fabs(at->y - event->position.y) <= TOOL_PICK_DISTANCE)
+            return 1;
+    }
     return 0;
 }
 

@@ -186,8 +186,15 @@ int refuse_tool_pick(ToolState *state, FigureObject **found, int *created);
 // A point from the sources, none when it is picked already (a point the pick
 // made for it is taken back then).
 FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created);
-// 1 when a point the tool has already picked lies under the pointer: a free
-// point made there would sit on top of it.
+// The same, and no new point at the pointer (free, on an object or in a
+// region) while a picked point lies under it: a pick the tool made is no
+// existing point to the sources, so a second click on it (a double click)
+// would put a new point on top of it and build the construction through two
+// equal points.
+FigureObject *pick_point_beside_picks(ToolState *state, const ToolEvent *event, int sources, int *out_created);
+// 1 when a point the tool has already picked lies under the pointer (listed
+// there, or within the pick box when a filled box covers it from the pick):
+// a free point made there would sit on top of it.
 int is_picked_point_under_pointer(ToolState *state, const ToolEvent *event);
 // The first object of the pick list that the test accepts, is not the tool's
 // own and is not picked yet.

@@ -25,6 +25,7 @@
 #include "core/model/builders.h"
 #include "core/model/picking.h"
 #include "core/render/gl_frame.h"
+#include "core/tools/tool_state.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -663,20 +664,35 @@ int shown_construction_count(ObjectList *list) {
     return count;
 }
 
-// Episodes of one measurement, number or transformation tool (the unnamed
-// ids too) on a figure that random steps built: a few clicks, sometimes
-// Escape, Backspace or a cancel, then another tool. Once the pointer tool is
-// back, the tool left no preview, and undoing the steps it made gives the
-// document before it back, which redoing them takes forward again: nothing
-// it built stays in the figure outside an undo step.
-std::string episode_run(uint64_t seed, int episodes, bool verbose) {
+// Two points the construction picked that stand on one place: a click on a
+// point the tool had just made put another on top of it.
+std::string doubled_pick(ToolState *state) {
+    for (int i = 0; state && i < state->picked.count; ++i)
+        for (int j = i + 1; j < state->picked.count; ++j) {
+            Point2D a = {0, 0}, b = {0, 0};
+            if (!read_point_position(state->picked.objects[i], &a) ||
+                !read_point_position(state->picked.objects[j], &b) || a.x != b.x || a.y != b.y)
+                continue;
+            std::ostringstream out;
+            out << "two picked points at " << a.x << " " << a.y;
+            return out.str();
+        }
+    return std::string();
+}
+
+// Episodes of one tool on a figure that random steps built: a few clicks,
+// sometimes Escape, Backspace or a cancel, then another tool. Once the
+// pointer tool is back, the tool left no preview, and undoing the steps it
+// made gives the document before it back, which redoing them takes forward
+// again: nothing it built stays in the figure outside an undo step. The
+// construction tools' episodes also double-click, the way a user clicks one
+// place twice, and must never pick two points on one place.
+std::string episode_run(uint64_t seed, int episodes, bool verbose, const std::vector<int> &tools,
+                        bool double_clicks) {
     Stress stress(seed, stressed_tools(), verbose);
     stress.do_tool(TOOL_POINT);
     for (int i = 0, count = 3 + stress.random.below(4); i < count; ++i) stress.click(0);
     for (int i = 0; i < 30; ++i) stress.step();
-    std::vector<int> tools;
-    for (int id = TOOL_CENTRAL_SYMETRY; id <= TOOL_DILATION; ++id) tools.push_back(id);
-    for (int id = TOOL_POINT_COORDINATES; id <= TOOL_USER_CHANGE_COUNTER; ++id) tools.push_back(id);
     CoreDocument *document = stress.document;
     for (int e = 0; e < episodes; ++e) {
         cancel_document_tool(document);
@@ -686,8 +702,17 @@ std::string episode_run(uint64_t seed, int episodes, bool verbose) {
         const int shown_before = shown_construction_count(document->figure->objects);
         const UndoStep *top = document->undo_history ? document->undo_history->undo_stack : nullptr;
         stress.do_tool(tools[(size_t)stress.random.below((int)tools.size())]);
-        for (int i = 0, clicks = 1 + stress.random.below(5); i < clicks; ++i)
-            stress.click(stress.random.below(8) == 0 ? POINTER_MODIFIER_CTRL : 0);
+        std::string found;
+        for (int i = 0, clicks = 1 + stress.random.below(5); i < clicks && found.empty(); ++i) {
+            if (double_clicks && stress.random.below(4) == 0) {
+                int x = 0, y = 0;
+                stress.target(&x, &y);
+                stress.do_double(x, y);
+            } else {
+                stress.click(stress.random.below(8) == 0 ? POINTER_MODIFIER_CTRL : 0);
+            }
+            if (double_clicks) found = doubled_pick(document->figure->tool_state);
+        }
         switch (stress.random.below(4)) {
         case 0: stress.do_key(FIGURE_KEY_ESCAPE); break;
         case 1: stress.do_simple("cancel"); break;
@@ -696,7 +721,7 @@ std::string episode_run(uint64_t seed, int episodes, bool verbose) {
         }
         if (stress.random.below(3) != 0) stress.do_tool(tools[(size_t)stress.random.below((int)tools.size())]);
         stress.do_tool(TOOL_POINTER);
-        std::string found = stress.fault();
+        if (found.empty()) found = stress.fault();
         if (found.empty() && shown_construction_count(document->figure->objects) > shown_before)
             found = "the tool left a preview behind";
         saved_document(document, &after);
@@ -728,7 +753,24 @@ std::string episode_run(uint64_t seed, int episodes, bool verbose) {
 TEST(ToolStress, MeasureNumberAndTransformToolsLeaveOnlyUndoableSteps) {
     EnglishApplication application;
     SavedGlView view;
+    std::vector<int> tools;
+    for (int id = TOOL_CENTRAL_SYMETRY; id <= TOOL_DILATION; ++id) tools.push_back(id);
+    for (int id = TOOL_POINT_COORDINATES; id <= TOOL_USER_CHANGE_COUNTER; ++id) tools.push_back(id);
     run_stress_seeds("TOOL_EPISODE", 50, 30, [&](uint64_t seed, int episodes, bool verbose) {
-        return episode_run(seed, episodes, verbose);
+        return episode_run(seed, episodes, verbose, tools, false);
+    });
+}
+
+// The same for the tools that build points, lines, circles, polygons and
+// conics, with double clicks among the clicks. TOOL_CONSTRUCTION_EPISODE_*
+// ask for other runs.
+TEST(ToolStress, ConstructionToolsLeaveOnlyUndoableSteps) {
+    EnglishApplication application;
+    SavedGlView view;
+    std::vector<int> tools;
+    for (int id = TOOL_POINT; id <= TOOL_CONIC_PARABOLA; ++id)
+        if (id < TOOL_CENTRAL_SYMETRY || id > TOOL_DILATION) tools.push_back(id);
+    run_stress_seeds("TOOL_CONSTRUCTION_EPISODE", 30, 30, [&](uint64_t seed, int episodes, bool verbose) {
+        return episode_run(seed, episodes, verbose, tools, true);
     });
 }

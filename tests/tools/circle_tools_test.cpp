@@ -122,6 +122,50 @@ TEST_F(CircleToolsTest, RadiusCompassTakesItsFirstPointAgainAsCentre) {
     (void)a, (void)b;
 }
 
+// The radius given by two points the compass made on empty ground: the host
+// moves the pointer to each release, so the pointer rests on the second point,
+// which may be taken again as the centre, and then moves on. Leaving that
+// point must not take it away: the circle is built on the two points, centred
+// on a third one or on either of them.
+TEST_F(CircleToolsTest, RadiusCompassOfTwoNewPointsKeepsThem) {
+    struct Case {
+        const char *name;
+        Point2D centre;
+        Point2D expected_centre;
+    } cases[] = {
+        {"centred on a third new point", {10, 10}, {10, 10}},
+        {"centred on the second point again", {3, 0}, {3, 0}},
+        {"centred on the first point again", {0, 0}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        use(RADIUS_COMPASS_TOOL);
+        click(0, 0);
+        move(0, 0);
+        click(3, 0);
+        move(3, 0);
+        move(6, 6);  // on the way to the centre
+        ASSERT_EQ(2, tool()->picked.count);
+        click(c.centre.x, c.centre.y);
+        move(c.centre.x, c.centre.y);
+        EXPECT_EQ(0, tool()->picked.count);
+        use(TOOL_POINTER);
+        FigureObject *circle = nullptr;
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (get_object_build_code(o) == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) circle = o;
+        ASSERT_NE(nullptr, circle);
+        Point2D centre;
+        double radius = 0;
+        ASSERT_EQ(1, query_circle_center_radius(circle, &centre, &radius));
+        EXPECT_NEAR(c.expected_centre.x, centre.x, 1e-9);
+        EXPECT_NEAR(c.expected_centre.y, centre.y, 1e-9);
+        EXPECT_NEAR(3, radius, 1e-9);
+        for (FigureObject *o = list->first; o; o = o->next) EXPECT_EQ(0, o->tool_use_count);
+    }
+}
+
 TEST_F(CircleToolsTest, CentreCompassPicksAndHints) {
     FigureObject *p = point(0, 5), *q = point(4, 5);
     FigureObject *segment = keep(create_segment(list, p, q));

@@ -3,6 +3,7 @@
 // builder that yields nothing.
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
+#include "core/base/tool_ids.h"
 #include "core/tools/construction_tools.h"
 #include "core/graph/object_lists.h"
 #include "support/tool_fixtures.h"
@@ -172,6 +173,77 @@ TEST_F(ConstructionToolsTest, OutOfMemoryLeavesNoHalfMadeObject) {
             if (HasFailure()) break;
         }
         EXPECT_TRUE(completed);
+    }
+}
+
+// A double click clicks one place twice. The first click makes a point there
+// (a free point on empty ground, a point on the circle under the pointer) and
+// picks it; the second must not make another point on top of it: the pick
+// stays alone, and the construction the next clicks complete has distinct
+// points and is defined (a circle or bisector through two equal points was
+// committed undefined, a polygon with a doubled vertex).
+TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
+    struct Case {
+        const char *name;
+        int tool;
+        bool on_circle;             // the place lies on a circle, else on empty ground
+        std::vector<Point2D> then;  // clicks that complete the construction
+        int made_kind;
+    } cases[] = {
+        {"triangle", TOOL_TRIANGLE, false, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"quadrilateral", TOOL_QUADRILATERAL, false, {{4, 0}, {4, 3}, {0, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"polygon", TOOL_POLYGON, false, {{4, 0}, {2, 3}, {0, 0}}, KIND_POLYGON_BY_N_POINTS},
+        {"circle through three points", TOOL_CIRCLE_BY_3_POINTS, false, {{4, 0}, {2, 3}}, KIND_CIRCLE_BY_THREE_POINTS},
+        {"arc through three points", TOOL_ARC_OF_CIRCLE, false, {{2, 3}, {4, 0}}, KIND_CIRCLE_ARC_BY_THREE_POINTS},
+        {"angle bisector", TOOL_ANGLE_BISECTOR, false, {{4, 0}, {2, 3}}, KIND_LINE_BUILT},
+        {"midpoint", TOOL_POINT_MIDDLE, false, {{4, 0}}, KIND_POINT_BUILT},
+        {"perpendicular bisector", TOOL_PERPENDICULAR_BISECTOR, false, {{4, 0}}, KIND_LINE_BUILT},
+        {"compass by two points", TOOL_CIRCLE_COMPASS, false, {{4, 0}, {2, 3}}, KIND_CIRCLE_BUILT},
+        {"triangle on a circle", TOOL_TRIANGLE, true, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
+        {"circle through three points on a circle", TOOL_CIRCLE_BY_3_POINTS, true, {{4, 0}, {2, 3}},
+         KIND_CIRCLE_BY_THREE_POINTS},
+        {"segment on a circle", TOOL_SEGMENT, true, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
+        {"midpoint on a circle", TOOL_POINT_MIDDLE, true, {{4, 0}}, KIND_POINT_BUILT},
+        {"ellipse on a circle", TOOL_CONIC_ELLIPSE, true, {{4, 0}, {2, 3}}, KIND_CONIC_ELLIPSIS_FFP},
+        // The solid tools leave the construction's own points out of the pick
+        // list: the place of the pick tells.
+        {"cube", TOOL_RP_CUBE, false, {{4, 0}}, KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS},
+    };
+    const double left = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Centred below the place, through a point far from every click.
+        if (c.on_circle) keep(create_circle_by_center_and_point(list, point(left, -5), point(left - 5, -5)));
+        use(c.tool);
+        FigureObject *last_before = list->last;
+        const int before = count();
+        for (int i = 0; i < 2; ++i) {
+            click(left, c.on_circle ? 0.05 : 0);
+            move(left, c.on_circle ? 0.05 : 0);  // the host moves the pointer to the release
+        }
+        EXPECT_EQ(1, tool()->picked.count);
+        EXPECT_EQ(before + 1, count()) << "a point on top of the first";
+        for (const Point2D &at : c.then) {
+            click(left + at.x, at.y);
+            move(left + at.x, at.y);
+        }
+        EXPECT_EQ(0, tool()->picked.count);
+        use(TOOL_POINTER);
+        FigureObject *made = nullptr;
+        std::vector<Point2D> points;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) {
+            if (o->kind == c.made_kind && !made) made = o;
+            if (!is_point_object(o)) continue;
+            const Point2D at = where(o);
+            for (const Point2D &other : points)
+                EXPECT_FALSE(fabs(at.x - other.x) < 1e-9 && fabs(at.y - other.y) < 1e-9)
+                    << "two points at " << at.x << " " << at.y;
+            points.push_back(at);
+        }
+        ASSERT_NE(nullptr, made) << "nothing of kind " << c.made_kind << " was made";
+        EXPECT_TRUE(is_object_defined(made));
     }
 }
 

@@ -80,7 +80,9 @@ TEST_F(ShapeToolsTest, AbortDropsEveryPickOfALongPolygon) {
         SCOPED_TRACE(n);
         use(POLYGON_TOOL);
         int before = count();
-        for (int i = 0; i < n; ++i) click(0.1 * i, (i % 2) * 3.0);
+        // Rows of zigzags whose points lie apart: a click on a picked point
+        // makes no new one.
+        for (int i = 0; i < n; ++i) click(0.5 * (i % 100), 6.0 * (i / 100) + (i % 2) * 3.0);
         ASSERT_EQ(n, tool()->picked.count);
         EXPECT_EQ(1, abort_figure_tool(figure));
         EXPECT_EQ(0, tool()->picked.count);

@@ -344,4 +344,53 @@ TEST_F(ToolStateTest, RefusedPicksAndTheFirstUnpickedObject) {
     EXPECT_EQ(nullptr, first_unpicked_tool_object(nullptr, &event, is_point_object));
 }
 
+// A point on a curve or in a region is placed where the curve passes nearest
+// the pointer, which may lie farther from the pointer than the pick list
+// reaches: an existing point standing there is then not listed, and the new
+// point would be made on top of it (a double click near a curve gave two
+// points on one place). The point standing there is taken instead.
+TEST_F(ToolStateTest, APlacedPointOnAnExistingOneTakesThatPoint) {
+    use(POINT_TOOL);
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, point(0, 0), point(5, 0)));
+    FigureObject *square[4] = {point(10, 0), point(14, 0), point(14, 4), point(10, 4)};
+    FigureObject *polygon = keep(create_polygon(list, square, 4));
+    struct Case {
+        const char *name;
+        FigureObject *carrier;
+        int sources;
+        Point2D at;       // where the existing point is placed
+        Point2D pointer;  // within reach of it, which the pick list misses
+    } cases[] = {
+        {"on a circle", circle, POINT_SOURCE_ON_OBJECT, {0, 5}, {0, 5.1}},
+        {"in a polygon", polygon, POINT_SOURCE_IN_REGION, {12, 2}, {12, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before_existing = count();
+        FigureObject *existing = c.sources == POINT_SOURCE_ON_OBJECT ? create_point_on_object(list, c.carrier)
+                                                                     : create_point_in_region(list, c.carrier);
+        ASSERT_NE(nullptr, existing);
+        ASSERT_EQ(before_existing + 1, count());
+        keep(existing);
+        if (c.sources == POINT_SOURCE_ON_OBJECT)
+            place_point_on_object(existing, &c.at);
+        else
+            place_point_in_region(existing, &c.at);
+        invalidate_dependants(existing);
+        ASSERT_NEAR(c.at.x, where(existing).x, 1e-9);
+        ASSERT_NEAR(c.at.y, where(existing).y, 1e-9);
+        FigureObject *picks[1] = {c.carrier};
+        ToolEvent event = {};
+        event.position = c.pointer;
+        event.pick_count = 1;
+        event.picks = picks;
+        const int before = count();
+        int created = -1;
+        FigureObject *found = pick_tool_point(tool(), &event, c.sources, &created);
+        EXPECT_EQ(existing, found);
+        EXPECT_EQ(0, created);
+        EXPECT_EQ(before, count());
+    }
+}
+
 }  // namespace
