@@ -317,9 +317,9 @@ int queue_model_transparent(const Model3D *model, const double *origin, const do
                 }
             }
             if (!sound) continue;
-            queued += queue_transparent_triangle(has_normals ? n[0] : nullptr, v[0], v[b], v[c],
-                                                 has_normals ? n[b] : nullptr, has_normals ? n[c] : nullptr, style,
-                                                 INSTRUMENT_GROUP);
+            queued += queue_matte_transparent_triangle(has_normals ? n[0] : nullptr, v[0], v[b], v[c],
+                                                       has_normals ? n[b] : nullptr, has_normals ? n[c] : nullptr,
+                                                       style, INSTRUMENT_GROUP);
         }
     }
     return queued;

@@ -50,8 +50,8 @@ int draw_gl_compass_ghost(const DrawStyle *style, const double *needle, const do
 int draw_model_part(int part, const double *color, double grow, const Model3D *model);
 
 // Queues every triangle of the model, mapped by
-// v -> origin + v.x x_axis + v.y y_axis + v.z z_axis, as translucent triangles
-// in the style's fill colour; the number queued. Nothing for a missing
+// v -> origin + v.x x_axis + v.y y_axis + v.z z_axis, as matte translucent
+// triangles in the style's fill colour; the number queued. Nothing for a missing
 // argument or an axis shorter than 1e-12.
 int queue_model_transparent(const Model3D *model, const double *origin, const double *x_axis,
                             const double *y_axis, const double *z_axis, const DrawStyle *style);

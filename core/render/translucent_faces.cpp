@@ -76,8 +76,8 @@ static void draw_stencil_only(const double *v1, const double *v2, const double *
     glPopAttrib();
 }
 
-int queue_transparent_triangle(const double *n1, const double *v1, const double *v2, const double *v3,
-                               const double *n2, const double *n3, const DrawStyle *style, int group) {
+static int queue_triangle(const double *n1, const double *v1, const double *v2, const double *v3,
+                          const double *n2, const double *n3, const DrawStyle *style, int group, int matte) {
     if (!v1 || !v2 || !v3 || !style) return 0;
     int pass = get_gl_pass();
     if (pass == 2 || pass == 3) draw_stencil_only(v1, v2, v3);
@@ -117,7 +117,18 @@ int queue_transparent_triangle(const double *n1, const double *v1, const double 
     t.color[2] = style->fill_color[2];
     t.color[3] = alpha;
     t.group = group;
+    t.matte = matte;
     return append_transparent_triangle(&t);
+}
+
+int queue_transparent_triangle(const double *n1, const double *v1, const double *v2, const double *v3,
+                               const double *n2, const double *n3, const DrawStyle *style, int group) {
+    return queue_triangle(n1, v1, v2, v3, n2, n3, style, group, 0);
+}
+
+int queue_matte_transparent_triangle(const double *n1, const double *v1, const double *v2, const double *v3,
+                                     const double *n2, const double *n3, const DrawStyle *style, int group) {
+    return queue_triangle(n1, v1, v2, v3, n2, n3, style, group, 1);
 }
 
 // --- The tree ---
@@ -334,8 +345,14 @@ int draw_transparent_faces(void) {
     glEnable(GL_COLOR_MATERIAL);
 
     glBegin(GL_TRIANGLES);
+    int matte = 0;
     for (int i = 0; i < count; ++i) {
         const TransparentTriangle &t = g_pool[g_order[i]].triangle;
+        // The material may change between glBegin and glEnd.
+        if (t.matte != matte) {
+            matte = t.matte;
+            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, matte ? black : white);
+        }
         glColor4dv(t.color);
         for (int k = 0; k < 3; ++k) {
             glNormal3dv(t.normals + 3 * k);

@@ -22,6 +22,7 @@ struct TransparentTriangle {
     double plane_normal[3];   // unit, pointing away from the viewer; set when inserted
     double color[4];
     int group;                // the kind of face: orders the insertion
+    int matte;                // 1: lit without the white highlight (see queue_matte_transparent_triangle)
 };
 
 struct TransparentNode {
@@ -37,6 +38,11 @@ struct TransparentNode {
 // when queued.
 int queue_transparent_triangle(const double *n1, const double *v1, const double *v2, const double *v3,
                                const double *n2, const double *n3, const DrawStyle *style, int group);
+// The same for the faces of the instruments: their pale colour at its low
+// alpha would be washed out to white by the highlight, and the instrument
+// lost on a white page, so they are lit without it.
+int queue_matte_transparent_triangle(const double *n1, const double *v1, const double *v2, const double *v3,
+                                     const double *n2, const double *n3, const DrawStyle *style, int group);
 // Appends a record already in normalised device coordinates; 1, 0 when the
 // queue is full.
 int append_transparent_triangle(const TransparentTriangle *triangle);

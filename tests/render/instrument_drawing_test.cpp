@@ -320,6 +320,10 @@ TEST(InstrumentDrawing, BuiltInModelsAndTheirQueue) {
         clear_transparent_queue();
         EXPECT_EQ((int)triangles, queue_model_transparent(model, origin, x, y, z, &style));
         EXPECT_EQ((int)triangles, get_transparent_queue_count());
+        // Lit without the highlight that would wash the pale faces out.
+        int matte = 0;
+        for (int i = 0; i < get_transparent_queue_count(); ++i) matte += get_transparent_queue_entry(i)->matte;
+        EXPECT_EQ((int)triangles, matte);
         const double flat[3] = {1e-13, 0, 0};
         clear_transparent_queue();
         EXPECT_EQ(0, queue_model_transparent(model, origin, x, flat, z, &style));

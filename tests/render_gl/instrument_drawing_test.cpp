@@ -177,5 +177,61 @@ TEST_F(InstrumentDrawingGl, TranslucentInstrumentsAndGraduations) {
     expect_pixel(image, pixel(750, 80), page, 1);
 }
 
+// On the white page a pupil works on, each instrument's body shows as a
+// pale blue tint over its whole face, flat or in the page's own view: the
+// faces' highlight must not wash them out to white.
+TEST_F(InstrumentDrawingGl, InstrumentBodiesShowOnAWhitePage) {
+    struct Probe {
+        const char *instrument;
+        double x, y;
+    } probes[] = {
+        {"ruler", 300, 130},        {"ruler", 150, 140},         {"protractor", 400, 400},
+        {"protractor", 250, 450},   {"set square leg", 590, 340}, {"set square base", 700, 310},
+    };
+    for (int perspective = 0; perspective <= 1; ++perspective) {
+        SCOPED_TRACE(perspective ? "page view" : "flat view");
+        QImage image = widget_->frame([&] {
+            SceneRecord record = scene();
+            view(1, 90, perspective);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            RulerFrame ruler;
+            const double a[2] = {100, 80}, b[2] = {478, 80};
+            ASSERT_EQ(1, compute_ruler_frame(a, b, &ruler));
+            const double clip[4] = {0, 0, kPageWidth, kPageHeight};
+            ASSERT_EQ(1, draw_gl_ruler_preview(&ruler, clip, textures_));
+            // The centre alone: the model without the measured sector.
+            const double centre[2] = {400, 480};
+            ProtractorFrame protractor;
+            ASSERT_EQ(1, compute_protractor_frame(2, centre, &protractor));
+            ASSERT_EQ(1, draw_gl_protractor_preview(&protractor, textures_));
+            const double square[4] = {580, 300, 580 + 37.8, 300};
+            DrawStyle any = {};
+            ASSERT_EQ(1, gl_draw_set_square_preview("virtual_set_square", 4, square, &any));
+            // A translucent solid's face of the same colour keeps its highlight.
+            set_gl_pass_state(1);
+            DrawStyle glass = {};
+            get_instrument_face_style(&glass);
+            const double q[4][3] = {{650, 450, 0}, {750, 450, 0}, {750, 520, 0}, {650, 520, 0}};
+            EXPECT_EQ(1, queue_transparent_triangle(nullptr, q[0], q[1], q[2], nullptr, nullptr, &glass, 3));
+            EXPECT_EQ(1, queue_transparent_triangle(nullptr, q[0], q[2], q[3], nullptr, nullptr, &glass, 3));
+            for (int pass = 2; pass <= 4; ++pass) set_gl_pass_state(pass);
+        });
+        snapshot(image, perspective ? "instruments_on_white_page_view" : "instruments_on_white");
+        for (const Probe &probe : probes) {
+            SCOPED_TRACE(probe.instrument);
+            const QColor c = image.pixelColor(pixel(probe.x, probe.y));
+            // At least a tenth darker than the page in red and green, with
+            // the blue of the instruments' colour kept.
+            EXPECT_LE(c.red(), 230);
+            EXPECT_LE(c.green(), 230);
+            EXPECT_GE(c.blue(), 250);
+        }
+        EXPECT_GT(image.pixelColor(pixel(700, 485)).red(), image.pixelColor(pixel(300, 130)).red());
+        // Beside them: the page.
+        expect_pixel(image, pixel(750, 80), kWhite, 0);
+    }
+}
+
 }  // namespace
 }  // namespace gl_workers
