@@ -203,10 +203,17 @@ TEST_F(SolidMeasuresTest, BaseFacetsMeasureTheRegionACrossedBaseFills) {
     };
     const std::vector<Point2D> crossed = {{0, 0}, {4, 4}, {4, 0}, {0, 4}};
     const std::vector<Point2D> ell = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+    // The five-pointed star of radius 2: its points fill, the pentagon they
+    // cross around stays empty, as on the page.
+    std::vector<Point2D> star;
+    for (int k = 0; k < 5; ++k) star.push_back({2 * cos(PI / 2 + k * 4 * PI / 5), 2 * sin(PI / 2 + k * 4 * PI / 5)});
+    const double inner = 2 * cos(2 * PI / 5) / cos(PI / 5);
+    const double star_points = 5 * 2 * inner * sin(PI / 5) - 2.5 * inner * inner * sin(2 * PI / 5);
     const Case cases[] = {
         {"prism bottom on a crossed base", crossed, false, 0, 8},
         {"prism top on a crossed base", crossed, false, 1, 8},
         {"pyramid base on a crossed base", crossed, true, 0, 8},
+        {"prism top on a star", star, false, 1, star_points},
         {"prism bottom on an L", ell, false, 0, 7},
         {"pyramid base on an L", ell, true, 0, 7},
     };
