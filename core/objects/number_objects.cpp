@@ -18,6 +18,7 @@
 #include "core/base/c_locale_numbers.h"
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circle_sectors.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/polygons.h"
@@ -308,6 +309,43 @@ static int measure_polygon_area(FigureObject *polygon, double *out) {
     return 1;
 }
 
+// Whether a facet's outline, seen along the axis its normal leans on most,
+// crosses or touches itself.
+static int is_crossed_facet(const Point3D *v, int count, const Point3D &normal) {
+    double nx = fabs(normal.x), ny = fabs(normal.y), nz = fabs(normal.z);
+    Point2D *flat = static_cast<Point2D *>(allocate_block(sizeof(Point2D) * (size_t)count));
+    if (!flat) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (nz >= nx && nz >= ny) flat[i] = {v[i].x, v[i].y};
+        else if (ny >= nx) flat[i] = {v[i].x, v[i].z};
+        else flat[i] = {v[i].y, v[i].z};
+    }
+    int crossed = !is_simple_outline(flat, count);
+    release_block(flat);
+    return crossed;
+}
+
+// The region a crossed facet fills: the sum of its triangles, which the
+// vector area would cancel lobe against lobe. 0 when the fill fails.
+static int facet_triangle_area(FigureObject *facet, double *out) {
+    FacetTriangle *triangles = nullptr;
+    int triangle_count = 0;
+    if (read_facet_triangles(facet, &triangle_count, &triangles) != 1) return 0;
+    double sum = 0;
+    for (int t = 0; t < triangle_count; ++t) {
+        const Point3D *p = triangles[t].corner;
+        Point3D e1 = {p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
+        Point3D e2 = {p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
+        Point3D n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        double length = 0;
+        vector3_length(&n, &length);
+        sum += length / 2;
+    }
+    release_block(triangles);
+    *out = sum;
+    return 1;
+}
+
 static int measure_facet(FigureObject *facet, int area, double *out) {
     Point3D *v = nullptr, normal;
     int count = 0, convex = 0;
@@ -324,6 +362,10 @@ static int measure_facet(FigureObject *facet, int area, double *out) {
         // The kernel's lengths: the squares of a tall face's sums overflow.
         vector3_length(&c, &sum);
         sum /= 2;
+        // A solid on a crossed base: the face fills both lobes, as the base
+        // polygon's area and the solid's area count them.
+        double filled = 0;
+        if (!convex && is_crossed_facet(v, count, normal) && facet_triangle_area(facet, &filled)) sum = filled;
     } else {
         for (int i = 0; i < count; ++i) {
             double edge = 0.0;

@@ -529,14 +529,17 @@ int run_one_click_net_tool(ToolState *state, ToolEvent *event) {
         delete_tool_object(state, net);
         return state->step;
     }
-    // The others in one pass, the clicked polygon left out.
+    // The others in one pass, the clicked polygon left out, and so is a
+    // polygon that is not there at the moment: the net refuses the whole
+    // pass when one of them is undefined.
     int count = 0;
     FigureObject **others = event->net_polygon_count > 0 && event->net_polygons
                                 ? static_cast<FigureObject **>(
                                       allocate_block(sizeof(FigureObject *) * (size_t)event->net_polygon_count))
                                 : nullptr;
     for (int i = 0; others && i < event->net_polygon_count; ++i)
-        if (event->net_polygons[i] != polygon && is_existing_polygon(event->net_polygons[i]))
+        if (event->net_polygons[i] != polygon && is_existing_polygon(event->net_polygons[i]) &&
+            is_object_defined(event->net_polygons[i]))
             others[count++] = event->net_polygons[i];
     if (count > 0) add_net_faces(others, count, net);
     release_block(others);

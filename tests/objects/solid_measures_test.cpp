@@ -190,4 +190,47 @@ TEST_F(SolidMeasuresTest, VeryTallPrismsFacesAndConesKeepTheirMeasures) {
     }
 }
 
+// The base facet of a solid on a crossed quadrilateral measures the region
+// it fills, as the base polygon and the solid's area count it; a non-convex
+// base that does not cross itself keeps its plain area.
+TEST_F(SolidMeasuresTest, BaseFacetsMeasureTheRegionACrossedBaseFills) {
+    struct Case {
+        const char *name;
+        std::vector<Point2D> corners;
+        bool pyramid;
+        int face;
+        double area;
+    };
+    const std::vector<Point2D> crossed = {{0, 0}, {4, 4}, {4, 0}, {0, 4}};
+    const std::vector<Point2D> ell = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+    // The five-pointed star of radius 2: its points fill, the pentagon they
+    // cross around stays empty, as on the page.
+    std::vector<Point2D> star;
+    for (int k = 0; k < 5; ++k) star.push_back({2 * cos(PI / 2 + k * 4 * PI / 5), 2 * sin(PI / 2 + k * 4 * PI / 5)});
+    const double inner = 2 * cos(2 * PI / 5) / cos(PI / 5);
+    const double star_points = 5 * 2 * inner * sin(PI / 5) - 2.5 * inner * inner * sin(2 * PI / 5);
+    const Case cases[] = {
+        {"prism bottom on a crossed base", crossed, false, 0, 8},
+        {"prism top on a crossed base", crossed, false, 1, 8},
+        {"pyramid base on a crossed base", crossed, true, 0, 8},
+        {"prism top on a star", star, false, 1, star_points},
+        {"prism bottom on an L", ell, false, 0, 7},
+        {"pyramid base on an L", ell, true, 0, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> points;
+        for (const Point2D &p : c.corners) points.push_back(create_free_point(list, p.x, p.y));
+        FigureObject *base = create_polygon(list, points.data(), (int)points.size());
+        FigureObject *height = create_free_number(list, 2);
+        FigureObject *solid = c.pyramid ? create_pyramid(list, base, height) : create_prism(list, base, height);
+        ASSERT_TRUE(base && solid);
+        FigureObject *facet = create_polyhedron_facet(list, solid, c.face);
+        ASSERT_NE(nullptr, facet);
+        FigureObject *base_area = create_area_number(list, base), *facet_area = create_area_number(list, facet);
+        EXPECT_NEAR(c.area, value_of(base_area), 1e-12);
+        EXPECT_NEAR(c.area, value_of(facet_area), 1e-12);
+    }
+}
+
 }  // namespace

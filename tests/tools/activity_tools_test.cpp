@@ -410,6 +410,29 @@ TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     EXPECT_EQ(2, faces);
 }
 
+// A polygon elsewhere on the page that is not there at the moment (a corner
+// where two circles that do not meet would cross) is no face of the net made
+// in one click, and does not keep the polygons that are there from joining it.
+TEST_F(ActivityToolsTest, ANetInOneClickPassesOverPolygonsThatAreNotThere) {
+    FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *e = point(2, -3);
+    polygon({a, b, c});
+    polygon({b, a, e});
+    FigureObject *near = keep(create_circle_by_center_and_point(list, point(20, 0), point(21, 0)));
+    FigureObject *far = keep(create_circle_by_center_and_point(list, point(30, 0), point(31, 0)));
+    FigureObject *crossing = keep(create_intersection_point_at_index(list, near, far, 0));
+    ASSERT_NE(nullptr, crossing);
+    FigureObject *absent = polygon({crossing, point(20, 5), point(25, 5)});
+    ASSERT_NE(nullptr, absent);
+    ASSERT_EQ(0, is_object_defined(absent));
+    use_set(ONE_CLICK_NET_TOOL);
+    click(2, 1);
+    FigureObject *net = last_net(list);
+    ASSERT_NE(nullptr, net);
+    int faces = 0;
+    ASSERT_EQ(1, read_net_face_count(net, &faces));
+    EXPECT_EQ(2, faces);
+}
+
 // A second click on the one polygon picked so far does not pick it again:
 // the net would take the same polygon as a second face, folded over the
 // first.
