@@ -103,6 +103,9 @@ public:
     QString zoneFamily;
     QString zoneTags;
     int zoneSize = 0;
+    // The pen colour the page draws the text in while it has no colour of
+    // its own (invalid: none, or black); the editor shows it so.
+    QColor penColor;
     int spaceKeyState = -1;
     bool validation = false;
     TextEditorTable *table = nullptr;

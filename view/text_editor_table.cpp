@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "ui_base/font_lists.h"
 #include "core/base/core_arrays.h"
@@ -88,6 +89,30 @@ double naturalWidthOfLines(QTextDocument *document) {
         }
     }
     return document->size().width() - (widest - widestTrimmed);
+}
+
+// A text drawn in its pen colour loses it on the page once any of it has a
+// colour of its own: the characters still without one, shown in the pen
+// colour while typed, would turn black. They are given it.
+void keepPenColourBesideColours(RichText *text, const QColor &pen) {
+    const int count = count_utf8_chars(get_rich_text_string(text));
+    if (count <= 0 || !hasRun(text, RUN_KEY_FORE_COLOR)) return;
+    std::vector<bool> coloured(size_t(count), false);
+    for (const TextRun *run = text->runs; run; run = run->next) {
+        if (!run->key || std::strcmp(run->key, runKey(RUN_KEY_FORE_COLOR)) != 0) continue;
+        for (int i = std::max(run->start, 0); i < count && i < run->start + run->length; ++i) coloured[size_t(i)] = true;
+    }
+    const int rgba[4] = {pen.red(), pen.green(), pen.blue(), pen.alpha()};
+    for (int i = 0; i < count;) {
+        if (coloured[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < count && !coloured[size_t(end)]) ++end;
+        add_rich_text_fore_color_run(text, i, end - i, rgba);
+        i = end;
+    }
 }
 
 QPixmap square(const QColor &color) {
@@ -237,6 +262,17 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
         const double *c = context->pen_color;
         pen = QColor::fromRgbF(c[0], c[1], c[2], c[3]);
     }
+    // The page draws in the pen colour only other than opaque black; the
+    // store gives it to what the edit leaves uncoloured (its bytes as the
+    // page takes them).
+    QColor drawnPen;
+    if (pen.isValid() && !(context->pen_color[0] == 0 && context->pen_color[1] == 0 &&
+                           context->pen_color[2] == 0 && context->pen_color[3] == 1)) {
+        int rgba[4] = {0, 0, 0, 255};
+        for (int i = 0; i < 4; ++i) toInt(context->pen_color[i] * 255, &rgba[i]);
+        drawnPen = QColor(qBound(0, rgba[0], 255), qBound(0, rgba[1], 255), qBound(0, rgba[2], 255),
+                          qBound(0, rgba[3], 255));
+    }
     editor->setEditorColors(document, base, pen);
     if (!get_rich_text_string(text)) document->setModified(false);
 
@@ -285,6 +321,7 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     editor->zoneFamily.clear();
     editor->zoneTags.clear();
     editor->zoneSize = 0;
+    editor->penColor = drawnPen;
     if (zone) {
         editor->textZone = true;
         editor->zoneBox[0] = context->box_x;
@@ -355,6 +392,7 @@ void closeTextEditor(TextEditorCallbacks *callbacks) {
     editor->zoneFamily.clear();
     editor->zoneTags.clear();
     editor->zoneSize = 0;
+    editor->penColor = QColor();
     if (table->toolBar) table->toolBar->hide();
 
     if (!editor->noUndo) {
@@ -369,6 +407,7 @@ void storeRichText(TextEditorCallbacks *callbacks, RichText *text) {
     if (!table || !table->editorDocument || !text) return;
     documentToRichText(table->editorDocument, text);
     FigureTextEdit *editor = table->editor;
+    if (editor && editor->penColor.isValid()) keepPenColourBesideColours(text, editor->penColor);
     if (!editor || !editor->textZone || get_rich_text_string(text)) return;
     // An emptied zone keeps its font, size and emphasis.
     clear_rich_text(text);

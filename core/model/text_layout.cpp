@@ -641,7 +641,12 @@ static int store_typed_number(RichText *edited, FigureObject *text_object, Figur
            add_rich_text_object_ref(edited, 0, slot);
 }
 
-int read_back_text_editor(Figure *figure, FigureObject *text_object) {
+// typed: the editor's text is what the user typed over the shown one, and a
+// number's or an expression's label passes it on to what it shows. A text
+// the host only laid out again (a box fitted outside an edit) comes back as
+// it was given, references and all: read as typed, a label's reference would
+// make its number indeterminate.
+static int store_editor_text(Figure *figure, FigureObject *text_object, int typed) {
     if (!figure || !get_text_data(text_object)) return 0;
     RichText *edited = create_rich_text();
     if (!edited) return 0;
@@ -656,9 +661,9 @@ int read_back_text_editor(Figure *figure, FigureObject *text_object) {
     }
     FigureObject *shown = nullptr;
     int keep_going = 1;
-    if (get_rich_text_string(edited) && get_displayed_number(text_object, &shown)) {
+    if (typed && get_rich_text_string(edited) && get_displayed_number(text_object, &shown)) {
         keep_going = store_typed_number(edited, text_object, shown);
-    } else if (get_displayed_expression(text_object, &shown)) {
+    } else if (typed && get_displayed_expression(text_object, &shown)) {
         change_expression_text(shown, get_rich_text_string(edited));
     }
     int stored = 0;
@@ -678,6 +683,10 @@ int read_back_text_editor(Figure *figure, FigureObject *text_object) {
     return 1;
 }
 
+int read_back_text_editor(Figure *figure, FigureObject *text_object) {
+    return store_editor_text(figure, text_object, 1);
+}
+
 int apply_edit_box_size_to_text(Figure *figure, FigureObject *text_object, double width, double height) {
     if (!figure || !get_text_data(text_object)) return 0;
     double s = pixel_scale(figure);
@@ -689,7 +698,7 @@ int apply_edit_box_size_to_text(Figure *figure, FigureObject *text_object, doubl
     if (fitted != 1 || !set_box_from_pixels(figure, text_object, taken[0], taken[1])) return 0;
     if (figure->edited_text == text_object) return mark_text_cache_stale(figure, text_object);
     // The host laid the text out again to fit it: its wraps come back.
-    return read_back_text_editor(figure, text_object);
+    return store_editor_text(figure, text_object, 0);
 }
 
 int rewrap_text_zone(Figure *figure, FigureObject *zone) {

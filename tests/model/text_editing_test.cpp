@@ -445,6 +445,48 @@ TEST_F(TextEditing, PastingMakesALinkedCopyWithItsLabel) {
 // A pupil's change of a text zone counts when what it shows changes: a zone
 // that reads as a number is compared by its value, so that writing the same
 // answer another way is no change; any other zone by its text.
+int fit_as_asked(TextEditorCallbacks *table, const RichText *, double width, double height, double out[2]) {
+    editor_of(table)->calls.push_back("fit");
+    out[0] = width;
+    out[1] = height;
+    return 1;
+}
+
+// A text's box fitted while it is not edited: the host lays out the text as
+// it is, references and all, and gives it back with its new line ends. That
+// is no typing: a number's label keeps showing its number, whose value stays.
+TEST_F(TextEditing, FittingABoxTakesTheTextBackAsItIsNotAsTyped) {
+    const char *shown = "<FONT face=\"Arial\" size=\"18\"><REF ref=\"1\">-</REF></FONT>";
+    const char *rewrapped = "<FONT face=\"Arial\" size=\"18\">a <wr/>b <REF ref=\"1\">-</REF></FONT>";
+    struct Case {
+        int kind;
+        const char *markup;
+        const char *given_back;
+    } cases[] = {
+        {KIND_TEXT_GLUE, shown, shown},
+        {KIND_TEXT_FREE, rewrapped, rewrapped},
+    };
+    editor.table.fit_box = fit_as_asked;
+    editor.edited_is_markup = true;
+    int id = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        FigureObject *n = with_id(make_test_number(figure->objects, 42, 0, 0), ++id);
+        FigureObject *label = text(c.kind, ++id, c.markup, c.kind == KIND_TEXT_GLUE ? std::vector<FigureObject *>{n}
+                                                                                   : std::vector<FigureObject *>{});
+        link(label, n);
+        editor.edited = c.given_back;
+        editor.calls.clear();
+        EXPECT_EQ(resize_text_box(3, 1, label, figure), 1);
+        EXPECT_EQ(editor.calls, (std::vector<std::string>{"fit", "store"}));
+        EXPECT_STREQ(get_text_data(label)->markup, c.given_back);
+        NumberValue value;
+        ASSERT_EQ(query_number_record(n, &value), 1);
+        EXPECT_EQ(value.state, 0);
+        EXPECT_EQ(value.value, 42);
+    }
+}
+
 TEST_F(TextEditing, ATextZoneCountsAChangeOfWhatItShows) {
     const struct {
         const char *before, *after;

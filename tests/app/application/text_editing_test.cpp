@@ -695,6 +695,60 @@ TEST(TextEditing, ATextInItsPenColourIsEditedInThatColour) {
     w.document->setPointerTool();
 }
 
+// One word of a text coloured from the tool bar: the rest keeps the colour
+// it showed while typed. In a text drawn in a pen colour other than black the
+// rest is stored in that colour, since the page draws a text with a colour
+// of its own without its pen colour; in a black text it stays uncoloured.
+TEST(TextEditing, AWordColouredInAPenColouredTextLeavesTheRestAsItShowed) {
+    struct Case {
+        double red;
+        const char *markup;
+    } cases[] = {
+        {1, "<FONT face=\"Arial\" size=\"18\"><FC color=\"255 0 0 255\">ab</FC><FC color=\"0 0 255 255\">cd</FC>"
+            "<FC color=\"255 0 0 255\"> e</FC></FONT>"},
+        {0, "<FONT face=\"Arial\" size=\"18\">ab<FC color=\"0 0 255 255\">cd</FC> e</FONT>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.red);
+        EditWindow w;
+        CoreDocument *core = w.document->coreDocument();
+        w.document->setTool(QStringLiteral("text_tool"), true);
+        AttributeValue pen = {};
+        pen.id = ATTRIBUTE_PEN_COLOR;
+        pen.color[0] = c.red, pen.color[3] = 1;
+        ASSERT_EQ(1, collect_selection_attributes(core, 1, 0));
+        ASSERT_EQ(1, set_current_attribute(core, &pen, 0));
+        w.openNewText(200, 200);
+        ASSERT_TRUE(w.editor->isVisible());
+        QTest::keyClicks(w.editor, QStringLiteral("abcd e"));
+        QTextCursor cursor = w.editor->textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        w.editor->innerEditor()->setTextCursor(cursor);
+        Q_EMIT w.table->textColorPicker->colorChanged(QColor(0, 0, 255));
+        w.document->setPointerTool();
+        std::vector<FigureObject *> texts = textsOf(w.window);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(markupOf(texts[0]).toStdString(), c.markup);
+
+        // Edited again: each letter shows the colour it is drawn in.
+        w.openNewText(205, 200);
+        ASSERT_TRUE(w.editor->isVisible());
+        const QColor expected[] = {QColor(int(c.red * 255), 0, 0), QColor(0, 0, 255), QColor(int(c.red * 255), 0, 0)};
+        const int at[] = {1, 3, 6};
+        for (int i = 0; i < 3; ++i) {
+            QTextCursor look(w.editor->document());
+            look.setPosition(at[i]);
+            const QBrush brush = look.charFormat().foreground();
+            const QColor shown = brush.style() == Qt::NoBrush
+                                     ? w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text)
+                                     : brush.color();
+            EXPECT_EQ(shown.name().toStdString(), expected[i].name().toStdString()) << "letter before " << at[i];
+        }
+        w.document->setPointerTool();
+    }
+}
+
 // A label edited with the text tool, then a click elsewhere that begins a
 // new text which is left empty: the new text leaves no step, so the next
 // undo takes the label's edit back, not a step that undoes nothing.
