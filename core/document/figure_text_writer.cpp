@@ -1283,6 +1283,18 @@ int are_distinct_macro_ends(FigureObject *const *initials, int initial_count, Fi
     return 1;
 }
 
+// Every final has an instance kind that stands for it: a final of another
+// family (a container, a question, an expression) is never made by an
+// application, so the macro could not be applied to anything.
+int have_instance_kinds(FigureObject *const *finals, int final_count) {
+    for (int i = 0; i < final_count; ++i) {
+        int kind = 0;
+        if (match_macro_instance_kind(&kind, finals[i], nullptr, nullptr) != 1 || !is_macro_instance_kind(kind))
+            return 0;
+    }
+    return 1;
+}
+
 // A locus the macro's text holds keeps the construction it is built on: an
 // input, or what an input is built on (a locus turned, an instance of a
 // locus), is written over free points as an input's defining points are, and
@@ -1370,7 +1382,9 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     const int was_empty = !data->text && !data->initial_ids && !data->final_ids && !data->objects;
     clear_macro_data(data);
     if (!was_empty || !list || !initials || !finals || initial_count < 1 || final_count < 1) return 0;
-    if (!are_distinct_macro_ends(initials, initial_count, finals, final_count)) return 0;
+    if (!are_distinct_macro_ends(initials, initial_count, finals, final_count) ||
+        !have_instance_kinds(finals, final_count))
+        return 0;
     if (check_macro_reachability(list, initial_count, initials, final_count, finals) != 1) {
         clear_macro_flags(list);
         return 0;

@@ -675,8 +675,17 @@ int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {
     // Inputs that already have every output complete the construction all
     // the same: nothing new is shown, and the click lets go of the picks, as
     // for any other construction that exists already.
-    if (instantiate_macro(state->objects, macro, given, inputs, state) == 1) state->step = TOOL_STEP_COMPLETE;
+    const int applied = instantiate_macro(state->objects, macro, given, inputs, state) == 1;
     release_block(given);
+    if (applied) {
+        state->step = TOOL_STEP_COMPLETE;
+    } else {
+        // Inputs no application is made of (a macro read with an output no
+        // instance stands for) are refused: taken, the last one would leave
+        // the tool holding every input, deaf to the clicks after it.
+        set_tool_hovered(state, nullptr, 0);
+        clear_tool_hint(state);
+    }
     return state->step;
 }
 

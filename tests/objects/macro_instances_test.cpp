@@ -64,6 +64,10 @@ int is_empty(const MacroData *data) {
 TEST_F(MacroInstancesTest, DefinitionsRefusedLeaveTheMacroEmpty) {
     FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
     FigureObject *m = create_midpoint(list, a, b);
+    // Finals that no instance kind stands for: no application could make them.
+    FigureObject *box = create_container(list), *question = create_mcq(list);
+    FigureObject *expression = create_expression(list, "x+1");
+    ASSERT_TRUE(box && question && expression);
     struct Case {
         const char *name;
         std::vector<FigureObject *> initials, finals;
@@ -72,6 +76,9 @@ TEST_F(MacroInstancesTest, DefinitionsRefusedLeaveTheMacroEmpty) {
         {"repeated initial", {a, a}, {m}},
         {"repeated final", {a, b}, {m, m}},
         {"missing final", {a, b}, {nullptr}},
+        {"a container among the finals", {a, b}, {m, box}},
+        {"a question among the finals", {a, b}, {question, m}},
+        {"an expression among the finals", {a, b}, {m, expression}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1029,4 +1029,38 @@ TEST_F(ActivityToolsTest, AMacroAppliedAgainToTheSameInputsLetsGoOfThem) {
     EXPECT_NEAR(22, where(list->last).x, 1e-9);
 }
 
+// A macro that cannot be applied (read from a file, one of its outputs a
+// container, which no instance stands for) does not take its last input: the
+// tool would hold every input and answer no click after it. It still takes
+// the others, and lets go of a point it made for the refused one.
+TEST_F(ActivityToolsTest, AnInputNoApplicationIsMadeOfIsNotTaken) {
+    const char *text = "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-8,-8);"
+                       "create_freepoint(2,-6,-8);create_pt_mid2pts(3,1,2);create_container(4,0,0,0,0);</de_figure>";
+    const int initial_ids[2] = {1, 2}, final_ids[2] = {3, 4};
+    FigureObject *macro = keep(create_macro_from_definition(list, text, 2, initial_ids, 2, final_ids));
+    ASSERT_NE(nullptr, macro);
+    ASSERT_TRUE(macro->defined);
+    point(10, 0);
+    point(14, 0);
+    use_set(MACRO_INSTANTIATION_TOOL_ID);
+    ASSERT_EQ(macro, figure->tool_parameters.macro);
+    const int before = kept();
+    click(10, 0);
+    ASSERT_EQ(1, tool()->picked.count);
+    struct Last {
+        const char *name;
+        double x, y;
+    } lasts[] = {{"an existing point", 14, 0}, {"a new point", 12, 5}, {"the existing point again", 14, 0}};
+    for (const Last &l : lasts) {
+        SCOPED_TRACE(l.name);
+        move(l.x, l.y);
+        EXPECT_EQ(nullptr, tool()->hovered);
+        EXPECT_NE(2, tool()->step);
+        click(l.x, l.y);
+        EXPECT_EQ(1, tool()->picked.count);
+        EXPECT_EQ(before, kept());
+        EXPECT_EQ(0, tool_made_count());
+    }
+}
+
 }  // namespace
