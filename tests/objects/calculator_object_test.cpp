@@ -520,6 +520,44 @@ TEST_F(CalculatorTest, ANumbersValueIsTypedDigitByDigit) {
     EXPECT_EQ(0, read_calculator_box(calculator, box));
 }
 
+// A value the result row shows as a marker (too large, a truth value, a
+// quotient with its remainder) is typed as a value the expression can hold,
+// never as the marker's characters.
+TEST_F(CalculatorTest, AValueShownAsAMarkerIsTypedAsAValue) {
+    struct Case {
+        const char *name;
+        double value;
+        int unit_class;
+        int remainder_flag;
+        const char *before, *expression, *result;
+    } cases[] = {
+        {"large", 2e7, 0, 0, "2*", "2*20000000", "<big_scalar/>"},
+        {"large negative", -30000000.5, 0, 0, "1+", "1+-30000000.5", "<big_scalar/>"},
+        {"largest", 1e300, 0, 0, "", nullptr, "<big_scalar/>"},
+        {"true", 1, UNIT_CLASS_BOOLEAN, 0, "", "true", "<boolean_true/>"},
+        {"false", 0, UNIT_CLASS_BOOLEAN, 0, "", "false", "<boolean_false/>"},
+        {"quotient", 3, 0, 1, "2*", "2*3", "6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type("C");
+        type(c.before);
+        FigureObject *number = create_free_number(list, 0);
+        ASSERT_NE(nullptr, number);
+        NumberValue value = {};
+        value.value = c.value;
+        value.unit_class = c.unit_class;
+        value.remainder_flag = c.remainder_flag;
+        value.remainder = 1;
+        ASSERT_EQ(1, change_number_record(number, &value));
+        ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, number, 0));
+        if (c.expression) EXPECT_EQ(c.expression, expression());
+        EXPECT_EQ(std::string::npos, expression().find_first_of("<>_ ")) << expression();
+        EXPECT_EQ(c.result, result());
+        EXPECT_EQ(0, data->error);
+    }
+}
+
 TEST_F(CalculatorTest, BindingUnderAllocationFailureBindsNothing) {
     FigureObject *a = create_free_number(list, 1), *b = create_free_number(list, 2);
     ASSERT_EQ(1, bind_calculator_variable(calculator, a));
