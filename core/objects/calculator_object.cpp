@@ -478,11 +478,15 @@ static char *typed_value_text(const NumberValue *value) {
     return duplicate_text(text);
 }
 
-// The value text of a clicked number: its display text, else its value as
-// the keys would type it.
+// The value text of a clicked number: its display text when that reads as a
+// value (not the sign of a value too large to show, nor of none), else its
+// value as the keys would type it.
 static char *clicked_value_text(FigureObject *object) {
     char *text = nullptr;
-    if (object->owner && request_value_text(&text, object->owner, object) && text && *text) return text;
+    NumberValue shown;
+    if (object->owner && request_value_text(&text, object->owner, object) && text && *text &&
+        evaluate_calculator_text(text, nullptr, 0, nullptr, &shown, nullptr) == 1)
+        return text;
     release_block(text);
     NumberValue value;
     if (is_object_defined(object) && read_defined_number(object, &value)) return typed_value_text(&value);

@@ -12,6 +12,7 @@
 #include "core/model/kind_dispatch.h"
 #include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
+#include "core/model/text_editing.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -19,6 +20,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_links.h"
 #include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
@@ -825,4 +827,44 @@ TEST(CalculatorValueText, ANumberNoTextShowsIsFormattedAsAResult) {
     ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, slider, 0));
     EXPECT_STREQ("150", get_calculator_data(calculator)->expression.data);
     free_figure(&figure);
+}
+
+// A number shown by its label is typed as the label shows it, unless the
+// label shows no value the keys could type (the sign of a value too large
+// to show): then as its value.
+TEST(CalculatorValueText, ALabelThatShowsNoValueIsNotTyped) {
+    struct Case {
+        const char *name;
+        double value;
+        int unit_class;
+        const char *expression;
+    } cases[] = {
+        {"shown", 2.5, 0, "2.5"},
+        {"shown true", 1, UNIT_CLASS_BOOLEAN, "True"},
+        {"too large to show", 2e7, 0, "20000000"},
+        {"too large and negative", -3e9, 0, "-3000000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure *figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        FigureObject *calculator = get_or_create_calculator(figure->objects);
+        FigureObject *number = create_free_number(figure->objects, 0);
+        ASSERT_NE(nullptr, number);
+        NumberValue value = {};
+        value.value = c.value;
+        value.unit_class = c.unit_class;
+        ASSERT_EQ(1, change_number_record(number, &value));
+        FigureObject *label = create_glued_text(figure->objects, &number, 1);
+        ASSERT_NE(nullptr, label);
+        int slot = 1;
+        ASSERT_GE(add_object_link(label, number, &slot), 0);
+        ASSERT_EQ(1, change_text_content(label, ("<REF ref=\"" + std::to_string(slot) + "\">-</REF>").c_str()));
+        ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, number, 0));
+        const CalculatorData *data = get_calculator_data(calculator);
+        EXPECT_STREQ(c.expression, data->expression.data);
+        EXPECT_EQ(0, data->error);
+        EXPECT_GT(data->result.length, 0);
+        free_figure(&figure);
+    }
 }
