@@ -16,6 +16,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/widget_boxes.h"
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -465,16 +466,31 @@ static int apply_operator(CalculatorData *data, char op) {
     return replace_expression(data, text);
 }
 
-// The value text of a clicked number: its display text, else its value as
-// the result row shows it.
+// A value as the keys would have typed it: as the result row shows a number,
+// except where the row shows a marker, which typed is no expression (a large
+// value is written out whole, a truth value as its constant, a quotient
+// without its remainder).
+static char *typed_value_text(const NumberValue *value) {
+    if (value->unit_class == UNIT_CLASS_BOOLEAN) return duplicate_text(value->value != 0 ? "true" : "false");
+    // Room for every finite double written with two decimals.
+    char text[DBL_MAX_10_EXP + 8];
+    if (!isfinite(value->value) || !format_plain(value->value, text, sizeof text)) return nullptr;
+    return duplicate_text(text);
+}
+
+// The value text of a clicked number: its display text when that reads as a
+// value (not the sign of a value too large to show, nor of none), else its
+// value as the keys would type it.
 static char *clicked_value_text(FigureObject *object) {
     char *text = nullptr;
-    if (object->owner && request_value_text(&text, object->owner, object) && text && *text) return text;
+    NumberValue shown;
+    if (object->owner && request_value_text(&text, object->owner, object) && text && *text &&
+        evaluate_calculator_text(text, nullptr, 0, nullptr, &shown, nullptr) == 1)
+        return text;
     release_block(text);
     NumberValue value;
-    text = nullptr;
-    if (is_object_defined(object) && read_defined_number(object, &value)) format_calculator_result(&value, &text);
-    return text;
+    if (is_object_defined(object) && read_defined_number(object, &value)) return typed_value_text(&value);
+    return nullptr;
 }
 
 // The texts before a key, put back when the key fails for want of memory.

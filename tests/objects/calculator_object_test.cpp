@@ -12,6 +12,7 @@
 #include "core/model/kind_dispatch.h"
 #include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
+#include "core/model/text_editing.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -19,6 +20,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_links.h"
 #include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
@@ -520,6 +522,44 @@ TEST_F(CalculatorTest, ANumbersValueIsTypedDigitByDigit) {
     EXPECT_EQ(0, read_calculator_box(calculator, box));
 }
 
+// A value the result row shows as a marker (too large, a truth value, a
+// quotient with its remainder) is typed as a value the expression can hold,
+// never as the marker's characters.
+TEST_F(CalculatorTest, AValueShownAsAMarkerIsTypedAsAValue) {
+    struct Case {
+        const char *name;
+        double value;
+        int unit_class;
+        int remainder_flag;
+        const char *before, *expression, *result;
+    } cases[] = {
+        {"large", 2e7, 0, 0, "2*", "2*20000000", "<big_scalar/>"},
+        {"large negative", -30000000.5, 0, 0, "1+", "1+-30000000.5", "<big_scalar/>"},
+        {"largest", 1e300, 0, 0, "", nullptr, "<big_scalar/>"},
+        {"true", 1, UNIT_CLASS_BOOLEAN, 0, "", "true", "<boolean_true/>"},
+        {"false", 0, UNIT_CLASS_BOOLEAN, 0, "", "false", "<boolean_false/>"},
+        {"quotient", 3, 0, 1, "2*", "2*3", "6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type("C");
+        type(c.before);
+        FigureObject *number = create_free_number(list, 0);
+        ASSERT_NE(nullptr, number);
+        NumberValue value = {};
+        value.value = c.value;
+        value.unit_class = c.unit_class;
+        value.remainder_flag = c.remainder_flag;
+        value.remainder = 1;
+        ASSERT_EQ(1, change_number_record(number, &value));
+        ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, number, 0));
+        if (c.expression) EXPECT_EQ(c.expression, expression());
+        EXPECT_EQ(std::string::npos, expression().find_first_of("<>_ ")) << expression();
+        EXPECT_EQ(c.result, result());
+        EXPECT_EQ(0, data->error);
+    }
+}
+
 TEST_F(CalculatorTest, BindingUnderAllocationFailureBindsNothing) {
     FigureObject *a = create_free_number(list, 1), *b = create_free_number(list, 2);
     ASSERT_EQ(1, bind_calculator_variable(calculator, a));
@@ -787,4 +827,44 @@ TEST(CalculatorValueText, ANumberNoTextShowsIsFormattedAsAResult) {
     ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, slider, 0));
     EXPECT_STREQ("150", get_calculator_data(calculator)->expression.data);
     free_figure(&figure);
+}
+
+// A number shown by its label is typed as the label shows it, unless the
+// label shows no value the keys could type (the sign of a value too large
+// to show): then as its value.
+TEST(CalculatorValueText, ALabelThatShowsNoValueIsNotTyped) {
+    struct Case {
+        const char *name;
+        double value;
+        int unit_class;
+        const char *expression;
+    } cases[] = {
+        {"shown", 2.5, 0, "2.5"},
+        {"shown true", 1, UNIT_CLASS_BOOLEAN, "True"},
+        {"too large to show", 2e7, 0, "20000000"},
+        {"too large and negative", -3e9, 0, "-3000000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure *figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        FigureObject *calculator = get_or_create_calculator(figure->objects);
+        FigureObject *number = create_free_number(figure->objects, 0);
+        ASSERT_NE(nullptr, number);
+        NumberValue value = {};
+        value.value = c.value;
+        value.unit_class = c.unit_class;
+        ASSERT_EQ(1, change_number_record(number, &value));
+        FigureObject *label = create_glued_text(figure->objects, &number, 1);
+        ASSERT_NE(nullptr, label);
+        int slot = 1;
+        ASSERT_GE(add_object_link(label, number, &slot), 0);
+        ASSERT_EQ(1, change_text_content(label, ("<REF ref=\"" + std::to_string(slot) + "\">-</REF>").c_str()));
+        ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, number, 0));
+        const CalculatorData *data = get_calculator_data(calculator);
+        EXPECT_STREQ(c.expression, data->expression.data);
+        EXPECT_EQ(0, data->error);
+        EXPECT_GT(data->result.length, 0);
+        free_figure(&figure);
+    }
 }
