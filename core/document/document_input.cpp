@@ -119,6 +119,13 @@ int document_pointer_release(CoreDocument *document, int button, int modifiers, 
     if (document->press_left_point_unchanged && figure && !figure->pointer.moved && !figure->pointer.changed &&
         !is_document_text_edited(document) && has_open_undo_point(document))
         begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    // A release whose press the host kept back (its window was not active
+    // yet, or its view was turning) opens its own point, as the press would
+    // have: committed without one, the state an undo or redo left would
+    // become a step of everything the running points did since, and the
+    // redo would go.
+    if (!is_document_text_edited(document) && !has_open_undo_point(document))
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     document->press_left_point_unchanged = 0;
     // The release takes no position: it ends the press whether or not the
     // pixel meets the page, or the engine would stay pressed and refuse the

@@ -378,3 +378,41 @@ TEST(AnimatedPaths, AClickWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
         free_document(document);
     }
 }
+
+// A release whose press the view kept from the core (the window was not yet
+// active, or the view was turning) after an undo: the running point has moved
+// since the undo, which the release did not do. The release makes no step of
+// that and leaves the redo there.
+TEST(AnimatedPaths, AReleaseWithoutItsPressAfterAnUndoKeepsTheRedo) {
+    const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
+    const struct {
+        const char *name;
+        bool redo;    // the step was undone and redone, else only undone
+        int steps;    // undo steps after the release
+        bool can_redo;
+    } cases[] = {
+        {"after an undo", false, 0, true},
+        {"after a redo", true, 1, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        CoreDocument *document = RunningDocument(c, "pointer_tool");
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        ASSERT_NE(nullptr, create_free_point(figure->objects, 5, 1));
+        ASSERT_EQ(1, commit_undo_point(document));
+        ASSERT_EQ(1, undo_document(document));
+        if (k.redo) ASSERT_EQ(1, redo_document(document));
+        ASSERT_EQ(1, advance_document_clock(document, 1500));
+        ASSERT_EQ(1, advance_document_clock(document, 2000));
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', 4);
+        figure_coord_to_pixel(figure, &fy, 'y', 3);
+        document_pointer_release(document, 1, 0, (int)lround(fx), (int)lround(fy));
+        EXPECT_EQ(k.steps, count_undo_steps(document));
+        EXPECT_EQ(k.can_redo ? 1 : 0, can_redo(document));
+        free_document(document);
+    }
+}
