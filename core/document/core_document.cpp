@@ -378,6 +378,7 @@ CoreDocument *create_document(void) {
     document->animated = 0;
     document->key_undo_open = 0;
     document->press_left_point_unchanged = 0;
+    document->key_point_unchanged = 0;
     document->selection_attributes = create_selection_attributes(document->figure);
     if (!document->selection_attributes) {
         free_document(document);

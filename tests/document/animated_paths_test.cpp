@@ -416,3 +416,63 @@ TEST(AnimatedPaths, AReleaseWithoutItsPressAfterAnUndoKeepsTheRedo) {
         free_document(document);
     }
 }
+
+// A key pressed and released while a point runs: the point moves on between
+// the press and the release, yet a key that changes nothing else makes no
+// undo step (an undo would only pull the running point back, and the redo
+// would go). A key that deletes something still makes its step, which an
+// undo takes back. A second key pressed while the first is held, or Shift
+// between them, keeps to the same rule.
+TEST(AnimatedPaths, AKeyWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
+    const struct {
+        const char *name;
+        std::vector<int> keys;  // pressed in order, with a tick after each, then released in reverse
+        bool select;            // the free point 5 selected first
+        int steps;              // undo steps they make
+    } cases[] = {
+        {"escape", {FIGURE_KEY_ESCAPE}, false, 0},
+        {"enter", {FIGURE_KEY_ENTER}, false, 0},
+        {"a digit", {FIGURE_KEY_DIGIT_0 + 7}, false, 0},
+        {"delete with nothing selected", {FIGURE_KEY_DELETE}, false, 0},
+        {"shift, then escape", {FIGURE_KEY_SHIFT, FIGURE_KEY_ESCAPE}, false, 0},
+        {"escape, then enter", {FIGURE_KEY_ESCAPE, FIGURE_KEY_ENTER}, false, 0},
+        {"escape, shift, then enter", {FIGURE_KEY_ESCAPE, FIGURE_KEY_SHIFT, FIGURE_KEY_ENTER}, false, 0},
+        {"delete with a point selected", {FIGURE_KEY_DELETE}, true, 1},
+        {"escape, then delete with a point selected", {FIGURE_KEY_ESCAPE, FIGURE_KEY_DELETE}, true, 1},
+    };
+    const char FREE_POINT[] = "create_freepoint(5,4,3);\n";
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string figure_text = std::string(SEGMENT) + FREE_POINT;
+        const PathCase with_point = {"segment", figure_text.c_str(), "animate(9,1,cms,0,1);", {}, true};
+        CoreDocument *document = RunningDocument(with_point, "pointer_tool");
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const int count = figure->objects->count;
+        if (k.select) {
+            FigureObject *free_point = nullptr;  // the last free point, 5
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                if (object->kind == KIND_POINT_FREE) free_point = object;
+            ASSERT_NE(nullptr, free_point);
+            ASSERT_EQ(1, set_object_flags(figure, free_point, 1, STATE_SELECTED));
+        }
+        double t = 1000;
+        ASSERT_EQ(1, advance_document_clock(document, t));
+        ASSERT_EQ(1, advance_document_clock(document, t += 500));
+        for (int key : k.keys) {
+            document_key_press(document, key);
+            ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        }
+        for (size_t i = k.keys.size(); i-- > 0;) {
+            document_key_release(document, k.keys[i]);
+            ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        }
+        EXPECT_EQ(k.steps, count_undo_steps(document));
+        if (k.steps == 1) {
+            EXPECT_EQ(count - 1, figure->objects->count);
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(count, figure->objects->count);
+        }
+        free_document(document);
+    }
+}
