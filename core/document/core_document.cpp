@@ -378,6 +378,7 @@ CoreDocument *create_document(void) {
     document->animated = 0;
     document->key_undo_open = 0;
     document->press_left_point_unchanged = 0;
+    document->key_point_unchanged = 0;
     document->selection_attributes = create_selection_attributes(document->figure);
     if (!document->selection_attributes) {
         free_document(document);
@@ -431,7 +432,9 @@ int update_document_elapsed_time(CoreDocument *document) {
     const int64_t now = (int64_t)get_core_time_seconds();
     // A file may give any elapsed time: the sum stops at the limit rather
     // than wrap round to a time of the other sign.
-    const int64_t added = now - document->clock_start;
+    // The calendar clock set back takes nothing off the time counted: the
+    // time counts on from the new reading.
+    const int64_t added = now > document->clock_start ? now - document->clock_start : 0;
     int64_t sum = 0;
     if (__builtin_add_overflow(document->elapsed_seconds, added, &sum)) sum = added > 0 ? INT64_MAX : INT64_MIN;
     document->elapsed_seconds = sum;

@@ -114,6 +114,7 @@ struct CoreDocument {
     int key_undo_open;
     int pointer_release_running;            // 1 while document_pointer_release runs
     int press_left_point_unchanged;         // the open point is a press's that changed nothing, points running
+    int key_point_unchanged;                // the open point is a key's that changed nothing, points running
     ImageHitTestFunction image_hit_test;    // or none
     double *grid_override;                  // cm, or none
     PtrArray *stored_copy;                  // base64 lines of the author's copy, or none

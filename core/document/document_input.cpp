@@ -119,6 +119,13 @@ int document_pointer_release(CoreDocument *document, int button, int modifiers, 
     if (document->press_left_point_unchanged && figure && !figure->pointer.moved && !figure->pointer.changed &&
         !is_document_text_edited(document) && has_open_undo_point(document))
         begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    // A release whose press the host kept back (its window was not active
+    // yet, or its view was turning) opens its own point, as the press would
+    // have: committed without one, the state an undo or redo left would
+    // become a step of everything the running points did since, and the
+    // redo would go.
+    if (!is_document_text_edited(document) && !has_open_undo_point(document))
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     document->press_left_point_unchanged = 0;
     // The release takes no position: it ends the press whether or not the
     // pixel meets the page, or the engine would stay pressed and refuse the
@@ -207,9 +214,17 @@ int document_key_press(CoreDocument *document, int key) {
     // A key changes the figure under the press's open point: a release must
     // keep that point's "before".
     document->press_left_point_unchanged = 0;
-    if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
+    const int modifier = key == FIGURE_KEY_CTRL || key == FIGURE_KEY_SHIFT;
+    int opened = 0;
+    if (!modifier && !has_open_undo_point(document)) {
         if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
-        document->key_undo_open = 1;
+        document->key_undo_open = opened = 1;
+    } else if (!modifier && document->key_undo_open && document->key_point_unchanged &&
+               !is_document_text_edited(document)) {
+        // The held key changed nothing; the points that run have moved since
+        // (see document_key_release): this key's "before" is taken now.
+        if (begin_undo_point(document, UNDO_WITHOUT_SELECTION) != 1) return 0;
+        document->key_undo_open = opened = 1;
     }
     // Escape ends a drag where the dragged objects are: tokens left over a
     // container join it (or glide back, refused) as at a release, or they
@@ -224,11 +239,23 @@ int document_key_press(CoreDocument *document, int key) {
     }
     const int result = figure_key_press(document->figure, key);
     document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
+    // While points run, the state taken at the press is not the one a key
+    // that changed nothing comes back to.
+    if (opened) document->key_point_unchanged = points_run(document) && is_open_undo_point_unchanged(document) == 1;
     return result == 1;
 }
 
 int document_key_release(CoreDocument *document, int key) {
     if (!document) return 0;
+    // A key that changed nothing while points run: they moved since its
+    // press, which the key did not do. Its step is what the release changes,
+    // or an undo would only pull the running points back and the redo would go.
+    if (document->key_undo_open && document->key_point_unchanged && !is_document_text_edited(document) &&
+        has_open_undo_point(document)) {
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+        document->key_undo_open = 1;
+    }
+    document->key_point_unchanged = 0;
     const int result = figure_key_release(document->figure, key);
     document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR;
     if (document->key_undo_open) commit_undo_point(document);

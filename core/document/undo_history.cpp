@@ -276,6 +276,7 @@ int open_text_edit_undo_point(CoreDocument *document, int mode) {
     // A key press that opens its point marks it as the key's afterwards.
     document->key_undo_open = 0;
     document->press_left_point_unchanged = 0;
+    document->key_point_unchanged = 0;
     return history->pending ? 1 : 0;
 }
 
@@ -307,6 +308,7 @@ int commit_undo_point(CoreDocument *document) {
     // A key's release then commits no point another made.
     document->key_undo_open = 0;
     document->press_left_point_unchanged = 0;
+    document->key_point_unchanged = 0;
     return 1;
 }
 

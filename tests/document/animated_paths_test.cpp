@@ -378,3 +378,101 @@ TEST(AnimatedPaths, AClickWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
         free_document(document);
     }
 }
+
+// A release whose press the view kept from the core (the window was not yet
+// active, or the view was turning) after an undo: the running point has moved
+// since the undo, which the release did not do. The release makes no step of
+// that and leaves the redo there.
+TEST(AnimatedPaths, AReleaseWithoutItsPressAfterAnUndoKeepsTheRedo) {
+    const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
+    const struct {
+        const char *name;
+        bool redo;    // the step was undone and redone, else only undone
+        int steps;    // undo steps after the release
+        bool can_redo;
+    } cases[] = {
+        {"after an undo", false, 0, true},
+        {"after a redo", true, 1, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        CoreDocument *document = RunningDocument(c, "pointer_tool");
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        ASSERT_NE(nullptr, create_free_point(figure->objects, 5, 1));
+        ASSERT_EQ(1, commit_undo_point(document));
+        ASSERT_EQ(1, undo_document(document));
+        if (k.redo) ASSERT_EQ(1, redo_document(document));
+        ASSERT_EQ(1, advance_document_clock(document, 1500));
+        ASSERT_EQ(1, advance_document_clock(document, 2000));
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', 4);
+        figure_coord_to_pixel(figure, &fy, 'y', 3);
+        document_pointer_release(document, 1, 0, (int)lround(fx), (int)lround(fy));
+        EXPECT_EQ(k.steps, count_undo_steps(document));
+        EXPECT_EQ(k.can_redo ? 1 : 0, can_redo(document));
+        free_document(document);
+    }
+}
+
+// A key pressed and released while a point runs: the point moves on between
+// the press and the release, yet a key that changes nothing else makes no
+// undo step (an undo would only pull the running point back, and the redo
+// would go). A key that deletes something still makes its step, which an
+// undo takes back. A second key pressed while the first is held, or Shift
+// between them, keeps to the same rule.
+TEST(AnimatedPaths, AKeyWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
+    const struct {
+        const char *name;
+        std::vector<int> keys;  // pressed in order, with a tick after each, then released in reverse
+        bool select;            // the free point 5 selected first
+        int steps;              // undo steps they make
+    } cases[] = {
+        {"escape", {FIGURE_KEY_ESCAPE}, false, 0},
+        {"enter", {FIGURE_KEY_ENTER}, false, 0},
+        {"a digit", {FIGURE_KEY_DIGIT_0 + 7}, false, 0},
+        {"delete with nothing selected", {FIGURE_KEY_DELETE}, false, 0},
+        {"shift, then escape", {FIGURE_KEY_SHIFT, FIGURE_KEY_ESCAPE}, false, 0},
+        {"escape, then enter", {FIGURE_KEY_ESCAPE, FIGURE_KEY_ENTER}, false, 0},
+        {"escape, shift, then enter", {FIGURE_KEY_ESCAPE, FIGURE_KEY_SHIFT, FIGURE_KEY_ENTER}, false, 0},
+        {"delete with a point selected", {FIGURE_KEY_DELETE}, true, 1},
+        {"escape, then delete with a point selected", {FIGURE_KEY_ESCAPE, FIGURE_KEY_DELETE}, true, 1},
+    };
+    const char FREE_POINT[] = "create_freepoint(5,4,3);\n";
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string figure_text = std::string(SEGMENT) + FREE_POINT;
+        const PathCase with_point = {"segment", figure_text.c_str(), "animate(9,1,cms,0,1);", {}, true};
+        CoreDocument *document = RunningDocument(with_point, "pointer_tool");
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const int count = figure->objects->count;
+        if (k.select) {
+            FigureObject *free_point = nullptr;  // the last free point, 5
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                if (object->kind == KIND_POINT_FREE) free_point = object;
+            ASSERT_NE(nullptr, free_point);
+            ASSERT_EQ(1, set_object_flags(figure, free_point, 1, STATE_SELECTED));
+        }
+        double t = 1000;
+        ASSERT_EQ(1, advance_document_clock(document, t));
+        ASSERT_EQ(1, advance_document_clock(document, t += 500));
+        for (int key : k.keys) {
+            document_key_press(document, key);
+            ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        }
+        for (size_t i = k.keys.size(); i-- > 0;) {
+            document_key_release(document, k.keys[i]);
+            ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        }
+        EXPECT_EQ(k.steps, count_undo_steps(document));
+        if (k.steps == 1) {
+            EXPECT_EQ(count - 1, figure->objects->count);
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(count, figure->objects->count);
+        }
+        free_document(document);
+    }
+}

@@ -1,9 +1,11 @@
 #include "core/document/core_application.h"
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
+#include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
@@ -411,4 +413,37 @@ TEST(CoreDocument, ElapsedTimeAtTheLimitStaysThere) {
     EXPECT_EQ(1, update_document_elapsed_time(document));
     EXPECT_EQ(INT64_MAX, document->elapsed_seconds);
     free_document(document);
+}
+
+// The calendar clock set back while the clock runs (by hand, or by the
+// system's time keeping) takes no time off the elapsed time already counted,
+// which would otherwise shrink, or turn negative and be saved no more; the
+// time counts on from the new reading.
+TEST(CoreDocument, ElapsedTimeNeverGoesBackWithTheCalendarClock) {
+    static long long now = 0;
+    set_core_clock([]() -> long long { return now; });
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    const struct {
+        long long now;
+        int64_t elapsed;
+    } steps[] = {
+        {1000, 600},  // started at 1000, 600 s read from the file
+        {1100, 700},
+        {400, 700},   // set back by 700 s
+        {460, 760},
+        {460, 760},
+        {2000, 2300},
+    };
+    now = 1000;
+    ASSERT_EQ(1, set_document_clock_running(document, 1));
+    document->elapsed_seconds = 600;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.now);
+        now = s.now;
+        EXPECT_EQ(1, update_document_elapsed_time(document));
+        EXPECT_EQ(s.elapsed, document->elapsed_seconds);
+    }
+    free_document(document);
+    set_core_clock(nullptr);
 }
