@@ -41,6 +41,14 @@ static const double kGapFraction = 0.0001;
 static const double kGapEdgeFraction = 0.005;
 // Most grid points a search for a defined place spends on one stretch.
 static const double kSeekCells = 1024;
+// A stretch longer than this holds a conic's far parameters (beyond +-50),
+// which run to +-100000 over a short piece of the curve near the point
+// opposite the base (or over its far reaches, for a parabola): a uniform
+// grid there resolves little, and 1024 points on each of the two, searched
+// from both ends, would use up the evaluations before the near stretches
+// are searched.
+static const double kLongStretch = 1000;
+static const double kLongStretchCells = 128;
 
 int get_locus_payload_size(int kind) {
     switch (kind) {
@@ -632,7 +640,7 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
     // The grid stops at a bounded number of points, so that a long stretch
     // (a conic's parameters run to ±100000) leaves evaluations for the rest
     // of the carrier; the edge found is still bisected to `resolution`.
-    double grid = fmax(resolution, span / kSeekCells);
+    double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : kSeekCells));
     for (double h = span * 0.5; h >= grid * 0.5; h *= 0.5) {
         long cells = static_cast<long>(span / h + 0.5);
         for (long j = 1; j < cells; j += 2) {

@@ -562,6 +562,42 @@ TEST_F(LociTest, PointDefinedOnlyAfterTheFirstStretchOfTheCarrier) {
     }
 }
 
+// A point that exists on two short pieces of an ellipse, apart from its far
+// parameters: the foot of the driver's perpendicular to the axis, where it
+// meets a short level segment above the ellipse. The searches for the first
+// and the last defined places run through the conic's far parameters from
+// both ends; they must leave evaluations to find the pieces and refine them.
+TEST_F(LociTest, PointOnShortPiecesOfAnEllipseIsFoundAndDrawn) {
+    for (double from : {-3.0, -1.5, -0.2, 2.5}) {
+        SCOPED_TRACE(from);
+        FigureObject *ellipse = create_ellipse_by_foci(list, point(-3, 0), point(3, 0), point(0, 2));
+        FigureObject *driver = on(ellipse, 0.3);
+        FigureObject *axis = create_line_by_two_points(list, point(0, 0), point(1, 0));
+        FigureObject *level = create_segment(list, point(from, 5), point(from + 0.3, 5));
+        FigureObject *traced =
+            create_intersection_point_at_index(list, create_perpendicular_line(list, axis, driver), level, 0);
+        FigureObject *locus = create_locus(list, traced, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
+        // Both pieces (the upper and the lower half of the ellipse) draw the
+        // whole level segment.
+        int pieces = 0;
+        double least = 1e9, most = -1e9;
+        std::vector<LocusSample> all = samples(locus);
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            if (i == 0 || all[i - 1].break_after || all[i - 1].undefined) ++pieces;
+            least = fmin(least, fmin(all[i].x, all[i + 1].x));
+            most = fmax(most, fmax(all[i].x, all[i + 1].x));
+            EXPECT_NEAR(5, all[i].y, 1e-9);
+        }
+        EXPECT_EQ(2, pieces);
+        EXPECT_NEAR(from, least, 1e-3);
+        EXPECT_NEAR(from + 0.3, most, 1e-3);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
 TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
     FigureObject *driver = segment_driver();
     FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
