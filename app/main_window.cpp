@@ -217,6 +217,12 @@ void MainWindow::connectView() {
 
 void MainWindow::createExpressToolbar() {
     express = new ExpressToolbar(doc, handler, this);
+    // Its Undo and Redo act on the in-place editor's typing while it has the
+    // keyboard: their states follow that typing as the menu's do.
+    if (FigureTextEdit *editor = view ? view->textEditor() : nullptr) {
+        for (auto signal : {&FigureTextEdit::textChanged, &FigureTextEdit::shown, &FigureTextEdit::hidden})
+            connect(editor, signal, express, &ExpressToolbar::onDocumentChanged);
+    }
     if (isPlayer()) {
         addToolBar(Qt::TopToolBarArea, express);
     } else {

@@ -25,6 +25,11 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/model/figure.h"
+#include "core/document/undo_history.h"
+#include "core/model/text_editing.h"
+#include "core/objects/text_payloads.h"
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
 
 using namespace ui_test;
 
@@ -179,6 +184,51 @@ TEST(ExpressToolbar, UndoRedoLockAnimateAndCloseStates) {
     EXPECT_FALSE(openedBar->closeAction()->isVisible());
     opened->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Typing into a text already on the page is what the bar's Undo takes back
+// first, and Redo brings it again: both buttons follow the text being edited
+// as they follow the document, with the keyboard left in the text.
+TEST(ExpressToolbar, UndoAndRedoFollowTheTextBeingEdited) {
+    MainWindow window(CREATOR, QString());
+    window.show();
+    focus(&window);
+    auto *view = qobject_cast<GraphicView *>(window.pageView());
+    ASSERT_TRUE(view && QTest::qWaitForWindowExposed(view));
+    FigureTextEdit *editor = view->textEditor();
+    ExpressToolbar *bar = window.expressToolbar();
+    Document *document = window.document();
+    CoreDocument *core = document->coreDocument();
+    document->setTool(QStringLiteral("text_tool"), true);
+    clickPage(view, 200, 200);
+    ASSERT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("hello"));
+    document->setPointerTool();
+    ASSERT_FALSE(editor->isVisible());
+    // A text as a file brings it: nothing to undo yet.
+    reset_document_undo(core);
+    document->processChanges();
+    FigureObject *text = nullptr;
+    for (FigureObject *object = get_document_figure(core)->objects->first; object; object = object->next)
+        if (get_text_data(object)) text = object;
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(1, begin_text_edit(get_document_figure(core), text));
+    document->processChanges();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_FALSE(bar->undoAction()->isEnabled());
+    QTest::keyClicks(editor, QStringLiteral("world"));
+    ASSERT_EQ(editor->document()->toPlainText(), QStringLiteral("helloworld"));
+    EXPECT_TRUE(bar->undoAction()->isEnabled()) << "the typing can be undone";
+    EXPECT_FALSE(bar->redoAction()->isEnabled());
+    QTest::mouseClick(bar->widgetForAction(bar->undoAction()), Qt::LeftButton);
+    EXPECT_EQ(editor->document()->toPlainText(), QStringLiteral("hello"));
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_TRUE(bar->redoAction()->isEnabled()) << "the undone typing can be redone";
+    QTest::mouseClick(bar->widgetForAction(bar->redoAction()), Qt::LeftButton);
+    EXPECT_EQ(editor->document()->toPlainText(), QStringLiteral("helloworld"));
+    EXPECT_FALSE(bar->redoAction()->isEnabled());
+    document->setPointerTool();
+    mark_document_saved(core);
 }
 
 TEST(ExpressToolbar, ResetViewIsCheckedWhileTheCameraTurnsBack) {
