@@ -282,14 +282,15 @@ static int is_placed_member(FigureObject *object) {
     return object && object->kind == KIND_POINT_FREE && evaluate_object(object) && object->defined;
 }
 
-// The parameter in (0, 1] at which the way from the centre to the point first
-// meets the box outline; 0 when it meets none.
+// The parameter at which the line from the centre through the point first
+// meets the box outline (beyond 1 for a point just within it); 0 when it
+// meets none (the point is the centre).
 static double outline_crossing(const Point2D *centre, const Point2D *point, const Point2D corners[4]) {
     double dx = point->x - centre->x, dy = point->y - centre->y;
     double left = corners[0].x, right = corners[2].x, top = corners[0].y, bottom = corners[1].y;
     double best = 0;
     auto consider = [&](double t) {
-        if (t > 0 && t <= 1 && (best == 0 || t < best)) best = t;
+        if (t > 0 && isfinite(t) && (best == 0 || t < best)) best = t;
     };
     if (dx != 0) {
         consider((left - centre->x) / dx);
@@ -300,6 +301,23 @@ static double outline_crossing(const Point2D *centre, const Point2D *point, cons
         consider((bottom - centre->y) / dy);
     }
     return best;
+}
+
+// Whether a token stays where it is: its 0.001-square pick falls on a
+// header button or inside the full box. On the outline (a corner or an
+// edge) it would sit across the border, half out of the box: it is pulled
+// in like a token outside.
+static int lies_within_box(const ContainerData *data, const Point2D corners[4], const Point2D *point) {
+    const double half = 0.0005;
+    for (int button = 0; button < 3; ++button) {
+        Point2D quad[4];
+        read_container_header_quad(data, quad, button);
+        if (point->x >= quad[0].x && point->x <= quad[2].x && point->y >= quad[1].y && point->y <= quad[0].y)
+            return 1;
+    }
+    const Box2D pick{point->x - half, point->y - half, point->x + half, point->y + half};
+    PickPart part;
+    return pick_box_part(corners, &pick, &container_parts, &part) == 1 && part.code == PART_CONTAINER_INTERIOR;
 }
 
 int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move, void *user_data) {
@@ -347,15 +365,12 @@ int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move
         }
         return 1;
     }
-    const double half = 0.0005;
     Point2D centre{data->position.x + w / 2, data->position.y - h / 2};
     for (int i = 0; i < data->member_count; ++i) {
         FigureObject *point = data->members[i];
         Point2D position;
         if (!is_placed_member(point) || query_point_position(point, &position) != 1) continue;
-        if (position.x + half >= corners[0].x && position.x - half <= corners[2].x &&
-            position.y + half >= corners[1].y && position.y - half <= corners[0].y)
-            continue;
+        if (lies_within_box(data, corners, &position)) continue;
         double t = outline_crossing(&centre, &position, corners);
         Point2D target{centre.x + 0.75 * t * (position.x - centre.x), centre.y + 0.75 * t * (position.y - centre.y)};
         move_token(point, &target, move, user_data);

@@ -282,7 +282,14 @@ TEST_F(ContainersTest, PointsOutsideArePulledThreeQuartersOfTheWayIn) {
         {2, -6, 2, 2 - 0.75 * 2},
         {6, 6, 2 + 1.5, 2 + 1.5},      // through the corner
         {3, 3, 3, 3},                  // inside: stays
-        {4.0004, 2, 4.0004, 2},        // within the pick tolerance
+        // On the outline, or near enough for its pick to meet it: a token
+        // left there would sit across the box's border.
+        {4.0004, 2, 2 + 0.75 * 2, 2},  // just beyond the right edge
+        {4, 2, 2 + 0.75 * 2, 2},       // on the right edge
+        {3.9997, 2, 2 + 0.75 * 2, 2},  // just within it
+        {2, 0, 2, 2 - 0.75 * 2},       // on the bottom edge
+        {4, 4, 2 + 1.5, 2 + 1.5},      // on a corner
+        {0.1, 4, 0.1, 4},              // on a header button: inside, stays
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.x);

@@ -1099,6 +1099,41 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
     }
 }
 
+// On a page whose grid draws points to it, a token let go near a container's
+// border lands on the outline: it joins the container and is pulled inside,
+// not left lying across the border.
+TEST_F(WidgetDragTest, ATokenSnappedOntoAContainersOutlineIsPulledIn) {
+    struct Case {
+        const char *name;
+        Point2D release, snapped, placed;   // box (0..8, 4..10), centre (4, 7)
+    } cases[] = {
+        {"right edge", {8.1, 7.1}, {8, 7}, {7, 7}},
+        {"bottom edge", {4.1, 4.1}, {4, 4}, {4, 4.75}},
+        {"top-right corner", {8.2, 10.2}, {8, 10}, {7, 9.25}},
+    };
+    figure->grid_magnetism = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *box = container_at(0, 10, 8, 6, "accept=\"*\"");
+        FigureObject *t = token(-10, -10, "class=\"square\"");
+        evaluate_object(t);
+        press(Point2D{-10, -10});
+        move(c.release.x / 2 - 5, c.release.y / 2 - 5);
+        move(c.release.x, c.release.y);
+        EXPECT_NEAR(c.snapped.x, where(t).x, 1e-9) << "the grid takes the token onto the outline";
+        EXPECT_NEAR(c.snapped.y, where(t).y, 1e-9);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(box, t->owner_container);
+        EXPECT_NEAR(c.placed.x, where(t).x, 1e-9);
+        EXPECT_NEAR(c.placed.y, where(t).y, 1e-9);
+        FigureObject *doomed[2] = {t, box};
+        for (FigureObject *object : doomed) {
+            FigureObject *victim = object;
+            delete_object_cascade(list, &victim, forget, figure);
+        }
+    }
+}
+
 // A refused token glides back; taken up again on its way and dropped into a
 // container that takes it, it stays there: the old glide does not pull it
 // back out of the box while the container counts it.
