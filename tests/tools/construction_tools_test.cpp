@@ -194,6 +194,7 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         std::vector<Point2D> then;  // clicks that complete the construction
         int made_kind;
         int furniture = NOTHING;
+        int modifiers = 0;  // held at every click
     } cases[] = {
         {"triangle", TOOL_TRIANGLE, false, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
         {"quadrilateral", TOOL_QUADRILATERAL, false, {{4, 0}, {4, 3}, {0, 3}}, KIND_POLYGON_BY_N_POINTS},
@@ -216,6 +217,7 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         // Measures, transformations, instruments and macros pick points too.
         {"angle", TOOL_ANGLE_OF_3_POINTS, false, {{4, 0}, {2, 3}}, KIND_NUMBER_BUILT},
         {"angle on a circle", TOOL_ANGLE_OF_3_POINTS, true, {{4, 0}, {2, 3}}, KIND_NUMBER_BUILT},
+        {"distance with Ctrl", TOOL_DISTANCE, false, {{4, 0}}, KIND_NUMBER_BUILT, NOTHING, POINTER_MODIFIER_CTRL},
         {"inside counter", TOOL_INSIDE_COUNTER, false, {{-8, -10}}, KIND_NUMBER_BUILT, REGION},
         {"centre of a central symmetry", TOOL_CENTRAL_SYMETRY, false, {{4, 0}}, KIND_POINT_BUILT},
         {"start of a translation", TOOL_TRANSLATION, false, {{4, 0}, {2, 3}}, KIND_POINT_BUILT},
@@ -249,14 +251,14 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         FigureObject *last_before = list->last;
         const int before = count();
         for (int i = 0; i < 2; ++i) {
-            click(left, c.on_circle ? 0.05 : 0);
-            move(left, c.on_circle ? 0.05 : 0);  // the host moves the pointer to the release
+            click(left, c.on_circle ? 0.05 : 0, c.modifiers);
+            move(left, c.on_circle ? 0.05 : 0, c.modifiers);  // the host moves the pointer to the release
         }
         EXPECT_EQ(1, tool()->picked.count);
         EXPECT_EQ(before + 1, count()) << "a point on top of the first";
         for (const Point2D &at : c.then) {
-            click(left + at.x, at.y);
-            move(left + at.x, at.y);
+            click(left + at.x, at.y, c.modifiers);
+            move(left + at.x, at.y, c.modifiers);
         }
         EXPECT_EQ(0, tool()->picked.count);
         use(TOOL_POINTER);
