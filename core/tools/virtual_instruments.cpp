@@ -370,7 +370,7 @@ int run_virtual_protractor_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int picks = state->picked.count;
     int created = 0;
-    FigureObject *found = picks <= 2 ? pick_unpicked_point(state, event, 0x1f, &created, 0) : nullptr;
+    FigureObject *found = picks <= 2 ? pick_point_beside_picks(state, event, 0x1f, &created) : nullptr;
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

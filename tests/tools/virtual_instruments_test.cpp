@@ -458,6 +458,26 @@ TEST_F(VirtualInstrumentsTest, APointTheInstrumentPutDownIsNotCoveredByANewOne) 
     EXPECT_EQ(1, at_b);
 }
 
+// A point put down inside a slider or text zone is covered by the box and
+// left out of the pick list: the protractor put a second point on top of
+// its vertex or side there, and measured through two equal points.
+TEST_F(VirtualInstrumentsTest, ProtractorPointCoveredFromThePickIsNotCoveredByANewOne) {
+    use(PROTRACTOR_TOOL);
+    pick(5, 5, {});
+    const int objects = count();
+    run(5, 5, {});
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(objects, count()) << "a point on the vertex";
+    pick(8, 5, {});
+    ASSERT_EQ(2, tool()->picked.count);
+    EXPECT_EQ(1, run(8, 5, {}));
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(0, tool()->candidates.count);
+    EXPECT_EQ(objects + 1, count()) << "an angle through a point on the side";
+    EXPECT_EQ(2, run(5, 9, {}));
+    EXPECT_TRUE(is_number_object(candidate(0)));
+}
+
 // The same for a point the compass put down on a curve: the curve under the
 // pointer made a new point on it, on top of the spacing point, and the
 // compass took that one as its centre.
