@@ -303,12 +303,16 @@ struct Stress {
         pick_objects_at_point(document, x, y, stop_at_first);
         delete_selection(document);
     }
-    void do_double(int x, int y) {
-        logged([&](std::ostream &out) { out << "double " << x << " " << y << "\n"; });
-        document_pointer_press(document, 1, 0, x, y);
-        document_pointer_release(document, 1, 0, x, y);
-        document_pointer_double_click(document, 1, 0, x, y);
-        document_pointer_release(document, 1, 0, x, y);
+    void do_double(int x, int y, int modifiers = 0) {
+        logged([&](std::ostream &out) {
+            out << "double " << x << " " << y;
+            if (modifiers) out << " " << modifiers;
+            out << "\n";
+        });
+        document_pointer_press(document, 1, modifiers, x, y);
+        document_pointer_release(document, 1, modifiers, x, y);
+        document_pointer_double_click(document, 1, modifiers, x, y);
+        document_pointer_release(document, 1, modifiers, x, y);
     }
     void do_clock(int milliseconds) {
         logged([&](std::ostream &out) { out << "clock " << milliseconds << "\n"; });
@@ -335,7 +339,7 @@ struct Stress {
         else if (word == "key" && in >> a) do_key(a);
         else if (word == "tool" && in >> a) do_tool(a);
         else if (word == "pick-delete" && in >> a >> b >> c) do_pick_delete(a, b, c);
-        else if (word == "double" && in >> a >> b) do_double(a, b);
+        else if (word == "double" && in >> a >> b) do_double(a, b, in >> c ? c : 0);
         else if (word == "clock" && in >> a) do_clock(a);
         else if (word == "view" && in >> a >> b) set_view(a, b);
         else if (word == "undo" || word == "redo" || word == "cancel" || word == "copy-paste") do_simple(word);
@@ -719,7 +723,7 @@ std::string episode_run(uint64_t seed, int episodes, bool verbose, const std::ve
             if (double_clicks && stress.random.below(4) == 0) {
                 int x = 0, y = 0;
                 stress.target(&x, &y);
-                stress.do_double(x, y);
+                stress.do_double(x, y, stress.random.below(4) == 0 ? POINTER_MODIFIER_CTRL : 0);
             } else {
                 stress.click(stress.random.below(8) == 0 ? POINTER_MODIFIER_CTRL : 0);
             }

@@ -185,8 +185,9 @@ TEST_F(ConstructionToolsTest, OutOfMemoryLeavesNoHalfMadeObject) {
 // committed undefined, a polygon with a doubled vertex).
 TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
     // Far below the clicks: an axis along y = -8, a region around (-6, -12)
-    // and a macro of two points giving their midpoint.
-    enum { NOTHING, AXIS = 1, REGION = 2, MACRO = 4 };
+    // and a macro of two points giving their midpoint; or a line through
+    // the place along y = 0.
+    enum { NOTHING, AXIS = 1, REGION = 2, MACRO = 4, LINE = 8 };
     struct Case {
         const char *name;
         int tool;
@@ -211,6 +212,8 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         {"segment on a circle", TOOL_SEGMENT, true, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
         {"midpoint on a circle", TOOL_POINT_MIDDLE, true, {{4, 0}}, KIND_POINT_BUILT},
         {"ellipse on a circle", TOOL_CONIC_ELLIPSE, true, {{4, 0}, {2, 3}}, KIND_CONIC_ELLIPSIS_FFP},
+        {"compass by two points on a line with Ctrl", TOOL_CIRCLE_COMPASS, false, {{4, 0}, {2, 3}},
+         KIND_CIRCLE_BUILT, LINE, POINTER_MODIFIER_CTRL},
         // The solid tools leave the construction's own points out of the pick
         // list: the place of the pick tells.
         {"cube", TOOL_RP_CUBE, false, {{4, 0}}, KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS},
@@ -237,6 +240,7 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         // Centred below the place, through a point far from every click.
         if (c.on_circle) keep(create_circle_by_center_and_point(list, point(left, -5), point(left - 5, -5)));
         if (c.furniture & AXIS) keep(create_line_by_two_points(list, point(-9, -8), point(12, -8)));
+        if (c.furniture & LINE) keep(create_line_by_two_points(list, point(-9, 0), point(12, 0)));
         if (c.furniture & REGION) keep(create_circle_by_center_and_point(list, point(-6, -12), point(-8, -12)));
         ToolSettings settings = {};
         const ToolSettings *chosen = nullptr;
