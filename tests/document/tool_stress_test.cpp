@@ -674,11 +674,12 @@ int shown_construction_count(ObjectList *list) {
 }
 
 // Two points the construction picked that stand on one place: a click on a
-// point the tool had just made put another on top of it. One point picked
-// twice is no such pair (the compass takes a point of its spacing again as
-// its centre), nor are two points the figure had before the tool (a point
-// in a polygon may stand on its vertex), nor a compass's pencil: a free
-// point put down anywhere once the circle stands, on the centre too.
+// point the tool had just made put another on top of it. The later one is
+// the tool's own then: a point of the figure picked later is no such pair
+// (it may stand on a vertex, or on a point the tool made where a slider hid
+// it), nor is one point picked twice (the compass takes a point of its
+// spacing again as its centre), nor a compass's pencil: a free point put
+// down anywhere once the circle stands, on the centre too.
 std::string doubled_pick(ToolState *state) {
     for (int i = 0; state && i < state->picked.count; ++i)
         for (int j = i + 1; j < state->picked.count; ++j) {
@@ -686,7 +687,7 @@ std::string doubled_pick(ToolState *state) {
             FigureObject *first = state->picked.objects[i], *second = state->picked.objects[j];
             const bool pencil = state->family == TOOL_FAMILY_VIRTUAL_COMPASS && second->kind == KIND_POINT_FREE &&
                                 is_tool_made(second);
-            if (first == second || (!is_tool_made(first) && !is_tool_made(second)) || pencil ||
+            if (first == second || !is_tool_made(second) || pencil ||
                 !read_point_position(first, &a) || !read_point_position(second, &b) || a.x != b.x || a.y != b.y)
                 continue;
             std::ostringstream out;
