@@ -650,7 +650,7 @@ int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {
         if (!is_tool_made(object) && !is_picked(state, object) && macro_accepts(macro, object, index)) found = object;
     }
     if (!found) {
-        found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+        found = pick_point_beside_picks(state, event, 0x1f, &created);
         if (found && !macro_accepts(macro, found, index)) refuse_tool_pick(state, &found, &created);
     }
     if (!found) {

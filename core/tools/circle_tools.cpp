@@ -201,7 +201,7 @@ int run_radius_compass_tool(ToolState *state, ToolEvent *event) {
         for (int i = 0; i < event->pick_count && !found; ++i)
             if (times_picked(state, event->picks[i]) == 1) found = event->picks[i];
     int again = found != nullptr;
-    if (!found) found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x0f : 0x07, &created);
+    if (!found) found = pick_point_beside_picks(state, event, event->ctrl ? 0x0f : 0x07, &created);
     if (!found && points <= 1 && !radius_picked) {
         found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                   &created);

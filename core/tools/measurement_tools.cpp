@@ -188,7 +188,7 @@ int run_distance_tool(ToolState *state, ToolEvent *event) {
     int picks = state->picked.count;
     FigureObject *first = get_tool_pick(state, 0);
     int created = 0;
-    FigureObject *found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x1f : POINT_SOURCE_EXISTING, &created);
+    FigureObject *found = pick_point_beside_picks(state, event, event->ctrl ? 0x1f : POINT_SOURCE_EXISTING, &created);
     if (!found && picks == 0) found = first_unpicked_tool_object(state, event, is_distance_source);
     if (!found && picks == 1) {
         for (int i = 0; i < event->pick_count && !found; ++i) {
@@ -292,9 +292,9 @@ int run_inside_counter_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int picks = state->picked.count;
     int created = 0;
-    FigureObject *found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, &created);
+    FigureObject *found = pick_point_beside_picks(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, &created);
     if (!found) found = first_unpicked_tool_object(state, event, is_region);
-    if (!found) found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+    if (!found) found = pick_point_beside_picks(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

@@ -133,7 +133,7 @@ static FigureObject *find_hovered(ToolState *state, ToolEvent *event, const Tran
     *created = 0;
     FigureObject *found = nullptr;
     if (roles->point_count < needs->points)
-        found = pick_tool_point(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, created);
+        found = pick_point_beside_picks(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, created);
     if (!found && needs->axis && !roles->axis) {
         found = first_unpicked_tool_object(state, event, is_straight);
         if (!found) found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_POLYGON_EDGE, created);
@@ -142,7 +142,7 @@ static FigureObject *find_hovered(ToolState *state, ToolEvent *event, const Tran
     if (!found && needs->number && !roles->number) found = first_unpicked_tool_object(state, event, is_number_object);
     if (!found && !roles->object) {
         found = first_unpicked_tool_object(state, event, is_transformable);
-        if (!found) found = pick_tool_point(state, event, 0x1f, created);
+        if (!found) found = pick_point_beside_picks(state, event, 0x1f, created);
     }
     if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) refuse_tool_pick(state, &found, created);
     return found;

@@ -73,17 +73,19 @@ static FigureObject *picked_point_under(ToolState *state, const ToolEvent *event
 }
 
 // A point the instrument put down itself is no existing point to the pick,
-// so a free point would be made on top of it: over a picked point there is
-// only that point (when it may be taken again) or none. A free point alone
-// is only a helper pencil point and may lie anywhere.
+// so a new point (free, on a curve or in a region) would be made on top of
+// it: over a picked point there is only that point (when it may be taken
+// again) or none. A free point alone is only a helper pencil point and may
+// lie anywhere.
 static FigureObject *pick_unpicked_point(ToolState *state, const ToolEvent *event, int sources, int *created,
                                          int allow_picked) {
     if (sources == POINT_SOURCE_FREE) return pick_unpicked_tool_point(state, event, sources, created);
     const int placed = sources & ~POINT_SOURCE_FREE;
-    FigureObject *found = allow_picked ? pick_tool_point(state, event, placed, created)
-                                       : pick_unpicked_tool_point(state, event, placed, created);
-    if (found || !(sources & POINT_SOURCE_FREE)) return found;
     FigureObject *under = picked_point_under(state, event);
+    const int new_on_place = POINT_SOURCE_ON_OBJECT | POINT_SOURCE_IN_REGION;
+    FigureObject *found = allow_picked ? pick_tool_point(state, event, under ? placed & ~new_on_place : placed, created)
+                                       : pick_point_beside_picks(state, event, placed, created);
+    if (found || !(sources & POINT_SOURCE_FREE)) return found;
     if (under) {
         if (!allow_picked) return nullptr;
         // Shown once more, a pick of the tool's own holds a count of its own
@@ -368,7 +370,7 @@ int run_virtual_protractor_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int picks = state->picked.count;
     int created = 0;
-    FigureObject *found = picks <= 2 ? pick_unpicked_point(state, event, 0x1f, &created, 0) : nullptr;
+    FigureObject *found = picks <= 2 ? pick_point_beside_picks(state, event, 0x1f, &created) : nullptr;
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

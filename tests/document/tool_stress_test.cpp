@@ -24,6 +24,7 @@
 #include "core/document/view_projection.h"
 #include "core/model/builders.h"
 #include "core/model/picking.h"
+#include "core/graph/object_queries.h"
 #include "core/render/gl_frame.h"
 #include "core/tools/tool_state.h"
 
@@ -302,12 +303,16 @@ struct Stress {
         pick_objects_at_point(document, x, y, stop_at_first);
         delete_selection(document);
     }
-    void do_double(int x, int y) {
-        logged([&](std::ostream &out) { out << "double " << x << " " << y << "\n"; });
-        document_pointer_press(document, 1, 0, x, y);
-        document_pointer_release(document, 1, 0, x, y);
-        document_pointer_double_click(document, 1, 0, x, y);
-        document_pointer_release(document, 1, 0, x, y);
+    void do_double(int x, int y, int modifiers = 0) {
+        logged([&](std::ostream &out) {
+            out << "double " << x << " " << y;
+            if (modifiers) out << " " << modifiers;
+            out << "\n";
+        });
+        document_pointer_press(document, 1, modifiers, x, y);
+        document_pointer_release(document, 1, modifiers, x, y);
+        document_pointer_double_click(document, 1, modifiers, x, y);
+        document_pointer_release(document, 1, modifiers, x, y);
     }
     void do_clock(int milliseconds) {
         logged([&](std::ostream &out) { out << "clock " << milliseconds << "\n"; });
@@ -334,7 +339,7 @@ struct Stress {
         else if (word == "key" && in >> a) do_key(a);
         else if (word == "tool" && in >> a) do_tool(a);
         else if (word == "pick-delete" && in >> a >> b >> c) do_pick_delete(a, b, c);
-        else if (word == "double" && in >> a >> b) do_double(a, b);
+        else if (word == "double" && in >> a >> b) do_double(a, b, in >> c ? c : 0);
         else if (word == "clock" && in >> a) do_clock(a);
         else if (word == "view" && in >> a >> b) set_view(a, b);
         else if (word == "undo" || word == "redo" || word == "cancel" || word == "copy-paste") do_simple(word);
@@ -657,21 +662,33 @@ TEST(ToolStressCases, SolidsOnAnUndefinedPolygonReadBack) {
 
 namespace {
 
+// The objects shown as a construction in progress. A compass's arc keeps
+// its circle as a ghost carrier: that one is no preview.
 int shown_construction_count(ObjectList *list) {
     int count = 0;
-    for (FigureObject *o = list->first; o; o = o->next)
-        if ((o->flags & STATE_GHOST) || o->tool_use_count > 0) ++count;
+    for (FigureObject *o = list->first; o; o = o->next) {
+        const bool carrier = is_circle_object(o) && o->tool_use_count < 1 && o->dependant_count > 0;
+        if (((o->flags & STATE_GHOST) && !carrier) || o->tool_use_count > 0) ++count;
+    }
     return count;
 }
 
 // Two points the construction picked that stand on one place: a click on a
-// point the tool had just made put another on top of it.
+// point the tool had just made put another on top of it. The later one is
+// the tool's own then: a point of the figure picked later is no such pair
+// (it may stand on a vertex, or on a point the tool made where a slider hid
+// it), nor is one point picked twice (the compass takes a point of its
+// spacing again as its centre), nor a compass's pencil: a free point put
+// down anywhere once the circle stands, on the centre too.
 std::string doubled_pick(ToolState *state) {
     for (int i = 0; state && i < state->picked.count; ++i)
         for (int j = i + 1; j < state->picked.count; ++j) {
             Point2D a = {0, 0}, b = {0, 0};
-            if (!read_point_position(state->picked.objects[i], &a) ||
-                !read_point_position(state->picked.objects[j], &b) || a.x != b.x || a.y != b.y)
+            FigureObject *first = state->picked.objects[i], *second = state->picked.objects[j];
+            const bool pencil = state->family == TOOL_FAMILY_VIRTUAL_COMPASS && second->kind == KIND_POINT_FREE &&
+                                is_tool_made(second);
+            if (first == second || !is_tool_made(second) || pencil ||
+                !read_point_position(first, &a) || !read_point_position(second, &b) || a.x != b.x || a.y != b.y)
                 continue;
             std::ostringstream out;
             out << "two picked points at " << a.x << " " << a.y;
@@ -684,9 +701,9 @@ std::string doubled_pick(ToolState *state) {
 // sometimes Escape, Backspace or a cancel, then another tool. Once the
 // pointer tool is back, the tool left no preview, and undoing the steps it
 // made gives the document before it back, which redoing them takes forward
-// again: nothing it built stays in the figure outside an undo step. The
-// construction tools' episodes also double-click, the way a user clicks one
-// place twice, and must never pick two points on one place.
+// again: nothing it built stays in the figure outside an undo step. Asked
+// for, the episodes also double-click, the way a user clicks one place
+// twice, and must never pick two points on one place.
 std::string episode_run(uint64_t seed, int episodes, bool verbose, const std::vector<int> &tools,
                         bool double_clicks) {
     Stress stress(seed, stressed_tools(), verbose);
@@ -707,7 +724,7 @@ std::string episode_run(uint64_t seed, int episodes, bool verbose, const std::ve
             if (double_clicks && stress.random.below(4) == 0) {
                 int x = 0, y = 0;
                 stress.target(&x, &y);
-                stress.do_double(x, y);
+                stress.do_double(x, y, stress.random.below(4) == 0 ? POINTER_MODIFIER_CTRL : 0);
             } else {
                 stress.click(stress.random.below(8) == 0 ? POINTER_MODIFIER_CTRL : 0);
             }
@@ -750,14 +767,17 @@ std::string episode_run(uint64_t seed, int episodes, bool verbose, const std::ve
 
 }  // namespace
 
+// The measure, number and transformation tools, and the virtual instruments,
+// with double clicks among the clicks.
 TEST(ToolStress, MeasureNumberAndTransformToolsLeaveOnlyUndoableSteps) {
     EnglishApplication application;
     SavedGlView view;
     std::vector<int> tools;
     for (int id = TOOL_CENTRAL_SYMETRY; id <= TOOL_DILATION; ++id) tools.push_back(id);
     for (int id = TOOL_POINT_COORDINATES; id <= TOOL_USER_CHANGE_COUNTER; ++id) tools.push_back(id);
+    for (int id = TOOL_VIRTUAL_COMPASS; id <= TOOL_VIRTUAL_TRIANGLE_DRAFT; ++id) tools.push_back(id);
     run_stress_seeds("TOOL_EPISODE", 50, 30, [&](uint64_t seed, int episodes, bool verbose) {
-        return episode_run(seed, episodes, verbose, tools, false);
+        return episode_run(seed, episodes, verbose, tools, true);
     });
 }
 

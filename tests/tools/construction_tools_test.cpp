@@ -4,6 +4,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/tool_ids.h"
+#include "core/base/tool_settings.h"
 #include "core/tools/construction_tools.h"
 #include "core/graph/object_lists.h"
 #include "support/tool_fixtures.h"
@@ -183,12 +184,18 @@ TEST_F(ConstructionToolsTest, OutOfMemoryLeavesNoHalfMadeObject) {
 // points and is defined (a circle or bisector through two equal points was
 // committed undefined, a polygon with a doubled vertex).
 TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
+    // Far below the clicks: an axis along y = -8, a region around (-6, -12)
+    // and a macro of two points giving their midpoint; or a line through
+    // the place along y = 0.
+    enum { NOTHING, AXIS = 1, REGION = 2, MACRO = 4, LINE = 8 };
     struct Case {
         const char *name;
         int tool;
         bool on_circle;             // the place lies on a circle, else on empty ground
         std::vector<Point2D> then;  // clicks that complete the construction
         int made_kind;
+        int furniture = NOTHING;
+        int modifiers = 0;  // held at every click
     } cases[] = {
         {"triangle", TOOL_TRIANGLE, false, {{4, 0}, {2, 3}}, KIND_POLYGON_BY_N_POINTS},
         {"quadrilateral", TOOL_QUADRILATERAL, false, {{4, 0}, {4, 3}, {0, 3}}, KIND_POLYGON_BY_N_POINTS},
@@ -205,9 +212,25 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         {"segment on a circle", TOOL_SEGMENT, true, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
         {"midpoint on a circle", TOOL_POINT_MIDDLE, true, {{4, 0}}, KIND_POINT_BUILT},
         {"ellipse on a circle", TOOL_CONIC_ELLIPSE, true, {{4, 0}, {2, 3}}, KIND_CONIC_ELLIPSIS_FFP},
+        {"compass by two points on a line with Ctrl", TOOL_CIRCLE_COMPASS, false, {{4, 0}, {2, 3}},
+         KIND_CIRCLE_BUILT, LINE, POINTER_MODIFIER_CTRL},
         // The solid tools leave the construction's own points out of the pick
         // list: the place of the pick tells.
         {"cube", TOOL_RP_CUBE, false, {{4, 0}}, KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS},
+        // Measures, transformations, instruments and macros pick points too.
+        {"angle", TOOL_ANGLE_OF_3_POINTS, false, {{4, 0}, {2, 3}}, KIND_NUMBER_BUILT},
+        {"angle on a circle", TOOL_ANGLE_OF_3_POINTS, true, {{4, 0}, {2, 3}}, KIND_NUMBER_BUILT},
+        {"distance with Ctrl", TOOL_DISTANCE, false, {{4, 0}}, KIND_NUMBER_BUILT, NOTHING, POINTER_MODIFIER_CTRL},
+        {"inside counter", TOOL_INSIDE_COUNTER, false, {{-8, -10}}, KIND_NUMBER_BUILT, REGION},
+        {"centre of a central symmetry", TOOL_CENTRAL_SYMETRY, false, {{4, 0}}, KIND_POINT_BUILT},
+        {"start of a translation", TOOL_TRANSLATION, false, {{4, 0}, {2, 3}}, KIND_POINT_BUILT},
+        {"point of an axial symmetry", TOOL_AXIAL_SYMETRY, false, {{0, -8}}, KIND_POINT_BUILT, AXIS},
+        {"ruler", TOOL_VIRTUAL_RULER, false, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
+        {"ruler on a circle", TOOL_VIRTUAL_RULER, true, {{4, 0}}, KIND_LINE_SEGMENT_BY_TWO_POINTS},
+        {"protractor", TOOL_VIRTUAL_PROTRACTOR, false, {{4, 0}, {2, 3}}, KIND_NUMBER_BUILT},
+        {"protractor on a circle", TOOL_VIRTUAL_PROTRACTOR, true, {{4, 0}, {2, 3}}, KIND_NUMBER_BUILT},
+        {"macro", TOOL_MACRO_INSTANCIATION, false, {{4, 0}}, KIND_MACRO_INSTANCE_POINT, MACRO},
+        {"macro on a circle", TOOL_MACRO_INSTANCIATION, true, {{4, 0}}, KIND_MACRO_INSTANCE_POINT, MACRO},
     };
     const double left = 2;
     for (const Case &c : cases) {
@@ -216,18 +239,30 @@ TEST_F(ConstructionToolsTest, ClickingOnePlaceTwicePicksOnePoint) {
         SetUp();
         // Centred below the place, through a point far from every click.
         if (c.on_circle) keep(create_circle_by_center_and_point(list, point(left, -5), point(left - 5, -5)));
-        use(c.tool);
+        if (c.furniture & AXIS) keep(create_line_by_two_points(list, point(-9, -8), point(12, -8)));
+        if (c.furniture & LINE) keep(create_line_by_two_points(list, point(-9, 0), point(12, 0)));
+        if (c.furniture & REGION) keep(create_circle_by_center_and_point(list, point(-6, -12), point(-8, -12)));
+        ToolSettings settings = {};
+        const ToolSettings *chosen = nullptr;
+        if (c.furniture & MACRO) {
+            FigureObject *ends[2] = {point(-9, -9), point(-7, -9)};
+            FigureObject *middle = keep(create_midpoint(list, ends[0], ends[1]));
+            ASSERT_NE(nullptr, keep(create_macro(list, ends, 2, &middle, 1)));
+            settings.macro_ordinal = 0;
+            chosen = &settings;
+        }
+        ASSERT_EQ(1, select_figure_tool(figure, c.tool, chosen));
         FigureObject *last_before = list->last;
         const int before = count();
         for (int i = 0; i < 2; ++i) {
-            click(left, c.on_circle ? 0.05 : 0);
-            move(left, c.on_circle ? 0.05 : 0);  // the host moves the pointer to the release
+            click(left, c.on_circle ? 0.05 : 0, c.modifiers);
+            move(left, c.on_circle ? 0.05 : 0, c.modifiers);  // the host moves the pointer to the release
         }
         EXPECT_EQ(1, tool()->picked.count);
         EXPECT_EQ(before + 1, count()) << "a point on top of the first";
         for (const Point2D &at : c.then) {
-            click(left + at.x, at.y);
-            move(left + at.x, at.y);
+            click(left + at.x, at.y, c.modifiers);
+            move(left + at.x, at.y, c.modifiers);
         }
         EXPECT_EQ(0, tool()->picked.count);
         use(TOOL_POINTER);

@@ -458,6 +458,52 @@ TEST_F(VirtualInstrumentsTest, APointTheInstrumentPutDownIsNotCoveredByANewOne) 
     EXPECT_EQ(1, at_b);
 }
 
+// A point put down inside a slider or text zone is covered by the box and
+// left out of the pick list: the protractor put a second point on top of
+// its vertex or side there, and measured through two equal points.
+TEST_F(VirtualInstrumentsTest, ProtractorPointCoveredFromThePickIsNotCoveredByANewOne) {
+    use(PROTRACTOR_TOOL);
+    pick(5, 5, {});
+    const int objects = count();
+    run(5, 5, {});
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(objects, count()) << "a point on the vertex";
+    pick(8, 5, {});
+    ASSERT_EQ(2, tool()->picked.count);
+    EXPECT_EQ(1, run(8, 5, {}));
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(0, tool()->candidates.count);
+    EXPECT_EQ(objects + 1, count()) << "an angle through a point on the side";
+    EXPECT_EQ(2, run(5, 9, {}));
+    EXPECT_TRUE(is_number_object(candidate(0)));
+}
+
+// The same for a point the compass put down on a curve: the curve under the
+// pointer made a new point on it, on top of the spacing point, and the
+// compass took that one as its centre.
+TEST_F(VirtualInstrumentsTest, ASpacingPointOnACurveServesAsTheCentre) {
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, point(3, -4), point(3, -9)));
+    use(COMPASS_TOOL);
+    pick(0, 0, {c}, 1);
+    pick(3, 1, {circle});
+    FigureObject *b = get_tool_pick(tool(), 1);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(KIND_POINT_ON, b->kind);
+    const Point2D at = where(b);
+    const int objects = count();
+    run(at.x, at.y, {b, circle});
+    EXPECT_EQ(b, tool()->hovered);
+    EXPECT_EQ(objects + 1, count()) << "the circle only";
+    pick(at.x, at.y, {b, circle});
+    ASSERT_EQ(3, tool()->picked.count);
+    EXPECT_EQ(b, get_tool_pick(tool(), 2));
+    Point2D centre{};
+    double radius = 0;
+    ASSERT_EQ(1, query_circle_center_radius(candidate(0), &centre, &radius));
+    EXPECT_NEAR(at.x, centre.x, 1e-12);
+    EXPECT_NEAR(at.y, centre.y, 1e-12);
+}
+
 // ---------------------------------------------------------------------------
 // Previews.
 
