@@ -134,6 +134,15 @@ static double angle_about(const Point2D *c, const Point2D *x) {
     return a;
 }
 
+// The distance from a to b. Beyond about 1e154 the squares overflow where
+// the distance itself does not: a circle through so far a point keeps its
+// radius.
+static double radius_between(const Point2D *a, const Point2D *b) {
+    const double dx = b->x - a->x, dy = b->y - a->y;
+    const double radius = sqrt(dx * dx + dy * dy);
+    return isfinite(radius) ? radius : hypot(dx, dy);
+}
+
 static int has_parents(const FigureObject *object, int kind, int count) {
     return object && object->kind == kind && object->parent_count == count && object->parents;
 }
@@ -158,7 +167,7 @@ int evaluate_circle_by_center_and_point(FigureObject *object) {
         circle->radius = 0;  // the phase stays: no point gives it
         return 1;
     }
-    circle->radius = sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y));
+    circle->radius = radius_between(&c, &p);
     circle->phase = angle_about(&c, &p);
     return 1;
 }
@@ -235,7 +244,7 @@ int evaluate_circle_built(FigureObject *object) {
         if (a.x == b.x && a.y == b.y) {
             result.radius = 0;
         } else {
-            result.radius = sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+            result.radius = radius_between(&a, &b);
             result.phase = angle_about(&a, &b);
         }
         break;

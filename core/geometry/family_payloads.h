@@ -26,6 +26,11 @@ int is_smartline(const FigureObject *object);
 // Evaluates: a defined object with line data of type line or ray.
 int is_line_or_ray(FigureObject *object);
 
+// 1 when every coordinate, length and angle of the object's line, vector,
+// circle, arc, polygon, sector, angle-mark or conic payload is finite; 1 too
+// for an object without one. Points and numbers are told by their own rows.
+int has_finite_geometry(const FigureObject *object);
+
 // Family payloads read by value, for the kinds that build on other families.
 // Each answers 1 with the outputs filled when the object carries that
 // family's payload, else 0 with them cleared; none evaluates.

@@ -61,6 +61,8 @@ static FigureObject *single_parent(FigureObject *object) {
 
 int place_free_point(FigureObject *object, const Point2D *position) {
     if (!object || !position || object->kind != KIND_POINT_FREE) return 0;
+    // Beyond the range of the numbers there is no place to stand.
+    if (!isfinite(position->x) || !isfinite(position->y)) return 0;
     payload<FreePointData>(object)->position = *position;
     return 1;
 }
@@ -146,7 +148,8 @@ int place_point_on_object(FigureObject *object, const Point2D *target) {
     PointOnData *data = payload<PointOnData>(object);
     double s = data->parameter;
     int result = project_on_support(support, data->parameter, target, &s);
-    if (result == 0) return 0;
+    // A projection that overflowed places the point nowhere: it stays.
+    if (result == 0 || (result == 1 && !isfinite(s))) return 0;
     if (result == 1) data->parameter = s;
     return 1;
 }

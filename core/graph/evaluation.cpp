@@ -15,6 +15,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/number_value.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -28,6 +29,17 @@ static int run_kind_evaluator(const KindRow *row, FigureObject *object) {
     const int result = row->evaluate(object);
     if (result < 0) return EVALUATION_INCOMPLETE;
     return result == 1 ? 1 : 0;
+}
+
+// Whether what the evaluator computed can be shown at all: a coordinate,
+// length or value that overflowed to infinity, or is no number, would be
+// drawn, picked, measured and saved as if the object existed.
+static int has_finite_results(FigureObject *object, const KindRow *row) {
+    const Point2D *position = row->point_coords(object);
+    if (position && !(isfinite(position->x) && isfinite(position->y))) return 0;
+    const NumberValue *value = row->number_data(object);
+    if (value && value->state == NUMBER_DEFINED && !isfinite(value->value)) return 0;
+    return row->graph.finite_geometry(object);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,9 +297,9 @@ static inline void next_parents(EvaluationFrame *frame, FigureObject **next, Eva
     // An evaluator that could not finish leaves the object to be tried
     // again, like a walk that ran out of memory.
     const int evaluated = run_kind_evaluator(frame->row, current);
-    *outcome = evaluated == EVALUATION_INCOMPLETE ? OUTCOME_FAILED
-               : evaluated                        ? OUTCOME_DEFINED
-                                                  : OUTCOME_UNDEFINED;
+    *outcome = evaluated == EVALUATION_INCOMPLETE                  ? OUTCOME_FAILED
+               : evaluated && has_finite_results(current, frame->row) ? OUTCOME_DEFINED
+                                                                    : OUTCOME_UNDEFINED;
     *finished = 1;
 }
 

@@ -314,6 +314,7 @@ struct KindGraphSlots {
     int parents_in_order;                // 1: two objects of the kind compare parents place by place
     IncidenceFunction lies_on_by_construction;      // a point of the kind on an object it was built on
     IncidenceFunction passes_through_by_construction; // an object of the kind through a point it was built from
+    ObjectTestFunction finite_geometry;  // 0 when a coordinate, length or angle of its shape is not finite
 };
 
 // One row per kind; no slot is ever empty.

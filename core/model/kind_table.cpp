@@ -8,6 +8,7 @@
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/facets.h"
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
@@ -839,6 +840,7 @@ static int container_member_leaves(FigureObject *container, FigureObject *member
 }
 static int member_leaves_nothing(FigureObject *, FigureObject *) { return 0; }
 static int incidence_nothing(FigureObject *, FigureObject *) { return 0; }
+static int holds_no_geometry(const FigureObject *) { return 1; }
 static int member_changed_nothing(FigureObject *) { return 0; }
 static FigureObject *const *members_nothing(FigureObject *, int *out_count) {
     if (out_count) *out_count = 0;
@@ -995,7 +997,12 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
             : family == FAMILY_CIRCLE  ? circle_passes_through_by_construction
             : family == FAMILY_POLYGON ? polygon_passes_through_by_construction
             : family == FAMILY_CONIC   ? conic_passes_through_by_construction
-                                       : incidence_nothing};
+                                       : incidence_nothing,
+            family == FAMILY_LINE || family == FAMILY_VECTOR || family == FAMILY_CIRCLE ||
+                    family == FAMILY_POLYGON || family == FAMILY_CONIC || family == FAMILY_ANGLE_MARK ||
+                    family == FAMILY_CIRCLE_SECTOR || family == FAMILY_MACRO
+                ? has_finite_geometry
+                : holds_no_geometry};
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Point objects: built points, vertex indices, placement, animation steps of
 // free and region points, the outline walk, and the drawing and hit answers.
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 
@@ -386,3 +387,41 @@ TEST_F(PointObjectsTest, CoordsOnlyForPointKinds) {
 }
 
 }  // namespace
+
+// A target no position can be worked out from (not a number, infinite, or a
+// projection that overflows on a support near the largest doubles) is
+// refused: the point stays where it was and keeps its parameters, which the
+// figure text would otherwise save as a different place.
+TEST_F(PointObjectsTest, PlacementsThatOverflowAreRefused) {
+    const double inf = INFINITY, nan = NAN;
+    FigureObject *origin = free_point(0, 0), *far = free_point(1e300, 1e300);
+    FigureObject *free = free_point(1, 2);
+    FigureObject *on = make(KIND_POINT_ON, {make(KIND_LINE_BY_TWO_POINTS, {origin, far})});
+    ASSERT_EQ(1, evaluate_object(on));
+    ASSERT_EQ(1, on->defined);
+    struct Case {
+        const char *name;
+        FigureObject *point;
+        Point2D target;
+    } cases[] = {
+        {"free point to infinity", free, {inf, 0}},
+        {"free point to not a number", free, {0, nan}},
+        {"free point beyond the largest double", free, {-inf, -inf}},
+        {"on a far line, across it", on, {1e300, 0}},
+        {"on a far line, to not a number", on, {nan, 1}},
+    };
+    // What the figure text saves of each point.
+    auto stored = [](FigureObject *point) -> std::vector<double> {
+        if (point->kind == KIND_POINT_ON) return {static_cast<PointOnData *>(get_object_payload(point))->parameter};
+        Point2D *position = get_point_coords(point);
+        return {position->x, position->y};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> before = stored(c.point);
+        EXPECT_EQ(0, change_point_position(c.point, &c.target));
+        EXPECT_EQ(before, stored(c.point));
+        ASSERT_EQ(1, evaluate_object(c.point));
+        EXPECT_EQ(1, c.point->defined);
+    }
+}
