@@ -659,16 +659,28 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
         return 1;
     }
     if (object->kind == KIND_GROUP) {
+        // A group is built on no parent: its members make it, and its
+        // outline is its box.
         const Point2D *edges = nullptr;
         int edge_count = 0;
-        if (!has_only_free_vertices(object) || !get_group_outline_edges(object, &edges, &edge_count))
+        if ((object->parent_count > 0 && !has_only_free_vertices(object)) ||
+            !get_group_outline_edges(object, &edges, &edge_count))
             return 0;
         for (int i = 0; i < 2 * edge_count; ++i) extend_box(out_box, &has_box, &edges[i]);
         return has_box;
     }
     if (!is_free_shape(object)) return 0;
     if (is_polygon_kind(object->kind)) {
-        if (object->kind != KIND_POLYGON_BY_N_POINTS || object->parent_count < 3) return 0;
+        if (object->kind != KIND_POLYGON_BY_N_POINTS) {
+            // A regular polygon stands on its centre and first vertex: its
+            // box is that of the vertices they give it.
+            const Point2D *vertices = nullptr;
+            int vertex_count = 0;
+            if (!query_polygon_vertices(object, &vertices, &vertex_count)) return 0;
+            for (int i = 0; i < vertex_count; ++i) extend_box(out_box, &has_box, &vertices[i]);
+            return has_box;
+        }
+        if (object->parent_count < 3) return 0;
         for (int i = 0; i < object->parent_count; ++i) {
             if (!query_point_position(object->parents[i], &position)) {
                 *out_box = Box2D{0, 0, 0, 0};

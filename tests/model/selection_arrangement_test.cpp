@@ -25,6 +25,7 @@
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -536,6 +537,86 @@ TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
     EXPECT_DOUBLE_EQ(2.0, at(centre).x);  // the circle's left edge on x = 1
     EXPECT_DOUBLE_EQ(3.0, at(rim).x);
     EXPECT_EQ(1, g_moved_notices);
+}
+
+// A shape whose outline is not its own parents' positions still aligns by
+// its outline and moves whole: a regular polygon on its centre and first
+// vertex, and a group (which has no parents) by the outline of its
+// polygons, whichever member or the group is selected. Each is put 5 to
+// the right of a free point at x = -3.
+TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
+    play_kinds(nullptr);
+    auto adopt = [&](FigureObject *object) {
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        int *ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
+        ids[0] = 1;
+        object->layer_ids = ids;
+        object->layer_count = 1;
+        return object;
+    };
+    auto triangle = [&](double x) {
+        FigureObject *corners[] = {point(x, 0), point(x + 4, 0), point(x, 4)};
+        return make(KIND_POLYGON_BY_N_POINTS, {corners[0], corners[1], corners[2]});
+    };
+    auto grouped = [&](std::vector<FigureObject *> members) {
+        FigureObject *group = adopt(create_group(figure->objects));
+        for (FigureObject *member : members) EXPECT_EQ(1, add_object_to_group(group, member));
+        return group;
+    };
+    auto square = [&](double x) {  // centre (x + 1, 1), box x .. x + 2
+        return adopt(create_regular_polygon(figure->objects, point(x + 1, 1), point(x + 2, 1), 4, 1));
+    };
+    struct Case {
+        const char *name;
+        // Builds the unit at x = 2 and gives the object to select and the
+        // free points the unit moves through.
+        std::function<FigureObject *(std::vector<FigureObject *> &)> build;
+    } cases[] = {
+        {"a regular square",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *s = square(2);
+             points = {s->parents[0], s->parents[1]};
+             return s;
+         }},
+        {"a triangle in a group, selected itself",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *t = triangle(2);
+             grouped({t});
+             points = {t->parents[0], t->parents[1], t->parents[2]};
+             return t;
+         }},
+        {"a group of a triangle and a regular square, selected as the group",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *t = triangle(4);
+             FigureObject *s = square(2);
+             points = {t->parents[0], t->parents[1], t->parents[2], s->parents[0], s->parents[1]};
+             return grouped({t, s});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> points;
+        FigureObject *selected = c.build(points);
+        std::vector<Point2D> before;
+        for (FigureObject *p : points) before.push_back(at(p));
+        FigureObject *fixed = point(-3, 9);
+        select({selected, fixed});
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+        EXPECT_EQ(1, dry.would_change);
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_DOUBLE_EQ(before[i].x - 5, at(points[i]).x) << "point " << i;
+            EXPECT_DOUBLE_EQ(before[i].y, at(points[i]).y) << "point " << i;
+        }
+        EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
+        // In line now: nothing left to do.
+        ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+        EXPECT_EQ(0, dry.would_change);
+        clear_figure(figure);
+    }
 }
 
 // Objects that hold their own frame: sliders, containers and questions hang
