@@ -712,12 +712,18 @@ int get_objects_bounding_box(int count, FigureObject *const *objects, Box2D *out
     return has_box;
 }
 
-// The free points an object moves through; each is listed once, so that a
-// vertex shared by two members of a group moves once.
+static int has_frame_kind(int kind) {
+    const KindRow *row = get_kind_row(kind);
+    return row && row->habits.frame != KIND_FRAME_NONE ? 1 : 0;
+}
+
+// The free points an object moves through, and the members of a group that
+// hold their own frame (texts, images, widgets); each is listed once, so
+// that a vertex shared by two members of a group moves once.
 static int collect_moved_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points,
                                 int *capacity, int depth) {
     if (!object || depth > 64) return 1;
-    if (object->kind == KIND_POINT_FREE) {
+    if (object->kind == KIND_POINT_FREE || (depth > 0 && has_frame_kind(object->kind))) {
         for (int i = 0; i < *count; ++i)
             if ((*points)[i] == object) return 1;
         return append_to_object_array(count, points, object, capacity);
@@ -741,9 +747,19 @@ static int collect_moved_points(Figure *figure, FigureObject *object, int *count
     return 1;
 }
 
-static int has_frame_kind(int kind) {
-    const KindRow *row = get_kind_row(kind);
-    return row && row->habits.frame != KIND_FRAME_NONE ? 1 : 0;
+// Moves an object that holds its own frame; 1 when its setter ran.
+static int move_frame_by(FigureObject *object, const Point2D *offset) {
+    Point2D position;
+    Point2D size;
+    if (!read_object_frame(object, &position, &size.x, &size.y)) return 0;
+    position.x += offset->x;
+    position.y += offset->y;
+    // A label standing free stays where it is put, even near its
+    // carrier, which would otherwise glue it back.
+    const int suspended = object->kind == KIND_TEXT_GLUE && suspend_text_glue(object, 0) == 1;
+    const int moved = change_frame_position(object, &position) ? 1 : 0;
+    if (suspended) suspend_text_glue(object, 1);
+    return moved;
 }
 
 int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,
@@ -755,16 +771,7 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
         FigureObject *object = objects[i];
         if (!object) continue;
         if (has_frame_kind(object->kind)) {
-            Point2D position;
-            Point2D size;
-            if (!read_object_frame(object, &position, &size.x, &size.y)) continue;
-            position.x += offset->x;
-            position.y += offset->y;
-            // A label standing free stays where it is put, even near its
-            // carrier, which would otherwise glue it back.
-            const int suspended = object->kind == KIND_TEXT_GLUE && suspend_text_glue(object, 0) == 1;
-            if (change_frame_position(object, &position)) moved = 1;
-            if (suspended) suspend_text_glue(object, 1);
+            if (move_frame_by(object, offset)) moved = 1;
             continue;
         }
         // A point, or a shape on its own points, moves without taking memory.
@@ -793,6 +800,10 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             return 0;
         }
         for (int k = 0; k < point_count; ++k) {
+            if (points[k]->kind != KIND_POINT_FREE) {
+                if (move_frame_by(points[k], offset)) moved = 1;
+                continue;
+            }
             Point2D position;
             if (!query_point_position(points[k], &position)) continue;
             position.x += offset->x;

@@ -542,8 +542,8 @@ TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
 // A shape whose outline is not its own parents' positions still aligns by
 // its outline and moves whole: a regular polygon on its centre and first
 // vertex, and a group (which has no parents) by the outline of its
-// polygons, whichever member or the group is selected. Each is put 5 to
-// the right of a free point at x = -3.
+// polygons, whichever member or the group is selected, taking its texts
+// along. Each is put 5 to the right of a free point at x = -3.
 TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
     play_kinds(nullptr);
     auto adopt = [&](FigureObject *object) {
@@ -569,37 +569,43 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
     };
     struct Case {
         const char *name;
-        // Builds the unit at x = 2 and gives the object to select and the
-        // free points the unit moves through.
-        std::function<FigureObject *(std::vector<FigureObject *> &)> build;
+        // Builds the unit at x = 2 and gives the object to select, the
+        // free points the unit moves through and the texts it takes along.
+        std::function<FigureObject *(std::vector<FigureObject *> &, std::vector<FigureObject *> &)> build;
     } cases[] = {
         {"a regular square",
-         [&](std::vector<FigureObject *> &points) {
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &) {
              FigureObject *s = square(2);
              points = {s->parents[0], s->parents[1]};
              return s;
          }},
         {"a triangle in a group, selected itself",
-         [&](std::vector<FigureObject *> &points) {
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &) {
              FigureObject *t = triangle(2);
              grouped({t});
              points = {t->parents[0], t->parents[1], t->parents[2]};
              return t;
          }},
-        {"a group of a triangle and a regular square, selected as the group",
-         [&](std::vector<FigureObject *> &points) {
+        {"a group of a triangle, a regular square and a text, selected as the group",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &texts) {
              FigureObject *t = triangle(4);
              FigureObject *s = square(2);
+             FigureObject *note = adopt(create_free_text(figure->objects));
+             EXPECT_EQ(1, store_text_box_size(note, 1, 0.5));
+             const Point2D corner = {5, 1};
+             EXPECT_EQ(1, change_text_position(note, &corner));
              points = {t->parents[0], t->parents[1], t->parents[2], s->parents[0], s->parents[1]};
-             return grouped({t, s});
+             texts = {note};
+             return grouped({t, s, note});
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<FigureObject *> points;
-        FigureObject *selected = c.build(points);
-        std::vector<Point2D> before;
+        std::vector<FigureObject *> points, texts;
+        FigureObject *selected = c.build(points, texts);
+        std::vector<Point2D> before, texts_before(texts.size());
         for (FigureObject *p : points) before.push_back(at(p));
+        for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(1, query_text_position(texts[i], &texts_before[i]));
         FigureObject *fixed = point(-3, 9);
         select({selected, fixed});
         ArrangeOperation dry = {0, 0};
@@ -610,6 +616,12 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
         for (size_t i = 0; i < points.size(); ++i) {
             EXPECT_DOUBLE_EQ(before[i].x - 5, at(points[i]).x) << "point " << i;
             EXPECT_DOUBLE_EQ(before[i].y, at(points[i]).y) << "point " << i;
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Point2D position;
+            ASSERT_EQ(1, query_text_position(texts[i], &position));
+            EXPECT_DOUBLE_EQ(texts_before[i].x - 5, position.x) << "text " << i;
+            EXPECT_DOUBLE_EQ(texts_before[i].y, position.y) << "text " << i;
         }
         EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
         // In line now: nothing left to do.
