@@ -849,7 +849,10 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
     for (int i = 0; i < count && array; ++i) {
         FigureObject *object = array[i];
         if (!object) continue;
+        // A group moves its members and their points: chosen itself, as
+        // much as through a member, it takes their entries.
         FigureObject *group = object->owner_group ? get_outermost_group(object) : nullptr;
+        if (!group && object->kind == KIND_GROUP) group = object;
         if (group || is_free_shape(object)) {
             FigureObject *unit = group ? group : object;
             array[i] = unit;

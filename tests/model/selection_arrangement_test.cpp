@@ -452,6 +452,24 @@ TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
                      {"two members of one group", {member, b}, {group}}},
                     [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
     token->owner_container = nullptr;
+
+    // A group chosen itself takes the entries of the points its shapes
+    // stand on, before it or after it: aligned on their own, they would
+    // bend the shapes instead of moving the group.
+    FigureObject *d = point(3, 0);
+    FigureObject *e = point(4, 0);
+    FigureObject *grouped = make(KIND_POLYGON_BY_N_POINTS, {d, e, point(3, 1)});
+    FigureObject *holder = make(KIND_GROUP);
+    ASSERT_EQ(1, add_group_member(holder, grouped));
+    for (const std::vector<FigureObject *> &in : {std::vector<FigureObject *>{d, holder},
+                                                  std::vector<FigureObject *>{holder, e, d}}) {
+        int count = (int)in.size();
+        FigureObject **array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * in.size()));
+        for (int i = 0; i < count; ++i) array[i] = in[i];
+        ASSERT_EQ(1, prepare_align_list(figure, &count, &array));
+        EXPECT_EQ(std::vector<FigureObject *>{holder}, std::vector<FigureObject *>(array, array + count));
+        release_block(array);
+    }
 }
 
 // Three points P(1,1), Q(3,2), R(2,5): where each mode puts them.
