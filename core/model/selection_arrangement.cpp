@@ -718,15 +718,21 @@ static int has_frame_kind(int kind) {
 }
 
 // The free points an object moves through, and the members of a group that
-// hold their own frame (texts, images, widgets); each is listed once, so
-// that a vertex shared by two members of a group moves once.
+// hold their own frame (texts, images, widgets) with the tokens of its
+// containers; each is listed once, so that a vertex shared by two members
+// of a group moves once.
 static int collect_moved_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points,
                                 int *capacity, int depth) {
     if (!object || depth > 64) return 1;
     if (object->kind == KIND_POINT_FREE || (depth > 0 && has_frame_kind(object->kind))) {
         for (int i = 0; i < *count; ++i)
             if ((*points)[i] == object) return 1;
-        return append_to_object_array(count, points, object, capacity);
+        if (!append_to_object_array(count, points, object, capacity)) return 0;
+        // A container in a group takes its tokens along.
+        const ContainerData *container = depth > 0 ? get_container_data(object) : nullptr;
+        for (int i = 0; container && container->members && i < container->member_count; ++i)
+            if (!collect_moved_points(figure, container->members[i], count, points, capacity, depth + 1)) return 0;
+        return 1;
     }
     if (object->kind == KIND_GROUP) {
         FigureObject **leaves = nullptr;

@@ -561,7 +561,8 @@ TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
 // its outline and moves whole: a regular polygon on its centre and first
 // vertex, and a group (which has no parents) by the outline of its
 // polygons, whichever member or the group is selected, taking its texts
-// along. Each is put 5 to the right of a free point at x = -3.
+// and containers, tokens included, along. Each is put 5 to the right of a
+// free point at x = -3.
 TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
     play_kinds(nullptr);
     auto adopt = [&](FigureObject *object) {
@@ -588,7 +589,7 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
     struct Case {
         const char *name;
         // Builds the unit at x = 2 and gives the object to select, the
-        // free points the unit moves through and the texts it takes along.
+        // free points the unit moves through and the frames it takes along.
         std::function<FigureObject *(std::vector<FigureObject *> &, std::vector<FigureObject *> &)> build;
     } cases[] = {
         {"a regular square",
@@ -604,26 +605,32 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
              points = {t->parents[0], t->parents[1], t->parents[2]};
              return t;
          }},
-        {"a group of a triangle, a regular square and a text, selected as the group",
-         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &texts) {
+        {"a group of a triangle, a regular square, a text and a container, selected as the group",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &frames) {
              FigureObject *t = triangle(4);
              FigureObject *s = square(2);
              FigureObject *note = adopt(create_free_text(figure->objects));
              EXPECT_EQ(1, store_text_box_size(note, 1, 0.5));
              const Point2D corner = {5, 1};
              EXPECT_EQ(1, change_text_position(note, &corner));
-             points = {t->parents[0], t->parents[1], t->parents[2], s->parents[0], s->parents[1]};
-             texts = {note};
-             return grouped({t, s, note});
+             FigureObject *box = adopt(create_container(figure->objects));
+             EXPECT_EQ(1, change_container_size(box, 2, 2));
+             EXPECT_EQ(1, change_container_position(box, &corner));
+             FigureObject *token = point(6, 0);
+             EXPECT_EQ(1, add_container_member(box, token));
+             points = {t->parents[0], t->parents[1], t->parents[2], s->parents[0], s->parents[1], token};
+             frames = {note, box};
+             return grouped({t, s, note, box});
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<FigureObject *> points, texts;
-        FigureObject *selected = c.build(points, texts);
-        std::vector<Point2D> before, texts_before(texts.size());
+        std::vector<FigureObject *> points, frames;
+        FigureObject *selected = c.build(points, frames);
+        std::vector<Point2D> before;
+        std::vector<Box2D> frames_before(frames.size());
         for (FigureObject *p : points) before.push_back(at(p));
-        for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(1, query_text_position(texts[i], &texts_before[i]));
+        for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(1, get_object_bounding_box(frames[i], &frames_before[i]));
         FigureObject *fixed = point(-3, 9);
         select({selected, fixed});
         ArrangeOperation dry = {0, 0};
@@ -635,11 +642,11 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
             EXPECT_DOUBLE_EQ(before[i].x - 5, at(points[i]).x) << "point " << i;
             EXPECT_DOUBLE_EQ(before[i].y, at(points[i]).y) << "point " << i;
         }
-        for (size_t i = 0; i < texts.size(); ++i) {
-            Point2D position;
-            ASSERT_EQ(1, query_text_position(texts[i], &position));
-            EXPECT_DOUBLE_EQ(texts_before[i].x - 5, position.x) << "text " << i;
-            EXPECT_DOUBLE_EQ(texts_before[i].y, position.y) << "text " << i;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            Box2D box;
+            ASSERT_EQ(1, get_object_bounding_box(frames[i], &box));
+            EXPECT_DOUBLE_EQ(frames_before[i].xmin - 5, box.xmin) << "frame " << i;
+            EXPECT_DOUBLE_EQ(frames_before[i].ymin, box.ymin) << "frame " << i;
         }
         EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
         // In line now: nothing left to do.
