@@ -846,7 +846,7 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
     // none); each entry takes at most one object in place of its own: room
     // for as many.
     EntryIndex index;
-    int indexed = 0, index_tried = 0;
+    int indexed = 0, index_tried = 0, anchored = 0;
     auto index_entries = [&]() {
         if (!index_tried) indexed = open_entry_index(&index, count, array, count);
         index_tried = 1;
@@ -877,6 +877,7 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
                                    : nullptr;
         if (anchor && anchor->kind == KIND_POINT_FREE) {
             array[i] = anchor;
+            anchored = 1;
             if (index_entries()) {
                 add_entry(&index, anchor, i);
                 clear_indexed_occurrences(&index, array, anchor, i);
@@ -892,6 +893,15 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
             (index_entries() ? first_entry(&index, array, object->owner_container) >= 0
                              : list_holds(count, array, object->owner_container)))
             array[i] = nullptr;
+    }
+    // A picture on a point that a shape or a group moves has put that
+    // point back: the unit keeps it, or the point would be aligned on its
+    // own and pull the shape out of form.
+    for (int i = 0; anchored && i < count && array; ++i) {
+        FigureObject *unit = array[i];
+        if (!unit || (unit->kind != KIND_GROUP && !is_free_shape(unit))) continue;
+        if (indexed) clear_indexed_group_parents(figure, &index, array, unit);
+        else clear_group_parent_occurrences(figure, count, array, unit);
     }
     if (indexed) close_entry_index(&index);
     return compact_object_array(count_address, array_address);

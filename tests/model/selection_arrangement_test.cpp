@@ -461,8 +461,17 @@ TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
     FigureObject *grouped = make(KIND_POLYGON_BY_N_POINTS, {d, e, point(3, 1)});
     FigureObject *holder = make(KIND_GROUP);
     ASSERT_EQ(1, add_group_member(holder, grouped));
+    // A picture on a point of a unit goes with the unit, whichever comes
+    // first: standing for its point, it would pull that corner away.
+    FigureObject *on_vertex = make(KIND_MEDIA_ATTACHED, {a});
+    FigureObject *on_grouped = make(KIND_MEDIA_ATTACHED, {e});
+    expect_filtered({{"a shape and a picture on its vertex", {triangle, on_vertex}, {triangle}},
+                     {"a picture on a vertex and its shape", {on_vertex, triangle}, {triangle}}},
+                    [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
     for (const std::vector<FigureObject *> &in : {std::vector<FigureObject *>{d, holder},
-                                                  std::vector<FigureObject *>{holder, e, d}}) {
+                                                  std::vector<FigureObject *>{holder, e, d},
+                                                  std::vector<FigureObject *>{holder, on_grouped},
+                                                  std::vector<FigureObject *>{on_grouped, grouped}}) {
         int count = (int)in.size();
         FigureObject **array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * in.size()));
         for (int i = 0; i < count; ++i) array[i] = in[i];
