@@ -659,16 +659,28 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
         return 1;
     }
     if (object->kind == KIND_GROUP) {
+        // A group is built on no parent: its members make it, and its
+        // outline is its box.
         const Point2D *edges = nullptr;
         int edge_count = 0;
-        if (!has_only_free_vertices(object) || !get_group_outline_edges(object, &edges, &edge_count))
+        if ((object->parent_count > 0 && !has_only_free_vertices(object)) ||
+            !get_group_outline_edges(object, &edges, &edge_count))
             return 0;
         for (int i = 0; i < 2 * edge_count; ++i) extend_box(out_box, &has_box, &edges[i]);
         return has_box;
     }
     if (!is_free_shape(object)) return 0;
     if (is_polygon_kind(object->kind)) {
-        if (object->kind != KIND_POLYGON_BY_N_POINTS || object->parent_count < 3) return 0;
+        if (object->kind != KIND_POLYGON_BY_N_POINTS) {
+            // A regular polygon stands on its centre and first vertex: its
+            // box is that of the vertices they give it.
+            const Point2D *vertices = nullptr;
+            int vertex_count = 0;
+            if (!query_polygon_vertices(object, &vertices, &vertex_count)) return 0;
+            for (int i = 0; i < vertex_count; ++i) extend_box(out_box, &has_box, &vertices[i]);
+            return has_box;
+        }
+        if (object->parent_count < 3) return 0;
         for (int i = 0; i < object->parent_count; ++i) {
             if (!query_point_position(object->parents[i], &position)) {
                 *out_box = Box2D{0, 0, 0, 0};
@@ -700,15 +712,27 @@ int get_objects_bounding_box(int count, FigureObject *const *objects, Box2D *out
     return has_box;
 }
 
-// The free points an object moves through; each is listed once, so that a
-// vertex shared by two members of a group moves once.
+static int has_frame_kind(int kind) {
+    const KindRow *row = get_kind_row(kind);
+    return row && row->habits.frame != KIND_FRAME_NONE ? 1 : 0;
+}
+
+// The free points an object moves through, and the members of a group that
+// hold their own frame (texts, images, widgets) with the tokens of its
+// containers; each is listed once, so that a vertex shared by two members
+// of a group moves once.
 static int collect_moved_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points,
                                 int *capacity, int depth) {
     if (!object || depth > 64) return 1;
-    if (object->kind == KIND_POINT_FREE) {
+    if (object->kind == KIND_POINT_FREE || (depth > 0 && has_frame_kind(object->kind))) {
         for (int i = 0; i < *count; ++i)
             if ((*points)[i] == object) return 1;
-        return append_to_object_array(count, points, object, capacity);
+        if (!append_to_object_array(count, points, object, capacity)) return 0;
+        // A container in a group takes its tokens along.
+        const ContainerData *container = depth > 0 ? get_container_data(object) : nullptr;
+        for (int i = 0; container && container->members && i < container->member_count; ++i)
+            if (!collect_moved_points(figure, container->members[i], count, points, capacity, depth + 1)) return 0;
+        return 1;
     }
     if (object->kind == KIND_GROUP) {
         FigureObject **leaves = nullptr;
@@ -729,9 +753,19 @@ static int collect_moved_points(Figure *figure, FigureObject *object, int *count
     return 1;
 }
 
-static int has_frame_kind(int kind) {
-    const KindRow *row = get_kind_row(kind);
-    return row && row->habits.frame != KIND_FRAME_NONE ? 1 : 0;
+// Moves an object that holds its own frame; 1 when its setter ran.
+static int move_frame_by(FigureObject *object, const Point2D *offset) {
+    Point2D position;
+    Point2D size;
+    if (!read_object_frame(object, &position, &size.x, &size.y)) return 0;
+    position.x += offset->x;
+    position.y += offset->y;
+    // A label standing free stays where it is put, even near its
+    // carrier, which would otherwise glue it back.
+    const int suspended = object->kind == KIND_TEXT_GLUE && suspend_text_glue(object, 0) == 1;
+    const int moved = change_frame_position(object, &position) ? 1 : 0;
+    if (suspended) suspend_text_glue(object, 1);
+    return moved;
 }
 
 int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,
@@ -743,16 +777,7 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
         FigureObject *object = objects[i];
         if (!object) continue;
         if (has_frame_kind(object->kind)) {
-            Point2D position;
-            Point2D size;
-            if (!read_object_frame(object, &position, &size.x, &size.y)) continue;
-            position.x += offset->x;
-            position.y += offset->y;
-            // A label standing free stays where it is put, even near its
-            // carrier, which would otherwise glue it back.
-            const int suspended = object->kind == KIND_TEXT_GLUE && suspend_text_glue(object, 0) == 1;
-            if (change_frame_position(object, &position)) moved = 1;
-            if (suspended) suspend_text_glue(object, 1);
+            if (move_frame_by(object, offset)) moved = 1;
             continue;
         }
         // A point, or a shape on its own points, moves without taking memory.
@@ -781,6 +806,10 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             return 0;
         }
         for (int k = 0; k < point_count; ++k) {
+            if (points[k]->kind != KIND_POINT_FREE) {
+                if (move_frame_by(points[k], offset)) moved = 1;
+                continue;
+            }
             Point2D position;
             if (!query_point_position(points[k], &position)) continue;
             position.x += offset->x;
@@ -817,7 +846,7 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
     // none); each entry takes at most one object in place of its own: room
     // for as many.
     EntryIndex index;
-    int indexed = 0, index_tried = 0;
+    int indexed = 0, index_tried = 0, anchored = 0;
     auto index_entries = [&]() {
         if (!index_tried) indexed = open_entry_index(&index, count, array, count);
         index_tried = 1;
@@ -826,7 +855,10 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
     for (int i = 0; i < count && array; ++i) {
         FigureObject *object = array[i];
         if (!object) continue;
+        // A group moves its members and their points: chosen itself, as
+        // much as through a member, it takes their entries.
         FigureObject *group = object->owner_group ? get_outermost_group(object) : nullptr;
+        if (!group && object->kind == KIND_GROUP) group = object;
         if (group || is_free_shape(object)) {
             FigureObject *unit = group ? group : object;
             array[i] = unit;
@@ -845,6 +877,7 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
                                    : nullptr;
         if (anchor && anchor->kind == KIND_POINT_FREE) {
             array[i] = anchor;
+            anchored = 1;
             if (index_entries()) {
                 add_entry(&index, anchor, i);
                 clear_indexed_occurrences(&index, array, anchor, i);
@@ -860,6 +893,15 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
             (index_entries() ? first_entry(&index, array, object->owner_container) >= 0
                              : list_holds(count, array, object->owner_container)))
             array[i] = nullptr;
+    }
+    // A picture on a point that a shape or a group moves has put that
+    // point back: the unit keeps it, or the point would be aligned on its
+    // own and pull the shape out of form.
+    for (int i = 0; anchored && i < count && array; ++i) {
+        FigureObject *unit = array[i];
+        if (!unit || (unit->kind != KIND_GROUP && !is_free_shape(unit))) continue;
+        if (indexed) clear_indexed_group_parents(figure, &index, array, unit);
+        else clear_group_parent_occurrences(figure, count, array, unit);
     }
     if (indexed) close_entry_index(&index);
     return compact_object_array(count_address, array_address);

@@ -25,6 +25,7 @@
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -451,6 +452,33 @@ TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
                      {"two members of one group", {member, b}, {group}}},
                     [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
     token->owner_container = nullptr;
+
+    // A group chosen itself takes the entries of the points its shapes
+    // stand on, before it or after it: aligned on their own, they would
+    // bend the shapes instead of moving the group.
+    FigureObject *d = point(3, 0);
+    FigureObject *e = point(4, 0);
+    FigureObject *grouped = make(KIND_POLYGON_BY_N_POINTS, {d, e, point(3, 1)});
+    FigureObject *holder = make(KIND_GROUP);
+    ASSERT_EQ(1, add_group_member(holder, grouped));
+    // A picture on a point of a unit goes with the unit, whichever comes
+    // first: standing for its point, it would pull that corner away.
+    FigureObject *on_vertex = make(KIND_MEDIA_ATTACHED, {a});
+    FigureObject *on_grouped = make(KIND_MEDIA_ATTACHED, {e});
+    expect_filtered({{"a shape and a picture on its vertex", {triangle, on_vertex}, {triangle}},
+                     {"a picture on a vertex and its shape", {on_vertex, triangle}, {triangle}}},
+                    [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
+    for (const std::vector<FigureObject *> &in : {std::vector<FigureObject *>{d, holder},
+                                                  std::vector<FigureObject *>{holder, e, d},
+                                                  std::vector<FigureObject *>{holder, on_grouped},
+                                                  std::vector<FigureObject *>{on_grouped, grouped}}) {
+        int count = (int)in.size();
+        FigureObject **array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * in.size()));
+        for (int i = 0; i < count; ++i) array[i] = in[i];
+        ASSERT_EQ(1, prepare_align_list(figure, &count, &array));
+        EXPECT_EQ(std::vector<FigureObject *>{holder}, std::vector<FigureObject *>(array, array + count));
+        release_block(array);
+    }
 }
 
 // Three points P(1,1), Q(3,2), R(2,5): where each mode puts them.
@@ -536,6 +564,105 @@ TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
     EXPECT_DOUBLE_EQ(2.0, at(centre).x);  // the circle's left edge on x = 1
     EXPECT_DOUBLE_EQ(3.0, at(rim).x);
     EXPECT_EQ(1, g_moved_notices);
+}
+
+// A shape whose outline is not its own parents' positions still aligns by
+// its outline and moves whole: a regular polygon on its centre and first
+// vertex, and a group (which has no parents) by the outline of its
+// polygons, whichever member or the group is selected, taking its texts
+// and containers, tokens included, along. Each is put 5 to the right of a
+// free point at x = -3.
+TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
+    play_kinds(nullptr);
+    auto adopt = [&](FigureObject *object) {
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        int *ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
+        ids[0] = 1;
+        object->layer_ids = ids;
+        object->layer_count = 1;
+        return object;
+    };
+    auto triangle = [&](double x) {
+        FigureObject *corners[] = {point(x, 0), point(x + 4, 0), point(x, 4)};
+        return make(KIND_POLYGON_BY_N_POINTS, {corners[0], corners[1], corners[2]});
+    };
+    auto grouped = [&](std::vector<FigureObject *> members) {
+        FigureObject *group = adopt(create_group(figure->objects));
+        for (FigureObject *member : members) EXPECT_EQ(1, add_object_to_group(group, member));
+        return group;
+    };
+    auto square = [&](double x) {  // centre (x + 1, 1), box x .. x + 2
+        return adopt(create_regular_polygon(figure->objects, point(x + 1, 1), point(x + 2, 1), 4, 1));
+    };
+    struct Case {
+        const char *name;
+        // Builds the unit at x = 2 and gives the object to select, the
+        // free points the unit moves through and the frames it takes along.
+        std::function<FigureObject *(std::vector<FigureObject *> &, std::vector<FigureObject *> &)> build;
+    } cases[] = {
+        {"a regular square",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &) {
+             FigureObject *s = square(2);
+             points = {s->parents[0], s->parents[1]};
+             return s;
+         }},
+        {"a triangle in a group, selected itself",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &) {
+             FigureObject *t = triangle(2);
+             grouped({t});
+             points = {t->parents[0], t->parents[1], t->parents[2]};
+             return t;
+         }},
+        {"a group of a triangle, a regular square, a text and a container, selected as the group",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &frames) {
+             FigureObject *t = triangle(4);
+             FigureObject *s = square(2);
+             FigureObject *note = adopt(create_free_text(figure->objects));
+             EXPECT_EQ(1, store_text_box_size(note, 1, 0.5));
+             const Point2D corner = {5, 1};
+             EXPECT_EQ(1, change_text_position(note, &corner));
+             FigureObject *box = adopt(create_container(figure->objects));
+             EXPECT_EQ(1, change_container_size(box, 2, 2));
+             EXPECT_EQ(1, change_container_position(box, &corner));
+             FigureObject *token = point(6, 0);
+             EXPECT_EQ(1, add_container_member(box, token));
+             points = {t->parents[0], t->parents[1], t->parents[2], s->parents[0], s->parents[1], token};
+             frames = {note, box};
+             return grouped({t, s, note, box});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> points, frames;
+        FigureObject *selected = c.build(points, frames);
+        std::vector<Point2D> before;
+        std::vector<Box2D> frames_before(frames.size());
+        for (FigureObject *p : points) before.push_back(at(p));
+        for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(1, get_object_bounding_box(frames[i], &frames_before[i]));
+        FigureObject *fixed = point(-3, 9);
+        select({selected, fixed});
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+        EXPECT_EQ(1, dry.would_change);
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_DOUBLE_EQ(before[i].x - 5, at(points[i]).x) << "point " << i;
+            EXPECT_DOUBLE_EQ(before[i].y, at(points[i]).y) << "point " << i;
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            Box2D box;
+            ASSERT_EQ(1, get_object_bounding_box(frames[i], &box));
+            EXPECT_DOUBLE_EQ(frames_before[i].xmin - 5, box.xmin) << "frame " << i;
+            EXPECT_DOUBLE_EQ(frames_before[i].ymin, box.ymin) << "frame " << i;
+        }
+        EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
+        // In line now: nothing left to do.
+        ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+        EXPECT_EQ(0, dry.would_change);
+        clear_figure(figure);
+    }
 }
 
 // Objects that hold their own frame: sliders, containers and questions hang
