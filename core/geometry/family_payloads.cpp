@@ -57,40 +57,59 @@ static int is_finite_arc(const ArcData *arc) {
 
 static int is_finite_hom_point(const HomPoint2D *p) { return isfinite(p->x) && isfinite(p->y) && isfinite(p->w); }
 
-int has_finite_geometry(const FigureObject *object) {
-    if (const LineData *line = get_line_data(object))
-        if (!is_finite_point(&line->first) || !is_finite_point(&line->second)) return 0;
-    if (const VectorData *vector = get_vector_data(object))
-        if (!is_finite_point(&vector->start) || !is_finite_point(&vector->end)) return 0;
-    if (const ArcData *arc = get_arc_data(object)) {
-        if (!is_finite_arc(arc)) return 0;
-    } else if (const CircleData *circle = get_circle_data(object)) {
-        if (!is_finite_point(&circle->centre) || !isfinite(circle->radius) || !isfinite(circle->phase)) return 0;
-    }
-    if (const PolygonData *polygon = get_polygon_data(object))
-        for (int i = 0; polygon->vertices && i < polygon->vertex_count; ++i)
-            if (!is_finite_point(&polygon->vertices[i])) return 0;
-    if (const CircleSectorData *sector = get_circlesector_data(object))
-        if (!is_finite_point(&sector->first) || !is_finite_point(&sector->centre) ||
-            !is_finite_point(&sector->second) || !is_finite_arc(&sector->arc))
-            return 0;
-    if (const AngleMarkData *mark = get_anglemark_data(object))
-        if (!is_finite_point(&mark->first) || !is_finite_point(&mark->vertex) || !is_finite_point(&mark->third) ||
-            !is_finite_arc(&mark->arc))
-            return 0;
-    const ConicPayload *conic = get_conic_data(object);
-    if (conic && conic->record) {
-        const ConicRecord *r = conic->record;
-        const double coefficients[] = {r->a, r->b, r->c, r->f, r->g, r->h};
-        for (double value : coefficients)
-            if (!isfinite(value)) return 0;
-        for (const Point2D &p : r->points)
-            if (!is_finite_point(&p)) return 0;
-        if (!is_finite_hom_point(&r->base) || !is_finite_hom_point(&r->P) || !is_finite_hom_point(&r->T) ||
-            !is_finite_hom_point(&r->Q) || !is_finite_hom_point(&r->D) || !is_finite_point(&r->centre))
-            return 0;
-    }
+int has_finite_line_geometry(const FigureObject *object) {
+    const LineData *line = get_line_data(object);
+    return !line || (is_finite_point(&line->first) && is_finite_point(&line->second));
+}
+
+int has_finite_vector_geometry(const FigureObject *object) {
+    const VectorData *vector = get_vector_data(object);
+    return !vector || (is_finite_point(&vector->start) && is_finite_point(&vector->end));
+}
+
+int has_finite_circle_geometry(const FigureObject *object) {
+    if (const ArcData *arc = get_arc_data(object)) return is_finite_arc(arc);
+    const CircleData *circle = get_circle_data(object);
+    return !circle || (is_finite_point(&circle->centre) && isfinite(circle->radius) && isfinite(circle->phase));
+}
+
+int has_finite_polygon_geometry(const FigureObject *object) {
+    const PolygonData *polygon = get_polygon_data(object);
+    for (int i = 0; polygon && polygon->vertices && i < polygon->vertex_count; ++i)
+        if (!is_finite_point(&polygon->vertices[i])) return 0;
     return 1;
+}
+
+int has_finite_sector_geometry(const FigureObject *object) {
+    const CircleSectorData *sector = get_circlesector_data(object);
+    return !sector || (is_finite_point(&sector->first) && is_finite_point(&sector->centre) &&
+                       is_finite_point(&sector->second) && is_finite_arc(&sector->arc));
+}
+
+int has_finite_angle_mark_geometry(const FigureObject *object) {
+    const AngleMarkData *mark = get_anglemark_data(object);
+    return !mark || (is_finite_point(&mark->first) && is_finite_point(&mark->vertex) &&
+                     is_finite_point(&mark->third) && is_finite_arc(&mark->arc));
+}
+
+int has_finite_conic_geometry(const FigureObject *object) {
+    const ConicPayload *conic = get_conic_data(object);
+    if (!conic || !conic->record) return 1;
+    const ConicRecord *r = conic->record;
+    const double coefficients[] = {r->a, r->b, r->c, r->f, r->g, r->h};
+    for (double value : coefficients)
+        if (!isfinite(value)) return 0;
+    for (const Point2D &p : r->points)
+        if (!is_finite_point(&p)) return 0;
+    return is_finite_hom_point(&r->base) && is_finite_hom_point(&r->P) && is_finite_hom_point(&r->T) &&
+           is_finite_hom_point(&r->Q) && is_finite_hom_point(&r->D) && is_finite_point(&r->centre);
+}
+
+int has_finite_geometry(const FigureObject *object) {
+    return has_finite_line_geometry(object) && has_finite_vector_geometry(object) &&
+           has_finite_circle_geometry(object) && has_finite_polygon_geometry(object) &&
+           has_finite_sector_geometry(object) && has_finite_angle_mark_geometry(object) &&
+           has_finite_conic_geometry(object);
 }
 
 int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q, LineType *out_type) {

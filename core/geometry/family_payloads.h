@@ -26,9 +26,17 @@ int is_smartline(const FigureObject *object);
 // Evaluates: a defined object with line data of type line or ray.
 int is_line_or_ray(FigureObject *object);
 
-// 1 when every coordinate, length and angle of the object's line, vector,
-// circle, arc, polygon, sector, angle-mark or conic payload is finite; 1 too
-// for an object without one. Points and numbers are told by their own rows.
+// 1 when every coordinate, length and angle of the object's payload of the
+// family is finite; 1 too for an object without one. has_finite_geometry
+// asks every family's (a macro's output may be of any); points and numbers
+// are told by the kind table.
+int has_finite_line_geometry(const FigureObject *object);
+int has_finite_vector_geometry(const FigureObject *object);
+int has_finite_circle_geometry(const FigureObject *object);  // a circle or an arc
+int has_finite_polygon_geometry(const FigureObject *object);
+int has_finite_sector_geometry(const FigureObject *object);
+int has_finite_angle_mark_geometry(const FigureObject *object);
+int has_finite_conic_geometry(const FigureObject *object);
 int has_finite_geometry(const FigureObject *object);
 
 // Family payloads read by value, for the kinds that build on other families.

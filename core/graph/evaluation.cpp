@@ -35,10 +35,6 @@ static int run_kind_evaluator(const KindRow *row, FigureObject *object) {
 // length or value that overflowed to infinity, or is no number, would be
 // drawn, picked, measured and saved as if the object existed.
 static int has_finite_results(FigureObject *object, const KindRow *row) {
-    const Point2D *position = row->point_coords(object);
-    if (position && !(isfinite(position->x) && isfinite(position->y))) return 0;
-    const NumberValue *value = row->number_data(object);
-    if (value && value->state == NUMBER_DEFINED && !isfinite(value->value)) return 0;
     return row->graph.finite_geometry(object);
 }
 

@@ -45,6 +45,7 @@
 #include "core/objects/text_zones.h"
 #include "core/objects/mcq_questions.h"
 
+#include <math.h>
 #include <string.h>
 
 // ---------------------------------------------------------------------------
@@ -841,6 +842,37 @@ static int container_member_leaves(FigureObject *container, FigureObject *member
 static int member_leaves_nothing(FigureObject *, FigureObject *) { return 0; }
 static int incidence_nothing(FigureObject *, FigureObject *) { return 0; }
 static int holds_no_geometry(const FigureObject *) { return 1; }
+// What a kind's evaluator computed, told finite by the kind's family alone:
+// one call per evaluation, on the drag's path.
+static int has_finite_point_results(const FigureObject *object) {
+    const Point2D *p = get_point_coords(const_cast<FigureObject *>(object));
+    return !p || (isfinite(p->x) && isfinite(p->y));
+}
+static int has_finite_number_results(const FigureObject *object) {
+    const NumberValue *value = get_number_data(const_cast<FigureObject *>(object));
+    return !value || value->state != NUMBER_DEFINED || isfinite(value->value);
+}
+// A macro's output may be of any family.
+static int has_finite_macro_results(const FigureObject *object) {
+    const KindRow *row = get_kind_row(object->kind);
+    const Point2D *p = row ? row->point_coords(const_cast<FigureObject *>(object)) : nullptr;
+    return (!p || (isfinite(p->x) && isfinite(p->y))) && has_finite_number_results(object) &&
+           has_finite_geometry(object);
+}
+static constexpr ObjectTestFunction finite_results_slot(int family) {
+    return family == FAMILY_POINT           ? has_finite_point_results
+           : family == FAMILY_NUMBER || family == FAMILY_TEXT || family == FAMILY_SLIDER
+               ? has_finite_number_results
+           : family == FAMILY_LINE          ? has_finite_line_geometry
+           : family == FAMILY_VECTOR        ? has_finite_vector_geometry
+           : family == FAMILY_CIRCLE        ? has_finite_circle_geometry
+           : family == FAMILY_POLYGON       ? has_finite_polygon_geometry
+           : family == FAMILY_CONIC         ? has_finite_conic_geometry
+           : family == FAMILY_ANGLE_MARK    ? has_finite_angle_mark_geometry
+           : family == FAMILY_CIRCLE_SECTOR ? has_finite_sector_geometry
+           : family == FAMILY_MACRO         ? has_finite_macro_results
+                                            : holds_no_geometry;
+}
 static int member_changed_nothing(FigureObject *) { return 0; }
 static FigureObject *const *members_nothing(FigureObject *, int *out_count) {
     if (out_count) *out_count = 0;
@@ -998,11 +1030,7 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
             : family == FAMILY_POLYGON ? polygon_passes_through_by_construction
             : family == FAMILY_CONIC   ? conic_passes_through_by_construction
                                        : incidence_nothing,
-            family == FAMILY_LINE || family == FAMILY_VECTOR || family == FAMILY_CIRCLE ||
-                    family == FAMILY_POLYGON || family == FAMILY_CONIC || family == FAMILY_ANGLE_MARK ||
-                    family == FAMILY_CIRCLE_SECTOR || family == FAMILY_MACRO
-                ? has_finite_geometry
-                : holds_no_geometry};
+            finite_results_slot(family)};
 }
 
 // ---------------------------------------------------------------------------

@@ -404,7 +404,9 @@ TEST(AnimatedPaths, AReleaseWithoutItsPressAfterAnUndoKeepsTheRedo) {
         ASSERT_NE(nullptr, create_free_point(figure->objects, 5, 1));
         ASSERT_EQ(1, commit_undo_point(document));
         ASSERT_EQ(1, undo_document(document));
-        if (k.redo) ASSERT_EQ(1, redo_document(document));
+        if (k.redo) {
+            ASSERT_EQ(1, redo_document(document));
+        }
         ASSERT_EQ(1, advance_document_clock(document, 1500));
         ASSERT_EQ(1, advance_document_clock(document, 2000));
         double fx = 0, fy = 0;

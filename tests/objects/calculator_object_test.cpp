@@ -553,7 +553,9 @@ TEST_F(CalculatorTest, AValueShownAsAMarkerIsTypedAsAValue) {
         value.remainder = 1;
         ASSERT_EQ(1, change_number_record(number, &value));
         ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, number, 0));
-        if (c.expression) EXPECT_EQ(c.expression, expression());
+        if (c.expression) {
+            EXPECT_EQ(c.expression, expression());
+        }
         EXPECT_EQ(std::string::npos, expression().find_first_of("<>_ ")) << expression();
         EXPECT_EQ(c.result, result());
         EXPECT_EQ(0, data->error);
