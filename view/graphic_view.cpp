@@ -233,7 +233,17 @@ void GraphicView::resizeGL(int width, int height) {
     widgetHeight = height;
     int w = 0, h = 0;
     pagePixelSize(document, &w, &h);
+    // Objects are placed from the page's centre: a new page size moves them
+    // on the page, and an open in-place editor goes with its text.
+    Figure *figure = get_core_view_figure(coreView);
+    int oldOriginX = 0, oldOriginY = 0, originX = 0, originY = 0;
+    get_figure_origin(&oldOriginX, figure, &oldOriginY);
     set_core_view_size(coreView, w, h);
+    get_figure_origin(&originX, figure, &originY);
+    if (textTable && textTable->editor && textTable->editor->editing) {
+        textTable->editorX += originX - oldOriginX;
+        textTable->editorY += originY - oldOriginY;
+    }
     const int availableWidth = int(width - (marginLeft + marginRight));
     const int availableHeight = int(height - (marginTop + marginBottom));
     if (w < 1 || h < 1) {

@@ -44,7 +44,7 @@ enum StartEffect {
     START_NONE, START_COLLECT, START_COPY, START_SCORE, START_LAYER_LIST, START_PAGE_LIST, START_SIZE,
     START_LAYER, START_PAGE, START_CALCULATOR, START_PALETTE, START_ANGLE, START_PAGE_LAYER,
     START_APPEARANCE_IMAGE, START_SWITCH, START_BLOCKS, START_MEDIA_ENTRY, START_VALUE, START_SCENE,
-    START_STRUCTURE_ONLY, START_SETTINGS_ONLY, START_TOOLBAR, START_TOOL_SET
+    START_STRUCTURE_ONLY, START_SETTINGS_ONLY, START_TOOLBAR, START_TOOL_SET, START_ATTRIBUTES
 };
 
 struct StartRow {
@@ -111,7 +111,7 @@ const StartRow START_ROWS[] = {
     {CTX_SETTINGS, DOC_DISPLAYBEVELBLOCKS, START_COLLECT, CTX_TEXT},
     {CTX_SETTINGS, DOC_ANIMATED, START_COLLECT, CTX_TEXT},
     {CTX_SETTINGS, DOC_LOCKED, START_COLLECT, CTX_TEXT},
-    {CTX_SETTINGS, DOC_ATTRIBUTES, START_NONE, CTX_ATTRIBUTES},
+    {CTX_SETTINGS, DOC_ATTRIBUTES, START_ATTRIBUTES, CTX_ATTRIBUTES},
     {CTX_ATTRIBUTES, DOC_ID, START_COLLECT, CTX_TEXT},
     {CTX_ATTRIBUTES, DOC_PENCOLOR, START_COLLECT, CTX_TEXT},
     {CTX_ATTRIBUTES, DOC_PENSIZE, START_COLLECT, CTX_TEXT},
@@ -763,6 +763,9 @@ static void start_effect(Stage *stage, const StartRow *row, const XML_Char **att
         stage->base64 = attribute(attributes, "encoding") && strcmp(attribute(attributes, "encoding"), "base64") == 0;
         stage->collecting = 1;
         break;
+    // Each block names its own kind: values before its id (or in a block
+    // without one) would otherwise go to the kind of the block before.
+    case START_ATTRIBUTES: stage->palette_entry = UNSET; break;
     case START_TOOLBAR: start_toolbar(stage); break;
     case START_TOOL_SET: {
         ToolbarGroup *group = new_toolbar_group();

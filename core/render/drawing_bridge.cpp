@@ -433,6 +433,10 @@ int set_core_view_size(CoreView *view, int width, int height) {
 // Below one pixel a grid is a grey wash, and its number of lines grows without
 // bound as the spacing shrinks.
 static const double MINIMUM_GRID_STEP = 1.0;
+// The lines across the largest page the settings make (50 cm) at that finest
+// step are under 2000; a page read from a file may be far larger, and its
+// millions of lines, drawn on every frame, would stop the window answering.
+static const double MAXIMUM_GRID_LINES = 10000.0;
 static const double SQRT3 = 1.7320508075688772;
 
 // The grid in a frame (u, v): u along the slanted lines' points, v across the
@@ -531,6 +535,7 @@ static void draw_core_view_grid(CoreView *view, Figure *figure) {
     pen.style.pen_size = 1;
     const double width = figure->width, height = figure->height;
     const double ox = figure->origin_x, oy = figure->origin_y;
+    if (width / step_x > MAXIMUM_GRID_LINES || height / step_y > MAXIMUM_GRID_LINES) return;
     pen.u_size = width;
     pen.v_size = height;
     if (grid.shape == 1) {

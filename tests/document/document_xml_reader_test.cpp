@@ -451,6 +451,14 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
          [](CoreDocument *d) { return d->tooltips_enabled; }},
         {"older bevel blocks setting", "<blocks realistic=\"false\"/>", "<displaybevelblocks>true</displaybevelblocks>",
          [](CoreDocument *d) { return d->blocks_realistic; }},
+        // A block's values belong to the kind its own id names: one that names
+        // none (or names it after them) leaves the block before it alone.
+        {"a default style block without its id changes no other kind",
+         "<attributes>\n\t\t<id>text</id>", "<attributes>\n\t\t<pencolor>(0, 0, 1, 1)</pencolor>\n\t\t<id>text</id>",
+         [](CoreDocument *d) {
+             const StylePaletteEntry *point = &d->style_palette[STYLE_KIND_POINT];
+             return point->pen_color[0] == 0.92 && point->pen_color[2] == 0.2 ? 1 : 0;
+         }},
         {"animated setting", "<animated>false</animated>", "<animated>true</animated>",
          [](CoreDocument *d) { return d->animated; }},
         {"unknown tags are skipped", "<cps_settings format=\"0.2\">", "<cps_settings format=\"0.2\"><future a=\"1\"><tooltips enabled=\"true\"/></future>",

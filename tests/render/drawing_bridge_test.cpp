@@ -594,6 +594,39 @@ TEST_F(DrawingBridgeTest, GridFromAFarOriginDrawsOnlyLinesInTheView) {
     }
 }
 
+// A page read from a file may be far larger than the settings offer (50 cm):
+// its grid would be millions of lines drawn on every frame, and the window
+// would stop answering. Such a grid is not drawn, as one finer than a pixel;
+// the largest page the settings make keeps its finest grid.
+TEST_F(DrawingBridgeTest, AGridOfMoreLinesThanAPageCanShowIsNotDrawn) {
+    grid().visible = 1;
+    struct Case {
+        const char *name;
+        int width, height;   // the page in pixels
+        double spacing;      // cm
+        bool lines;
+    } cases[] = {
+        {"the largest page at a pixel", 1890, 1890, 1.0 / kPixelsPerCm, true},
+        {"a long page at half a centimetre", 378000, 600, 0.5, false},
+        {"a tall page at half a centimetre", 800, 378000, 0.5, false},
+    };
+    for (const Case &c : cases) {
+        for (int shape : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << " shape " << shape);
+            grid().shape = shape;
+            grid().spacing = c.spacing;
+            set_figure_size(figure(), c.width, c.height);
+            set_figure_origin(figure(), c.width / 2, c.height / 2);
+            const PixelRect rect = {0, 0, c.height, c.width};
+            host.calls.clear();
+            ASSERT_EQ(1, draw_core_view(view, &rect, &host, CORE_VIEW_DRAW_FIRST_PASS));
+            const size_t lines = lines_of(calls_to(3)).size();
+            if (c.lines) EXPECT_GT(lines, 1000u);
+            else EXPECT_EQ(0u, lines);
+        }
+    }
+}
+
 TEST_F(DrawingBridgeTest, TriangularGridLinesEndOnTheViewBorder) {
     grid().visible = 1;
     const PixelRect rect = {0, 0, 600, 800};

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <random>
+#include <string>
 
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
@@ -28,7 +30,10 @@
 #include "app/document_dialogs.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
+#include "core/base/core_memory.h"
 #include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
@@ -838,4 +843,163 @@ TEST(DocumentProperties, NonBreakingSpacesStayInTheDescription) {
     settle();
     EXPECT_EQ(document->properties().title, info.title);
     EXPECT_EQ(document->properties().description, info.description + QStringLiteral("\n3\u00A0%"));
+}
+
+// Seeded runs over the settings dialog: fields typed with sizes in and out of
+// range, malformed numbers, switches flipped, then OK or Cancel. Cancel and a
+// refused OK change nothing of the saved document; an accepted OK stores what
+// the fields say, and the saved file reads back with the same settings.
+TEST(DocumentSettings, SeededRunsOfTheFieldsOkAndCancel) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    auto saved = [core] {
+        int length = 0;
+        char *text = nullptr;
+        EXPECT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
+        std::string copy(text ? text : "", text ? (size_t)length : 0);
+        release_block(text);
+        return copy;
+    };
+    const char *const kTexts[] = {"21", "14.85", "1", "50", "0.99", "50.01", "", "abc", "7.5", "33.33",
+                                  "12,5", " 20 ", "1e1", "-3", "49.999", "1.00", "29,7"};
+    const uint32_t seeds[] = {35600000u, 35600001u, 35600002u};
+    for (uint32_t seed : seeds) {
+        std::mt19937 random(seed);
+        auto below = [&random](int n) { return (int)(random() % (uint32_t)n); };
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+            const std::string before = saved();
+            const int modifiedBefore = is_document_modified(core);
+            auto *dialog = new DocumentSettings(document, shown.window);
+            QPointer<DocumentSettings> guard(dialog);
+            const QString width = below(3) ? QString::number(1 + below(4900) / 100.0)
+                                           : QString::fromLatin1(kTexts[below(sizeof kTexts / sizeof *kTexts)]);
+            const QString height = below(3) ? QString::number(1 + below(4900) / 100.0)
+                                            : QString::fromLatin1(kTexts[below(sizeof kTexts / sizeof *kTexts)]);
+            if (below(2)) dialog->widthEdit()->setText(width);
+            if (below(2)) dialog->heightEdit()->setText(height);
+            for (QCheckBox *box : {dialog->bevelCheckBox(), dialog->tooltipsCheckBox(), dialog->undoRedoCheckBox(),
+                                   dialog->pagesBrowserCheckBox()})
+                if (below(3) == 0) box->setChecked(!box->isChecked());
+            const bool bevel = dialog->bevelCheckBox()->isChecked(), tips = dialog->tooltipsCheckBox()->isChecked(),
+                       undo = dialog->undoRedoCheckBox()->isChecked(),
+                       browser = dialog->pagesBrowserCheckBox()->isChecked();
+            const bool cancel = below(4) == 0;
+            if (cancel) dialog->reject();
+            else dialog->accept();
+            settle();
+            if (cancel || guard) {
+                EXPECT_EQ(before, saved()) << "nothing written";
+                EXPECT_EQ(modifiedBefore, is_document_modified(core));
+                if (guard) guard->reject();
+                settle();
+                continue;
+            }
+            EXPECT_EQ(bevel, get_document_bevel_blocks(core) == 1);
+            EXPECT_EQ(tips, get_document_tooltips(core) == 1);
+            EXPECT_EQ(undo, get_document_undo_enabled(core) == 1);
+            EXPECT_EQ(browser, get_document_pages_browser(core) == 1);
+            double w = 0, h = 0;
+            ASSERT_EQ(1, get_document_page_size(core, &w, &h));
+            EXPECT_TRUE(w >= 1 && w <= 50 && h >= 1 && h <= 50) << w << " x " << h;
+            if (saved() != before) EXPECT_EQ(1, is_document_modified(core));
+            // The file reads back with the same settings.
+            const std::string text = saved();
+            CoreDocument *reread = create_document();
+            ASSERT_EQ(1, load_document_xml(reread, (int)text.size(), text.data()));
+            double rw = 0, rh = 0;
+            get_document_page_size(reread, &rw, &rh);
+            EXPECT_EQ(w, rw);
+            EXPECT_EQ(h, rh);
+            EXPECT_EQ(get_document_bevel_blocks(core), get_document_bevel_blocks(reread));
+            EXPECT_EQ(get_document_tooltips(core), get_document_tooltips(reread));
+            EXPECT_EQ(get_document_undo_enabled(core), get_document_undo_enabled(reread));
+            EXPECT_EQ(get_document_pages_browser(core), get_document_pages_browser(reread));
+            free_document(reread);
+            if (below(3) == 0) mark_document_saved(core);
+        }
+    }
+}
+
+// Seeded runs over the properties dialog: titles, descriptions and keywords
+// with markup characters, blanks, line breaks, non-breaking spaces and
+// letters beyond Latin, maximum scores in and out of range, then OK or
+// Cancel. Cancel and a refused OK change nothing; OK stores the texts as
+// typed, and the saved file reads them back the same.
+TEST(DocumentProperties, SeededRunsOfTheTextsOkAndCancel) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    auto saved = [core] {
+        int length = 0;
+        char *text = nullptr;
+        EXPECT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
+        std::string copy(text ? text : "", text ? (size_t)length : 0);
+        release_block(text);
+        return copy;
+    };
+    const QString kPieces[] = {QStringLiteral("Angles"), QStringLiteral(" "), QStringLiteral("<b>&amp;</b>"),
+                               QStringLiteral("\t"), QStringLiteral("]]>"), QString(QChar(0x00A0)),
+                               QStringLiteral("\u00e9t\u00e9 \u00ab x \u00bb"), QStringLiteral("\u4e09\u89d2"),
+                               QStringLiteral("\"q\" 'a'"), QStringLiteral("  ")};
+    const char *const kMaxima[] = {"", "0", "20", "9999", "10000", "abc", "-1", " 12 ", "007"};
+    const uint32_t seeds[] = {35600100u, 35600101u};
+    for (uint32_t seed : seeds) {
+        std::mt19937 random(seed);
+        auto below = [&random](int n) { return (int)(random() % (uint32_t)n); };
+        auto text = [&](bool lines) {
+            QString t;
+            for (int n = below(5); n > 0; --n) {
+                t += kPieces[below(sizeof kPieces / sizeof *kPieces)];
+                if (lines && below(4) == 0) t += QLatin1Char('\n');
+            }
+            return t;
+        };
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+            const std::string before = saved();
+            const int modifiedBefore = is_document_modified(core);
+            auto *dialog = new DocumentPropertiesDialog(document, shown.window);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            QPointer<DocumentPropertiesDialog> guard(dialog);
+            if (below(2)) dialog->titleEdit()->setText(text(false));
+            if (below(2)) dialog->descriptionEdit()->setPlainText(text(true));
+            if (below(2)) dialog->keywordsEdit()->setText(text(false));
+            if (below(2)) dialog->scoreMaxEdit()->setText(QString::fromLatin1(kMaxima[below(sizeof kMaxima / sizeof *kMaxima)]));
+            const QString title = dialog->titleEdit()->text(), description = dialog->descriptionEdit()->toPlainText(),
+                          keywords = dialog->keywordsEdit()->text();
+            const QString maximum = dialog->scoreMaxEdit()->text().trimmed();
+            const bool cancel = below(4) == 0;
+            if (cancel) dialog->reject();
+            else dialog->accept();
+            settle();
+            if (cancel || guard) {
+                EXPECT_EQ(before, saved()) << "nothing written";
+                EXPECT_EQ(modifiedBefore, is_document_modified(core));
+                if (guard) guard->reject();
+                settle();
+                continue;
+            }
+            const DocumentInfo info = document->properties();
+            EXPECT_EQ(title, info.title);
+            EXPECT_EQ(keywords, info.keywords);
+            // Non-breaking spaces are kept: compare with the raw text.
+            EXPECT_EQ(description.size(), info.description.size());
+            EXPECT_EQ(maximum.isEmpty() ? -1 : maximum.toInt(), get_document_score_max(core));
+            if (saved() != before) EXPECT_EQ(1, is_document_modified(core));
+            const std::string file = saved();
+            CoreDocument *reread = create_document();
+            ASSERT_EQ(1, load_document_xml(reread, (int)file.size(), file.data()));
+            DocumentProperties a = {}, b = {};
+            get_document_properties(core, &a);
+            get_document_properties(reread, &b);
+            EXPECT_EQ(QString::fromUtf8(a.title), QString::fromUtf8(b.title));
+            EXPECT_EQ(QString::fromUtf8(a.description), QString::fromUtf8(b.description));
+            EXPECT_EQ(QString::fromUtf8(a.keywords), QString::fromUtf8(b.keywords));
+            EXPECT_EQ(get_document_score_max(core), get_document_score_max(reread));
+            free_document(reread);
+            if (below(3) == 0) mark_document_saved(core);
+        }
+    }
 }

@@ -997,3 +997,40 @@ TEST(TextEditing, ALabelDeletedByAScriptDuringItsEditTakesItsEditorAlong) {
         QCoreApplication::processEvents();
     }
 }
+
+// The page size chosen in the settings while a text is typed moves the
+// page's centre, from which objects are placed: the editor goes with its
+// text, so the typing is seen where the text lands when the edit ends (the
+// place the same text's editor opens at again).
+TEST(TextEditing, TheEditorStaysOverItsTextWhenThePageSizeChanges) {
+    const struct { double width, height; } sizes[] = {{10, 8}, {40, 30}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        EditWindow w;
+        Figure *figure = figureOf(w.window);
+        w.openNewText(200, 200);
+        ASSERT_TRUE(w.editor->isVisible());
+        QTest::keyClicks(w.editor, QStringLiteral("Hello"));
+        FigureObject *text = get_edited_text_object(figure);
+        ASSERT_NE(nullptr, text);
+
+        ASSERT_TRUE(w.document->setPageSize(size.width, size.height));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.editor->isVisible()) << "the edit goes on";
+        const QPoint during = w.editor->pos();
+        QTest::keyClicks(w.editor, QStringLiteral(" world"));
+        w.document->setPointerTool();
+        ASSERT_FALSE(w.editor->isVisible());
+        ASSERT_TRUE(markupOf(text).contains(QStringLiteral("Hello world")));
+
+        ASSERT_EQ(1, begin_text_edit(figure, text));
+        w.document->processChanges();
+        ASSERT_TRUE(w.editor->isVisible());
+        // Within the pixel that opening and following round differently.
+        EXPECT_LE((w.editor->pos() - during).manhattanLength(), 2)
+            << "the text is where it was typed: " << during.x() << "," << during.y() << " then "
+            << w.editor->pos().x() << "," << w.editor->pos().y();
+        commit_document_text_edit(w.document->coreDocument());
+        w.document->processChanges();
+    }
+}
