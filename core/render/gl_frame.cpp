@@ -233,6 +233,8 @@ int end_textured_quads(void) {
     return 1;
 }
 
+static const double MAXIMUM_SHEET_TILES = 1e6;
+
 static void draw_sheet_image(const SceneRecord *scene) {
     // Texture 0 is what the page view hands over for missing media; a tile
     // below one pixel would never cover the page.
@@ -241,6 +243,10 @@ static void draw_sheet_image(const SceneRecord *scene) {
     if (!isfinite(width) || !isfinite(height)) return;
     double tile_width = scene->sheet_tile_width, tile_height = scene->sheet_tile_height;
     if (scene->sheet_tiled && !is_coverable_tile(tile_width, tile_height)) return;
+    // Pages the settings make take a few hundred tiles; a page read from a
+    // file may be far larger, and billions of them, drawn every frame, would
+    // stop the window answering: it shows its colour alone then.
+    if (scene->sheet_tiled && (width / tile_width) * (height / tile_height) > MAXIMUM_SHEET_TILES) return;
     begin_textured_quads(scene->sheet_texture, scene->sheet_opacity);
     if (!scene->sheet_tiled) {
         quad_with_extents(0, 0, width, height, scene->sheet_s_extent, scene->sheet_t_extent);

@@ -135,6 +135,7 @@ TEST_F(GlFrameGl, SheetImagesAreStretchedOrTiled) {
         int texture, tiled;
         double tile_width, tile_height;
         std::vector<Probe> probes;
+        double page_size = 0;  // view pixels; 0 for the scene's own
     } cases[] = {
         {"stretched", texture, 0, 0, 0,
          {{100, 100, red}, {700, 100, green}, {100, 500, blue}, {700, 500, yellow}}},
@@ -143,6 +144,8 @@ TEST_F(GlFrameGl, SheetImagesAreStretchedOrTiled) {
         {"texture 0", 0, 0, 0, 0, {{100, 100, white}, {700, 500, white}}},
         {"tile of 0", texture, 1, 0, 80, {{25, 20, white}, {75, 60, white}}},
         {"tile below a pixel", texture, 1, 100, 0.5, {{25, 20, white}}},
+        // A page of a thousand kilometres: its billions of tiles are not drawn.
+        {"tiles beyond count", texture, 1, 100, 80, {{25, 20, white}, {75, 60, white}}, 3.78e10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +156,7 @@ TEST_F(GlFrameGl, SheetImagesAreStretchedOrTiled) {
         record.sheet_t_extent = 1;
         record.sheet_tile_width = c.tile_width;
         record.sheet_tile_height = c.tile_height;
+        if (c.page_size > 0) record.page_width = record.page_height = c.page_size;
         QImage image = widget_->frame([&] {
             view();
             begin_gl_frame(&record);
