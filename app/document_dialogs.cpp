@@ -102,12 +102,16 @@ void DocumentPropertiesDialog::showScore() {
     double value = 0;
     FigureObject *object = nullptr;
     const int state = get_document_score(document->coreDocument(), &value, &object);
-    if (!object)
+    if (!object) {
         ui->scoreValue->setText(QStringLiteral("--.--"));
-    else if (state == 1 && std::isfinite(value))
-        ui->scoreValue->setText(QStringLiteral("%1").arg(value, 0, 'f', 2));
-    else
+    } else if (state == 1 && std::isfinite(value)) {
+        QString shown = QStringLiteral("%1").arg(value, 0, 'f', 2);
+        // A hair below 0 (0.3 - 0.1 - 0.2) rounds to nothing: no "-0.00".
+        if (shown == QLatin1String("-0.00")) shown.remove(0, 1);
+        ui->scoreValue->setText(shown);
+    } else {
         ui->scoreValue->setText(tr("number_value_indeterminate"));
+    }
 }
 
 void DocumentPropertiesDialog::on_scoreButton_clicked() {

@@ -269,11 +269,17 @@ int evaluate_calculator_text(const char *text, FigureObject *const *objects, int
     } else if (evaluated == 1 && result.state == NUMBER_DEFINED && isfinite(result.value) &&
                (!result.remainder_flag || isfinite(result.remainder))) {
         answer = 1;
-        if (out_values && expression.random_values && !calc_format_values(expression.random_values, out_values))
-            answer = -2;
-        if (answer == 1) *out_result = result;
+        *out_result = result;
     } else if (evaluated == CALC_EVAL_ERROR_OPERATOR && expression.overflow) {
         answer = -3;
+    }
+    // The values drawn are handed over also when they left the result
+    // undefined: replayed, the result stays as it was shown.
+    if (answer != -2 && evaluated != 0 && out_values && expression.random_values &&
+        !calc_format_values(expression.random_values, out_values)) {
+        zero_block(sizeof *out_result, out_result);
+        out_result->state = NUMBER_INDETERMINATE;
+        answer = -2;
     }
     calc_free_expression(&expression);
     return answer;

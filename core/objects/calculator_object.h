@@ -93,7 +93,8 @@ int format_calculator_expression(char **out_markup, FigureObject *calculator, ch
 int format_calculator_result(const NumberValue *value, char **out_text);
 // Evaluates a calculator text whose "$x" variables are objects[x - 'a'], each
 // with a defined number; values_text replays recorded random values (none
-// draws afresh) and *out_values (may be null) receives the values drawn.
+// draws afresh) and *out_values (may be null) receives the values drawn or
+// replayed whenever the text was evaluated, whatever the result.
 // 1 with a defined result; 0 when the text parsed but gave no value; -1 when
 // it did not parse; -2 when memory ran out; -3 when a number typed or computed
 // was too large for a double.

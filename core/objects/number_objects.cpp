@@ -849,15 +849,19 @@ static int compute_expression_result(FigureObject *object, BuiltNumberData *data
         for (int i = 0; ok && i < count; ++i) ok = copy_number_of(object->parents[i + 1], &values[i]);
     }
     const char *random_text = data->random_state ? data->random_state : data->random_sequence;
-    ok = ok && compute_expression_value(expression, count, names, values, random_text, result) &&
-         result->state == NUMBER_DEFINED;
+    // The values another number on this expression drew are not this one's:
+    // whatever the list holds afterwards, this evaluation drew or replayed.
+    const ExpressionData *formula = get_expression_data(expression);
+    if (ok && formula->parsed && formula->parsed->random_values) calc_clear_values(formula->parsed->random_values);
+    const int evaluated = ok && compute_expression_value(expression, count, names, values, random_text, result);
+    ok = evaluated && result->state == NUMBER_DEFINED;
     free_string_array(name_count, names);
     release_block(values);
     // As for a calculator result: the values drawn or replayed become the
-    // state, so that the result holds still and is saved as it is shown.
-    const ExpressionData *formula = get_expression_data(expression);
+    // state, so that the result holds still and is saved as it is shown,
+    // also when what was drawn leaves it undefined.
     char *drawn = nullptr;
-    if (ok && formula->parsed && formula->parsed->random_values &&
+    if (evaluated && formula->parsed && formula->parsed->random_values &&
         calc_format_values(formula->parsed->random_values, &drawn) && drawn) {
         release_block(data->random_state);
         data->random_state = drawn;
@@ -873,7 +877,7 @@ static int compute_calculator_result(FigureObject *object, BuiltNumberData *data
     char *values = nullptr;
     int evaluated = evaluate_calculator_text(data->facet, object->parents, object->parent_count, random_text,
                                              result, &values);
-    if (evaluated == 1 && values) {
+    if (values) {
         release_block(data->random_state);
         data->random_state = values;
         values = nullptr;

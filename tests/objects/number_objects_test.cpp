@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -240,6 +241,51 @@ TEST_F(NumberObjectsTest, ARandomResultHoldsStillAfterItsFormulaDrawsMore) {
         EXPECT_EQ(shown.value, replayed.value);
     }
     set_core_random(nullptr);
+}
+
+// A quarter of the generator's range, then three quarters ever after.
+int g_low_draws = 0;
+int low_then_high_random() { return g_low_draws++ == 0 ? CORE_RANDOM_MAX / 4 : 3 * (CORE_RANDOM_MAX / 4); }
+
+// A random result whose draw leaves it undefined holds still too, and keeps
+// that draw in its state: it drew afresh at every evaluation, so a number
+// shown undefined turned into a value by itself, and a reopened file showed a
+// value where the saved page showed none.
+TEST_F(NumberObjectsTest, ARandomResultLeftUndefinedByItsDrawHoldsStill) {
+    struct Case {
+        const char *name;
+        FigureObject *(*make)(ObjectList *list);
+    } cases[] = {
+        {"expression result",
+         [](ObjectList *l) {
+             FigureObject *expression = create_expression(l, "sqrt(rand()-0.5)");
+             return expression ? create_expression_result_number(l, expression, nullptr, 0) : nullptr;
+         }},
+        {"calculator result",
+         [](ObjectList *l) { return create_calculator_result_number(l, nullptr, 0, "sqrt(rand()-0.5)"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_low_draws = 0;
+        set_core_random(low_then_high_random);
+        FigureObject *number = c.make(list);
+        ASSERT_NE(nullptr, number);
+        evaluate_object(number);
+        NumberValue value;
+        ASSERT_EQ(0, read_defined_number(number, &value)) << "the first draw gives no square root";
+        for (int i = 0; i < 3; ++i) {
+            invalidate_dependants(number);
+            number->evaluated = 0;
+            evaluate_object(number);
+            EXPECT_EQ(0, read_defined_number(number, &value)) << "evaluated again, it draws nothing new";
+        }
+        const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(number));
+        ASSERT_NE(nullptr, data->random_state) << "what a save writes";
+        double kept = 0;
+        ASSERT_EQ(1, sscanf(data->random_state, "%lf", &kept));
+        EXPECT_LT(kept, 0.5);
+        set_core_random(nullptr);
+    }
 }
 
 }  // namespace

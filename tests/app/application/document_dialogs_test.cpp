@@ -757,6 +757,32 @@ TEST(DocumentProperties, AnUnansweredQuestionsScoreIsIndeterminate) {
     mark_document_saved(core);
 }
 
+// A score two decimals round to nothing is 0.00, whichever side of 0 the
+// arithmetic left it (0.3 - 0.1 - 0.2 is a hair below 0), as the page shows
+// such a number as 0; other values keep their sign and round half away.
+TEST(DocumentProperties, AScoreThatRoundsToNothingShowsNoSign) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    Figure *figure = get_document_figure(core);
+    FigureObject *number = create_free_number(figure->objects, 0.0);
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(set_object_score(figure, number, 1), 1);
+    const struct {
+        double value;
+        const char *shown;
+    } cases[] = {
+        {0.3 - 0.1 - 0.2, "0.00"}, {-0.004, "0.00"}, {-0.0, "0.00"}, {-0.005, "-0.01"},
+        {-2.5, "-2.50"},           {0.125, "0.13"},  {12.0, "12.00"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(change_number_value(number, c.value), 1);
+        DocumentPropertiesDialog dialog(document, shown.window);
+        EXPECT_EQ(dialog.scoreValue()->text(), QString::fromLatin1(c.shown)) << c.value;
+    }
+    mark_document_saved(core);
+}
+
 // A file may hold its texts as empty elements (<title></title>): the reader
 // keeps an empty text, which the dialog's fields show as nothing at all.
 // OK without a change leaves the document as opened, with nothing to save.
