@@ -765,3 +765,63 @@ TEST(GraphicViewInput, AKeyPressedBeforeAnEditIsReleasedInTheCore) {
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(0, has_open_undo_point(document.coreDocument()));
 }
+
+// A turn by the right button ends with its button even where the release is
+// ignored: during the view reset (its key works while the right button turns
+// the view) or in a window that lost the activation meanwhile. Left on, the
+// orbit turned the view with every bare move afterwards, back to where the
+// pointer had put it. A right button still held when the camera lands turns
+// the view on from there.
+TEST(GraphicViewInput, ATurnEndsWithItsButtonWhereTheReleaseIsIgnored) {
+    enum Interruption { RESET_RELEASED, RESET_HELD, DEACTIVATED };
+    const struct {
+        const char *name;
+        Interruption how;
+        double azimuthAfter;
+    } cases[] = {
+        {"right button released during the reset", RESET_RELEASED, 0},
+        {"right button held through the reset", RESET_HELD, 0},
+        {"right button released in an inactive window", DEACTIVATED, -30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        ASSERT_TRUE(f.active);
+        GraphicView *view = f.view.get();
+        Document &document = *f.document;
+        sendMouse(view, QEvent::MouseButtonPress, QPoint(400, 300), Qt::RightButton, Qt::RightButton);
+        sendMouse(view, QEvent::MouseMove, QPoint(500, 340), Qt::NoButton, Qt::RightButton);
+        ASSERT_TRUE(view->isOrbiting());
+        ASSERT_NEAR(-30, pageAzimuth(document), 1e-9);
+        if (c.how == DEACTIVATED) {
+            QApplication::setActiveWindow(nullptr);
+            ASSERT_FALSE(view->isActiveWindow());
+        } else {
+            view->resetOrientation();
+        }
+        if (c.how != RESET_HELD)
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(500, 340), Qt::RightButton, Qt::NoButton);
+        while (view->timerId(GraphicView::CAMERA_TIMER)) sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+        if (c.how == DEACTIVATED) {
+            QApplication::setActiveWindow(view);
+            ASSERT_TRUE(view->isActiveWindow());
+        }
+        EXPECT_NEAR(c.azimuthAfter, pageAzimuth(document), 1e-9);
+        const double elevation = pageElevation(document);
+        if (c.how != RESET_HELD) {
+            EXPECT_FALSE(view->isOrbiting());
+            sendMouse(view, QEvent::MouseMove, QPoint(560, 300), Qt::NoButton, Qt::NoButton);
+            EXPECT_FALSE(view->isOrbiting());
+            EXPECT_NEAR(c.azimuthAfter, pageAzimuth(document), 1e-9);
+            EXPECT_EQ(elevation, pageElevation(document));
+        } else {
+            sendMouse(view, QEvent::MouseMove, QPoint(510, 340), Qt::NoButton, Qt::RightButton);
+            sendMouse(view, QEvent::MouseMove, QPoint(520, 340), Qt::NoButton, Qt::RightButton);
+            EXPECT_TRUE(view->isOrbiting());
+            EXPECT_NEAR(-3, pageAzimuth(document), 1e-9);
+            EXPECT_EQ(90.0, pageElevation(document));
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(520, 340), Qt::RightButton, Qt::NoButton);
+            EXPECT_FALSE(view->isOrbiting());
+        }
+    }
+}
