@@ -260,6 +260,12 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
             document->mouseRelease(coreModifiers(event->modifiers()), x, y);
         }
         if (event->button() == Qt::LeftButton) endButtonDrag();
+        // Nor does a turn outlive its button: left on, it would go on turning
+        // the view with every bare move, from the angles it started at.
+        if (orbiting && !(event->buttons() & Qt::RightButton)) {
+            orbiting = false;
+            updateCursor();
+        }
         return;
     }
     lastPointer = event->pos();
@@ -471,6 +477,14 @@ void GraphicView::animateCamera(double azimuth, double elevation, int durationMs
     elevationStep = (targetElevation - e) * CAMERA_PERIOD_MS / durationMs;
     azimuthStep = (targetAzimuth - a) * CAMERA_PERIOD_MS / durationMs;
     stopTimer(cameraTimer);
+    // The animation takes the angles over from a turn by the pointer (the
+    // reset key works while the right button is held): the turn ends here,
+    // or it would put its own angles back at the next move. A right button
+    // still held starts a new turn from where the camera lands.
+    if (orbiting) {
+        orbiting = false;
+        updateCursor();
+    }
     cameraPage = get_current_page_record(document->coreDocument());
     cameraTimer = startTimer(CAMERA_PERIOD_MS);
     document->setAnimating(true);

@@ -10,6 +10,8 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -764,4 +766,144 @@ TEST(GraphicViewInput, AKeyPressedBeforeAnEditIsReleasedInTheCore) {
     QTest::keyRelease(editor, Qt::Key_Delete);
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(0, has_open_undo_point(document.coreDocument()));
+}
+
+// A turn by the right button ends with its button even where the release is
+// ignored: during the view reset (its key works while the right button turns
+// the view) or in a window that lost the activation meanwhile. Left on, the
+// orbit turned the view with every bare move afterwards, back to where the
+// pointer had put it. A right button still held when the camera lands turns
+// the view on from there.
+TEST(GraphicViewInput, ATurnEndsWithItsButtonWhereTheReleaseIsIgnored) {
+    enum Interruption { RESET_RELEASED, RESET_HELD, DEACTIVATED };
+    const struct {
+        const char *name;
+        Interruption how;
+        double azimuthAfter;
+    } cases[] = {
+        {"right button released during the reset", RESET_RELEASED, 0},
+        {"right button held through the reset", RESET_HELD, 0},
+        {"right button released in an inactive window", DEACTIVATED, -30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        ASSERT_TRUE(f.active);
+        GraphicView *view = f.view.get();
+        Document &document = *f.document;
+        sendMouse(view, QEvent::MouseButtonPress, QPoint(400, 300), Qt::RightButton, Qt::RightButton);
+        sendMouse(view, QEvent::MouseMove, QPoint(500, 340), Qt::NoButton, Qt::RightButton);
+        ASSERT_TRUE(view->isOrbiting());
+        ASSERT_NEAR(-30, pageAzimuth(document), 1e-9);
+        if (c.how == DEACTIVATED) {
+            QApplication::setActiveWindow(nullptr);
+            ASSERT_FALSE(view->isActiveWindow());
+        } else {
+            view->resetOrientation();
+        }
+        if (c.how != RESET_HELD)
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(500, 340), Qt::RightButton, Qt::NoButton);
+        while (view->timerId(GraphicView::CAMERA_TIMER)) sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+        if (c.how == DEACTIVATED) {
+            QApplication::setActiveWindow(view);
+            ASSERT_TRUE(view->isActiveWindow());
+        }
+        EXPECT_NEAR(c.azimuthAfter, pageAzimuth(document), 1e-9);
+        const double elevation = pageElevation(document);
+        if (c.how != RESET_HELD) {
+            EXPECT_FALSE(view->isOrbiting());
+            sendMouse(view, QEvent::MouseMove, QPoint(560, 300), Qt::NoButton, Qt::NoButton);
+            EXPECT_FALSE(view->isOrbiting());
+            EXPECT_NEAR(c.azimuthAfter, pageAzimuth(document), 1e-9);
+            EXPECT_EQ(elevation, pageElevation(document));
+        } else {
+            sendMouse(view, QEvent::MouseMove, QPoint(510, 340), Qt::NoButton, Qt::RightButton);
+            sendMouse(view, QEvent::MouseMove, QPoint(520, 340), Qt::NoButton, Qt::RightButton);
+            EXPECT_TRUE(view->isOrbiting());
+            EXPECT_NEAR(-3, pageAzimuth(document), 1e-9);
+            EXPECT_EQ(90.0, pageElevation(document));
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(520, 340), Qt::RightButton, Qt::NoButton);
+            EXPECT_FALSE(view->isOrbiting());
+        }
+    }
+}
+
+// Seeded runs of pointer input mixed with what interrupts it: camera
+// animations (the reset among them), the window losing the activation, keys.
+// Whenever no button is held, the window is active and the camera rests, no
+// turn, no core press and no press timer is left over, and a bare move turns
+// nothing. VIEW_INPUT_STRESS_FIRST_SEED and VIEW_INPUT_STRESS_RUNS choose the
+// seeds; the failure names the seed and its steps.
+TEST(GraphicViewInput, SeededInterruptedInputLeavesNoTurnOrPressBehind) {
+    const char *firstText = getenv("VIEW_INPUT_STRESS_FIRST_SEED");
+    const char *runsText = getenv("VIEW_INPUT_STRESS_RUNS");
+    const int first = firstText && *firstText ? atoi(firstText) : 35100000;
+    const int runs = runsText && *runsText ? atoi(runsText) : 40;
+    const char *tools[] = {"pointer_tool", "point_tool", "segment_tool", "circle_tool", "polygon_tool"};
+    // A right click on an object opens the modal action menu: closed at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+    });
+    closer.start(0);
+    auto send = [](GraphicView *view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers keys) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, keys);
+        QApplication::sendEvent(view, &event);
+    };
+    for (int seed = first; seed < first + runs; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+        ViewFixture f;
+        ASSERT_TRUE(f.active);
+        GraphicView *view = f.view.get();
+        useTool(*f.document, "point_tool");
+        for (int i = 0; i < 4; ++i) click(view, QPoint(200 + 150 * i, 300));
+        useTool(*f.document, tools[pick(5)]);
+        Qt::MouseButtons held = Qt::NoButton;
+        QPoint at(400, 300);
+        std::string steps;
+        for (int step = 0; step < 60; ++step) {
+            const int op = pick(14);
+            const Qt::KeyboardModifiers keys = pick(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+            const Qt::MouseButton button = pick(2) ? Qt::LeftButton : Qt::RightButton;
+            steps += std::to_string(op) + (button == Qt::LeftButton ? "L " : "R ");
+            const int camera = view->timerId(GraphicView::CAMERA_TIMER);
+            if (op <= 2) {
+                at = QPoint(150 + pick(700), 200 + pick(300));
+                send(view, QEvent::MouseMove, at, Qt::NoButton, held, keys);
+            } else if (op <= 4 && !(held & button)) {
+                held |= button;
+                send(view, QEvent::MouseButtonPress, at, button, held, keys);
+            } else if ((op == 5 || op == 6) && (held & button)) {
+                held &= ~button;
+                send(view, QEvent::MouseButtonRelease, at, button, held, keys);
+            } else if (op == 7 && !(held & button)) {
+                held |= button;
+                send(view, QEvent::MouseButtonDblClick, at, button, held, keys);
+            } else if (op == 8) {
+                view->resetOrientation();
+            } else if (op == 9 && camera) {
+                sendTimer(view, camera);
+            } else if (op == 10) {
+                QApplication::setActiveWindow(pick(2) ? nullptr : view);
+            } else if (op == 11) {
+                view->animateCamera(pick(360) - 180, pick(100), 50 * (1 + pick(5)));
+            } else if (op == 12 && camera) {
+                view->stopCameraAnimation();
+            } else if (op == 13) {
+                QTest::keyClick(view, pick(2) ? Qt::Key_Escape : Qt::Key_Delete);
+            }
+            if (held != Qt::NoButton || !view->isActiveWindow() || view->timerId(GraphicView::CAMERA_TIMER)) continue;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", steps " + steps);
+            ASSERT_FALSE(view->isOrbiting());
+            ASSERT_EQ(0, figureOf(*f.document)->pointer.pressed);
+            ASSERT_EQ(0, view->timerId(GraphicView::HOLD_TIMER));
+            const double azimuth = pageAzimuth(*f.document), elevation = pageElevation(*f.document);
+            at = QPoint(150 + pick(700), 200 + pick(300));
+            send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            ASSERT_EQ(azimuth, pageAzimuth(*f.document));
+            ASSERT_EQ(elevation, pageElevation(*f.document));
+        }
+    }
 }
