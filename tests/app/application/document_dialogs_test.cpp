@@ -929,7 +929,9 @@ TEST(DocumentSettings, SeededRunsOfTheFieldsOkAndCancel) {
             double w = 0, h = 0;
             ASSERT_EQ(1, get_document_page_size(core, &w, &h));
             EXPECT_TRUE(w >= 1 && w <= 50 && h >= 1 && h <= 50) << w << " x " << h;
-            if (saved() != before) EXPECT_EQ(1, is_document_modified(core));
+            if (saved() != before) {
+                EXPECT_EQ(1, is_document_modified(core));
+            }
             // The file reads back with the same settings.
             const std::string text = saved();
             CoreDocument *reread = create_document();
@@ -1013,7 +1015,9 @@ TEST(DocumentProperties, SeededRunsOfTheTextsOkAndCancel) {
             // Non-breaking spaces are kept: compare with the raw text.
             EXPECT_EQ(description.size(), info.description.size());
             EXPECT_EQ(maximum.isEmpty() ? -1 : maximum.toInt(), get_document_score_max(core));
-            if (saved() != before) EXPECT_EQ(1, is_document_modified(core));
+            if (saved() != before) {
+                EXPECT_EQ(1, is_document_modified(core));
+            }
             const std::string file = saved();
             CoreDocument *reread = create_document();
             ASSERT_EQ(1, load_document_xml(reread, (int)file.size(), file.data()));
