@@ -88,16 +88,20 @@ protected:
         free_figure(&figure);
         play_kinds(nullptr);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
-        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 512,
-                                                    (int)parents.size(), parents.empty() ? nullptr : parents.data());
+    // The object joins the figure, on layer 1.
+    FigureObject *adopt(FigureObject *object) {
         EXPECT_NE(nullptr, object);
+        if (!object) return nullptr;
         init_object_runtime(object, figure);
         int *ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
         ids[0] = 1;
         object->layer_ids = ids;
         object->layer_count = 1;
         return object;
+    }
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
+        return adopt(create_figure_object(figure->objects, kind, sizeof(FigureObject) + 512, (int)parents.size(),
+                                          parents.empty() ? nullptr : parents.data()));
     }
     FigureObject *point(double x, double y) {
         FigureObject *p = make(KIND_POINT_FREE);
@@ -574,15 +578,6 @@ TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
 // free point at x = -3.
 TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
     play_kinds(nullptr);
-    auto adopt = [&](FigureObject *object) {
-        EXPECT_NE(nullptr, object);
-        init_object_runtime(object, figure);
-        int *ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
-        ids[0] = 1;
-        object->layer_ids = ids;
-        object->layer_count = 1;
-        return object;
-    };
     auto triangle = [&](double x) {
         FigureObject *corners[] = {point(x, 0), point(x + 4, 0), point(x, 4)};
         return make(KIND_POLYGON_BY_N_POINTS, {corners[0], corners[1], corners[2]});

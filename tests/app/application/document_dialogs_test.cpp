@@ -134,6 +134,16 @@ struct ShownCreator {
     }
     Document *document() { return window->document(); }
 };
+// The document as a file would hold it.
+std::string savedText(CoreDocument *core) {
+    int length = 0;
+    char *text = nullptr;
+    EXPECT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
+    std::string copy(text ? text : "", text ? (size_t)length : 0);
+    release_block(text);
+    return copy;
+}
+
 }  // namespace
 
 TEST(DocumentProperties, KeyboardRoundTrip) {
@@ -879,14 +889,7 @@ TEST(DocumentSettings, SeededRunsOfTheFieldsOkAndCancel) {
     ShownCreator shown;
     Document *document = shown.document();
     CoreDocument *core = document->coreDocument();
-    auto saved = [core] {
-        int length = 0;
-        char *text = nullptr;
-        EXPECT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
-        std::string copy(text ? text : "", text ? (size_t)length : 0);
-        release_block(text);
-        return copy;
-    };
+    auto saved = [core] { return savedText(core); };
     const char *const kTexts[] = {"21", "14.85", "1", "50", "0.99", "50.01", "", "abc", "7.5", "33.33",
                                   "12,5", " 20 ", "1e1", "-3", "49.999", "1.00", "29,7"};
     const uint32_t seeds[] = {35600000u, 35600001u, 35600002u};
@@ -959,14 +962,7 @@ TEST(DocumentProperties, SeededRunsOfTheTextsOkAndCancel) {
     ShownCreator shown;
     Document *document = shown.document();
     CoreDocument *core = document->coreDocument();
-    auto saved = [core] {
-        int length = 0;
-        char *text = nullptr;
-        EXPECT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
-        std::string copy(text ? text : "", text ? (size_t)length : 0);
-        release_block(text);
-        return copy;
-    };
+    auto saved = [core] { return savedText(core); };
     const QString kPieces[] = {QStringLiteral("Angles"), QStringLiteral(" "), QStringLiteral("<b>&amp;</b>"),
                                QStringLiteral("\t"), QStringLiteral("]]>"), QString(QChar(0x00A0)),
                                QStringLiteral("\u00e9t\u00e9 \u00ab x \u00bb"), QStringLiteral("\u4e09\u89d2"),

@@ -34,6 +34,16 @@ void run(Document &document, const char *text) {
     document.runHostAction(script);
     free_action_script(script);
 }
+
+// Two pages, the second playing "enter.wav" as it is entered; the first shown.
+void openOnAPageBeforeOneWithASound(Document &document) {
+    CoreDocument *core = document.coreDocument();
+    while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
+    ASSERT_EQ(1, set_current_page(core, 2, 0));
+    ASSERT_EQ(1, set_page_action(core, "onEnter(play_sound(\"enter.wav\",1))"));
+    ASSERT_EQ(1, set_current_page(core, 1, 0));
+    document.processChanges();
+}
 }  // namespace
 
 TEST(DocumentHostActions, CommandsRunThroughTheDocument) {
@@ -117,11 +127,7 @@ TEST(DocumentHostActions, TheSoundOfTheScriptThatTurnsThePageKeepsPlaying) {
         SCOPED_TRACE(c.name);
         Document document(0, nullptr);
         CoreDocument *core = document.coreDocument();
-        while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
-        ASSERT_EQ(1, set_current_page(core, 2, 0));
-        ASSERT_EQ(1, set_page_action(core, "onEnter(play_sound(\"enter.wav\",1))"));
-        ASSERT_EQ(1, set_current_page(core, 1, 0));
-        document.processChanges();
+        ASSERT_NO_FATAL_FAILURE(openOnAPageBeforeOneWithASound(document));
         ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.first, c.firstArguments));
         if (c.second) {
             ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.second, c.secondArguments));
@@ -162,11 +168,7 @@ TEST(DocumentHostActions, APageTurnedByAQueuedScriptAloneStopsTheSoundsOfThePage
         turnPage = animated;
         Document document(0, nullptr);
         CoreDocument *core = document.coreDocument();
-        while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
-        ASSERT_EQ(1, set_current_page(core, 2, 0));
-        ASSERT_EQ(1, set_page_action(core, "onEnter(play_sound(\"enter.wav\",1))"));
-        ASSERT_EQ(1, set_current_page(core, 1, 0));
-        document.processChanges();
+        ASSERT_NO_FATAL_FAILURE(openOnAPageBeforeOneWithASound(document));
         ASSERT_EQ(1, add_pending_host_action(core, "onClick", "play_sound", "\"bell.wav\",1"));
         document.processChanges();
         SoundClip *bell = document.soundMap().clip(QStringLiteral("bell.wav"));

@@ -24,6 +24,15 @@
 namespace {
 Application *app() { return Application::instance(); }
 
+// Whether the file is there, or comes within ms.
+bool appearsWithin(const QString &path, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(path) && clock.elapsed() < ms)
+        QThread::msleep(20);
+    return QFileInfo::exists(path);
+}
+
 // Each test has its own runtime and configuration folders, for this process
 // and the programs it starts.
 struct SingleInstance : ::testing::Test {
@@ -147,11 +156,7 @@ TEST_F(SingleInstance, KilledFirstCopyLeavesAStaleSocketThatTheNextStartReplaces
     QProcess first;
     start(first, {});
     const QString socket = app()->serverName();
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(socket) && clock.elapsed() < 10000)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(socket));
+    ASSERT_TRUE(appearsWithin(socket, 10000));
     ::kill(pid_t(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(5000));
     ASSERT_TRUE(QFileInfo::exists(socket));  // nobody cleaned up
@@ -161,7 +166,8 @@ TEST_F(SingleInstance, KilledFirstCopyLeavesAStaleSocketThatTheNextStartReplaces
     // The next start becomes the first copy: it keeps running with a window
     // and answers a later message.
     EXPECT_FALSE(next.waitForFinished(1500));
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     bool running = false;
     while (!(running = app()->isRunning()) && clock.elapsed() < 5000)
         QThread::msleep(50);
@@ -179,11 +185,7 @@ TEST_F(SingleInstance, CopyThatComesToListenSecondLeavesTheFirstFindable) {
     QProcess first;
     start(first, {});
     const QString socket = app()->serverName();
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(socket) && clock.elapsed() < 10000)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(socket));
+    ASSERT_TRUE(appearsWithin(socket, 10000));
 
     // This copy looked for a running one before the other was listening.
     app()->initialize(false);
