@@ -327,7 +327,13 @@ int get_media_data(CoreDocument *document, const char *key, int *out_size, const
 Model3D *get_media_model(CoreDocument *document, const char *key) {
     MediaEntry *entry = find_media(document, key);
     if (!entry || entry->type != MEDIA_MODEL) return nullptr;
-    if (!entry->model) entry->model = read_scene_model(entry->data, entry->size);
+    if (entry->model || entry->model_refused) return entry->model;
+    // The text never changes under its key: a text that is no model is read
+    // once, not on every frame and pointer move. Running out of memory is
+    // no verdict on the text, and the next use tries again.
+    const unsigned long failures = count_allocation_failures();
+    entry->model = read_scene_model(entry->data, entry->size);
+    if (!entry->model && count_allocation_failures() == failures) entry->model_refused = 1;
     return entry->model;
 }
 

@@ -23,6 +23,7 @@ struct MediaEntry {
     int size;
     char *data;           // owned bytes
     Model3D *model;       // owned; built on first use for a model entry
+    int model_refused;    // its text was read once and is not a model
 };
 
 MediaEntry *new_media_entry(void);

@@ -1142,3 +1142,45 @@ TEST(MediaStore, APictureListedAsABackgroundAloneStaysWithTheObjectShowingIt) {
     EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
     free_document(document);
 }
+
+// A model is drawn and hit-tested on every frame and pointer move: a stored
+// text that is no model must not be read again each time, while a text that
+// could not be read for lack of memory gets its model once memory is back.
+TEST(MediaStore, ATextThatIsNoModelIsReadOnceAndALackOfMemoryIsTriedAgain) {
+    const std::string plain = "<scene>\n<version>1.0</version>\n<objects count=\"1\">\n<object id=\"0\">\n"
+                              "<vertices count=\"3\">0 0 0 1 0 0 0 1 0</vertices>\n"
+                              "<triangles count=\"1\">0 1 2</triangles>\n</object>\n</objects>\n</scene>\n";
+    const std::string damaged[] = {
+        "<scene>\n<version>1.0</version>\n<objects count=\"1\">\n<object id=\"0\">\n"
+        "<vertices count=\"3\">0 0 0 1 0 0 0 1 0</vertices>\n"
+        "<triangles count=\"1\">0 1 7</triangles>\n</object>\n</objects>\n</scene>\n",  // index out of range
+        plain.substr(0, plain.size() / 2),                                              // cut short
+        "not a scene at all",
+    };
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    for (const std::string &text : damaged) {
+        SCOPED_TRACE(text);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "m.scene", int(text.size()),
+                               text.data(), key));
+        EXPECT_EQ(nullptr, get_media_model(document, key));
+        // Every allocation fails now: reading the text again would show.
+        const unsigned long failures = count_allocation_failures();
+        set_allocation_failure_countdown(0);
+        for (int use = 0; use < 3; ++use) EXPECT_EQ(nullptr, get_media_model(document, key));
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(failures, count_allocation_failures()) << "the refused text was read again";
+    }
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "m.scene", int(plain.size()),
+                           plain.data(), key));
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(nullptr, get_media_model(document, key));
+    set_allocation_failure_countdown(-1);
+    const Model3D *model = get_media_model(document, key);
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(1u, model->mesh_count);
+    EXPECT_EQ(model, get_media_model(document, key));
+    free_document(document);
+}
