@@ -5,8 +5,12 @@
 // figure text would all take as real. Figures of huge but finite values are
 // saved and read back to the same text.
 #include "core/document/view_text.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,43 @@ std::string non_finite_value(FigureObject *o) {
         for (const Point2D &s : sector) add("sector point", s);
     const NumberValue *number = get_number_data(o);
     if (number && number->state == NUMBER_DEFINED) values.push_back({"value", number->value});
+    auto add3 = [&](const char *what, Point3D v) {
+        add(what, {v.x, v.y});
+        values.push_back({std::string(what) + ".z", v.z});
+    };
+    if (const PolyhedronData *solid = get_polyhedron_solid(o)) {
+        const auto face = [](const SolidFaceInfo *info, void *user) {
+            auto *add_face = static_cast<std::function<void(const SolidFaceInfo *)> *>(user);
+            (*add_face)(info);
+            return 1;
+        };
+        std::function<void(const SolidFaceInfo *)> add_face = [&](const SolidFaceInfo *info) {
+            for (int i = 0; i < info->vertex_count; ++i) add3("solid vertex", info->vertices[i]);
+            add3("face normal", info->normal);
+        };
+        if (solid->solid) for_each_solid_face(solid->solid, face, &add_face);
+    }
+    if (const FacetData *facet = get_facet_data(o)) {
+        for (int i = 0; facet->vertices && i < facet->vertex_count; ++i) add3("facet vertex", facet->vertices[i]);
+        add3("facet normal", facet->normal);
+    }
+    if (const SphereData *sphere = get_sphere_data(o)) {
+        add("foot", sphere->foot);
+        values.push_back({"diameter", sphere->diameter});
+    }
+    NetGraph **net = get_net_data(o);
+    for (int i = 0; net && *net && i < (*net)->face_count; ++i) {
+        const NetFace *face = (*net)->faces[i];
+        if (!face->folded) continue;
+        for (int k = 0; k < face->vertex3_count; ++k) add3("net vertex", face->vertices3[k]);
+        add3("net face normal", face->normal);
+    }
+    for (const auto *round : {get_cylinder_data(o), reinterpret_cast<CylinderData *>(get_cone_data(o))})
+        if (round) {
+            add("base centre", round->base.centre);
+            values.push_back({"base radius", round->base.radius});
+            values.push_back({"height", round->height});
+        }
     for (const auto &value : values)
         if (!isfinite(value.second))
             return "kind " + std::to_string(o->kind) + " defined with " + value.first + " " +
@@ -124,6 +166,77 @@ TEST(HugeCoordinates, OverflowingObjectsAreUndefinedNotInfinite) {
         EXPECT_EQ("", first_non_finite(list));
         for (FigureObject *o : {circle, on, through_three, crossing, length}) EXPECT_EQ(1, is_object_defined(o));
         EXPECT_NEAR(10 * M_PI, get_number_data(length)->value, 1e-12);
+    }
+}
+
+// Solids built on a polygon, two points, a circle or a point, and their
+// facets, with a point or a height far out: the solid and its facet turn
+// undefined where a vertex or a face normal overflows, and come back when
+// the point or height does.
+TEST(HugeCoordinates, SolidsAndFacetsAreUndefinedNotInfinite) {
+    const struct Reach {
+        double point;
+        double height;
+    } reaches[] = {{1e300, 1}, {-1e308, 2}, {1.7e308, 1}, {3, 1e300}, {3, -1.7e308}, {1e300, 1e300}};
+    for (const Reach &reach : reaches) {
+        SCOPED_TRACE(testing::Message() << "point " << reach.point << " height " << reach.height);
+        OwnedFigure owned;
+        ObjectList *list = owned.list();
+        FigureObject *a = create_free_point(list, 0, 0);
+        FigureObject *b = create_free_point(list, 2, 0);
+        FigureObject *c = create_free_point(list, 1, 2);
+        FigureObject *height = create_free_number(list, 1);
+        FigureObject *triangle[] = {a, b, c};
+        FigureObject *base = create_polygon(list, triangle, 3);
+        FigureObject *circle = create_circle_by_center_and_point(list, a, b);
+        std::vector<FigureObject *> solids = {create_prism(list, base, height), create_pyramid(list, base, height),
+                                              create_cylinder(list, circle, height),
+                                              create_cone(list, circle, height), create_sphere(list, c, height)};
+        for (int type = 3; type <= 7; ++type) solids.push_back(create_regular_polyhedron(list, a, c, type));
+        std::vector<FigureObject *> facets;
+        for (FigureObject *solid : solids)
+            if (get_polyhedron_solid(solid))
+                for (int n = 0; n < 3; ++n) facets.push_back(create_polyhedron_facet(list, solid, n));
+        EXPECT_EQ("", first_non_finite(list));
+        for (FigureObject *o : solids) EXPECT_EQ(1, is_object_defined(o)) << "kind " << o->kind;
+        Point2D far = {reach.point, -reach.point};
+        ASSERT_EQ(1, change_point_position(c, &far));
+        ASSERT_EQ(1, change_number_value(height, reach.height));
+        EXPECT_EQ("", first_non_finite(list));
+        Point2D near = {1, 2};
+        ASSERT_EQ(1, change_point_position(c, &near));
+        ASSERT_EQ(1, change_number_value(height, 1));
+        EXPECT_EQ("", first_non_finite(list));
+        for (FigureObject *o : solids) EXPECT_EQ(1, is_object_defined(o)) << "kind " << o->kind;
+        for (FigureObject *o : facets) EXPECT_EQ(1, is_object_defined(o)) << "kind " << o->kind;
+    }
+}
+
+// A net whose faces were taken from polygons far out, and its facets: the
+// folded net is undefined where a folded vertex or a face normal overflows.
+TEST(HugeCoordinates, NetsAndTheirFacetsAreUndefinedNotInfinite) {
+    for (double reach : {3.0, 1e150, 1e300, -1e308, 1.7e308}) {
+        SCOPED_TRACE(testing::Message() << "reach " << reach);
+        OwnedFigure owned;
+        ObjectList *list = owned.list();
+        FigureObject *a = create_free_point(list, 0, 0);
+        FigureObject *b = create_free_point(list, 2, 0);
+        FigureObject *c = create_free_point(list, 1, reach);
+        FigureObject *d = create_free_point(list, 1, -2);
+        FigureObject *first[] = {a, b, c}, *second[] = {b, a, d};
+        FigureObject *faces[] = {create_polygon(list, first, 3), create_polygon(list, second, 3)};
+        FigureObject *net = create_net(list);
+        evaluate_all_objects(list, nullptr);
+        for (FigureObject *face : faces) {
+            int asked = 0;
+            ASSERT_EQ(1, attach_polygon_to_net(net, face, &asked));
+        }
+        int count = 0, id = 0;
+        ASSERT_EQ(1, read_net_face_count(net, &count));
+        ASSERT_EQ(2, count);
+        for (int i = 0; i < count; ++i)
+            if (read_net_face_id(net, i, &id) == 1) create_net_facet(list, net, id);
+        EXPECT_EQ("", first_non_finite(list));
     }
 }
 
@@ -222,6 +335,16 @@ void build_families(ObjectList *list, FigureObject *const *f, std::vector<Figure
     create_polygon_vertex(list, polygon, 2);
     create_polygon_edge(list, polygon, 1);
     create_segment_midpoint(list, seg);
+    // Solids on the polygon, two points, the circles and a point, with the
+    // segment's length or a modest number as height, and facets of them.
+    FigureObject *prism = create_prism(list, polygon, length);
+    create_pyramid(list, polygon, ratio);
+    create_polyhedron_facet(list, prism, 1);
+    for (int type = 3; type <= 7; ++type)
+        create_polyhedron_facet(list, create_regular_polyhedron(list, a, e, type), type % 3);
+    create_cylinder(list, k1, length);
+    create_cone(list, k2, ratio);
+    create_sphere(list, e, length);
     // A locus of the midpoint of E and a point running round the first circle.
     FigureObject *driver = create_point_on_object(list, k1);
     FigureObject *locus = create_locus(list, create_midpoint(list, driver, e), driver);
