@@ -7,6 +7,7 @@
 #include "core/document/view_text.h"
 #include "core/geometry/facets.h"
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/round_solids.h"
@@ -19,6 +20,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/traces.h"
 
 #include "tests/support/stress_runs.h"
 #include "tests/support/written_figure.h"
@@ -101,6 +103,9 @@ std::string non_finite_value(FigureObject *o) {
         add("foot", sphere->foot);
         values.push_back({"diameter", sphere->diameter});
     }
+    if (const LocusPayload *locus = get_locus_data(o))
+        for (const LocusSample *sample = locus->samples; sample; sample = sample->next)
+            if (!sample->undefined) add("locus sample", {sample->x, sample->y});
     NetGraph **net = get_net_data(o);
     for (int i = 0; net && *net && i < (*net)->face_count; ++i) {
         const NetFace *face = (*net)->faces[i];
@@ -121,10 +126,27 @@ std::string non_finite_value(FigureObject *o) {
     return "";
 }
 
+// The first stamp of a trace that holds a value that is not finite, loaded
+// into the trace's template as the drawing loads it; "" when none.
+std::string non_finite_stamp(FigureObject *o) {
+    TraceData *trace = get_trace_data(o);
+    if (!trace || !is_object_defined(o) || !trace->template_object) return "";
+    FigureObject *image = trace->template_object;
+    for (int i = 0; trace->stamps && i < trace->ring_size && trace->stamps[i]; ++i) {
+        if (trace->traced_type == TRACED_LOCUS) continue;
+        if (load_trace_stamp(trace->stamps[i], trace->traced_type, image) != 1) continue;
+        image->evaluated = image->defined = 1;
+        std::string found = non_finite_value(image);
+        if (!found.empty()) return "trace kind " + std::to_string(o->kind) + " stamp: " + found;
+    }
+    return "";
+}
+
 std::string first_non_finite(ObjectList *list) {
     evaluate_all_objects(list, nullptr);
     for (FigureObject *o = list->first; o; o = o->next) {
         std::string found = non_finite_value(o);
+        if (found.empty()) found = non_finite_stamp(o);
         if (!found.empty()) return found;
     }
     return "";
@@ -345,6 +367,13 @@ void build_families(ObjectList *list, FigureObject *const *f, std::vector<Figure
     create_cylinder(list, k1, length);
     create_cone(list, k2, ratio);
     create_sphere(list, e, length);
+    // Traces recording the polygon and a point, and images of them.
+    FigureObject *polygon_trace = create_trace(list, polygon, nullptr);
+    FigureObject *point_trace = create_trace(list, c, nullptr);
+    for (FigureObject *trace : {polygon_trace, point_trace}) change_trace_length(trace, 16);
+    create_trace_rotation(list, polygon_trace, d, angle);
+    create_trace_dilation(list, point_trace, e, ratio);
+    create_trace_axial_symmetry(list, polygon_trace, ab);
     // A locus of the midpoint of E and a point running round the first circle.
     FigureObject *driver = create_point_on_object(list, k1);
     FigureObject *locus = create_locus(list, create_midpoint(list, driver, e), driver);
