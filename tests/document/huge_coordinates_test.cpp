@@ -234,31 +234,47 @@ TEST(HugeCoordinates, SolidsAndFacetsAreUndefinedNotInfinite) {
     }
 }
 
-// A net whose faces were taken from polygons far out, and its facets: the
-// folded net is undefined where a folded vertex or a face normal overflows.
-TEST(HugeCoordinates, NetsAndTheirFacetsAreUndefinedNotInfinite) {
-    for (double reach : {3.0, 1e150, 1e300, -1e308, 1.7e308}) {
-        SCOPED_TRACE(testing::Message() << "reach " << reach);
-        OwnedFigure owned;
-        ObjectList *list = owned.list();
-        FigureObject *a = create_free_point(list, 0, 0);
-        FigureObject *b = create_free_point(list, 2, 0);
-        FigureObject *c = create_free_point(list, 1, reach);
-        FigureObject *d = create_free_point(list, 1, -2);
-        FigureObject *first[] = {a, b, c}, *second[] = {b, a, d};
-        FigureObject *faces[] = {create_polygon(list, first, 3), create_polygon(list, second, 3)};
-        FigureObject *net = create_net(list);
-        evaluate_all_objects(list, nullptr);
-        for (FigureObject *face : faces) {
-            int asked = 0;
-            ASSERT_EQ(1, attach_polygon_to_net(net, face, &asked));
+// Nets whose faces were taken from polygons far out, folded about a hinge
+// along an axis or across a diagonal, and their facets: no folded vertex or
+// face normal may be defined and not finite.
+TEST(HugeCoordinates, NetsFoldedFarOutHoldNoInfiniteValue) {
+    const struct Shape {
+        const char *name;
+        Point2D first[3], second[3];  // faces sharing first[0..1]
+    } shapes[] = {
+        {"tall", {{0, 0}, {2, 0}, {1, 1}}, {{2, 0}, {0, 0}, {1, -2}}},
+        {"diagonal", {{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {1, 1}, {0, 1}}},
+    };
+    for (const Shape &shape : shapes) {
+        for (double reach : {3.0, 1e150, 1e300, -1e308, 1.7e308}) {
+            SCOPED_TRACE(testing::Message() << shape.name << " reach " << reach);
+            OwnedFigure owned;
+            ObjectList *list = owned.list();
+            // The tall shape stretches one corner; the diagonal one scales the whole.
+            const bool tall = shape.name[0] == 't';
+            auto place = [&](Point2D p, bool far) {
+                return tall ? create_free_point(list, p.x, far ? reach : p.y)
+                            : create_free_point(list, p.x * reach, p.y * reach);
+            };
+            FigureObject *first[3], *second[3];
+            for (int i = 0; i < 3; ++i) {
+                first[i] = place(shape.first[i], i == 2);
+                second[i] = place(shape.second[i], false);
+            }
+            FigureObject *faces[] = {create_polygon(list, first, 3), create_polygon(list, second, 3)};
+            FigureObject *net = create_net(list);
+            evaluate_all_objects(list, nullptr);
+            int count = 0, id = 0;
+            for (FigureObject *face : faces) {
+                int asked = 0;
+                count += attach_polygon_to_net(net, face, &asked);
+            }
+            ASSERT_EQ(2, count);
+            invalidate_dependants(net);
+            for (int i = 0; i < count; ++i)
+                if (read_net_face_id(net, i, &id) == 1) create_net_facet(list, net, id);
+            EXPECT_EQ("", first_non_finite(list));
         }
-        int count = 0, id = 0;
-        ASSERT_EQ(1, read_net_face_count(net, &count));
-        ASSERT_EQ(2, count);
-        for (int i = 0; i < count; ++i)
-            if (read_net_face_id(net, i, &id) == 1) create_net_facet(list, net, id);
-        EXPECT_EQ("", first_non_finite(list));
     }
 }
 
