@@ -14,6 +14,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
@@ -105,11 +106,37 @@ int has_finite_conic_geometry(const FigureObject *object) {
            is_finite_hom_point(&r->Q) && is_finite_hom_point(&r->D) && is_finite_point(&r->centre);
 }
 
+static int is_finite_point3(const Point3D *p) { return isfinite(p->x) && isfinite(p->y) && isfinite(p->z); }
+
+static int is_finite_round_base(const CircleData *base, double height) {
+    return is_finite_point(&base->centre) && isfinite(base->radius) && isfinite(height);
+}
+
+// Walks the topology's lists in place: no face loop is gathered, so that the
+// check costs no allocation on the drag's path. A face normal of vertices far
+// out is where the overflow shows first (its cross product is not finite).
+int has_finite_solid_geometry(const FigureObject *object) {
+    FigureObject *o = const_cast<FigureObject *>(object);
+    if (const SphereData *sphere = get_sphere_data(o))
+        return is_finite_point(&sphere->foot) && isfinite(sphere->diameter);
+    if (const CylinderData *cylinder = get_cylinder_data(o))
+        return is_finite_round_base(&cylinder->base, cylinder->height);
+    if (const ConeData *cone = get_cone_data(o)) return is_finite_round_base(&cone->base, cone->height);
+    // A pyramid's apex is one of its vertices.
+    const PolyhedronData *data = get_polyhedron_solid(object);
+    if (!data || !data->solid || !data->solid->topology) return 1;
+    for (const SolidVertex *v = data->solid->topology->vertices; v; v = v->next)
+        if (!is_finite_point3(&v->position)) return 0;
+    for (const SolidFace *f = data->solid->topology->faces; f; f = f->next)
+        if (!is_finite_point3(&f->normal)) return 0;
+    return 1;
+}
+
 int has_finite_geometry(const FigureObject *object) {
     return has_finite_line_geometry(object) && has_finite_vector_geometry(object) &&
            has_finite_circle_geometry(object) && has_finite_polygon_geometry(object) &&
            has_finite_sector_geometry(object) && has_finite_angle_mark_geometry(object) &&
-           has_finite_conic_geometry(object);
+           has_finite_conic_geometry(object) && has_finite_solid_geometry(object);
 }
 
 int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q, LineType *out_type) {

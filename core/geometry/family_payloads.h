@@ -37,6 +37,8 @@ int has_finite_polygon_geometry(const FigureObject *object);
 int has_finite_sector_geometry(const FigureObject *object);
 int has_finite_angle_mark_geometry(const FigureObject *object);
 int has_finite_conic_geometry(const FigureObject *object);
+// A polyhedron (prism, pyramid, regular) or a round solid.
+int has_finite_solid_geometry(const FigureObject *object);
 int has_finite_geometry(const FigureObject *object);
 
 // Family payloads read by value, for the kinds that build on other families.

@@ -870,6 +870,7 @@ static constexpr ObjectTestFunction finite_results_slot(int family) {
            : family == FAMILY_CONIC         ? has_finite_conic_geometry
            : family == FAMILY_ANGLE_MARK    ? has_finite_angle_mark_geometry
            : family == FAMILY_CIRCLE_SECTOR ? has_finite_sector_geometry
+           : family == FAMILY_SOLID         ? has_finite_solid_geometry
            : family == FAMILY_MACRO         ? has_finite_macro_results
                                             : holds_no_geometry;
 }

@@ -5,8 +5,13 @@
 // figure text would all take as real. Figures of huge but finite values are
 // saved and read back to the same text.
 #include "core/document/view_text.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/loci.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -15,6 +20,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/traces.h"
 
 #include "tests/support/stress_runs.h"
 #include "tests/support/written_figure.h"
@@ -22,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +79,46 @@ std::string non_finite_value(FigureObject *o) {
         for (const Point2D &s : sector) add("sector point", s);
     const NumberValue *number = get_number_data(o);
     if (number && number->state == NUMBER_DEFINED) values.push_back({"value", number->value});
+    auto add3 = [&](const char *what, Point3D v) {
+        add(what, {v.x, v.y});
+        values.push_back({std::string(what) + ".z", v.z});
+    };
+    if (const PolyhedronData *solid = get_polyhedron_solid(o)) {
+        const auto face = [](const SolidFaceInfo *info, void *user) {
+            auto *add_face = static_cast<std::function<void(const SolidFaceInfo *)> *>(user);
+            (*add_face)(info);
+            return 1;
+        };
+        std::function<void(const SolidFaceInfo *)> add_face = [&](const SolidFaceInfo *info) {
+            for (int i = 0; i < info->vertex_count; ++i) add3("solid vertex", info->vertices[i]);
+            add3("face normal", info->normal);
+        };
+        if (solid->solid) for_each_solid_face(solid->solid, face, &add_face);
+    }
+    if (const FacetData *facet = get_facet_data(o)) {
+        for (int i = 0; facet->vertices && i < facet->vertex_count; ++i) add3("facet vertex", facet->vertices[i]);
+        add3("facet normal", facet->normal);
+    }
+    if (const SphereData *sphere = get_sphere_data(o)) {
+        add("foot", sphere->foot);
+        values.push_back({"diameter", sphere->diameter});
+    }
+    if (const LocusPayload *locus = get_locus_data(o))
+        for (const LocusSample *sample = locus->samples; sample; sample = sample->next)
+            if (!sample->undefined) add("locus sample", {sample->x, sample->y});
+    NetGraph **net = get_net_data(o);
+    for (int i = 0; net && *net && i < (*net)->face_count; ++i) {
+        const NetFace *face = (*net)->faces[i];
+        if (!face->folded) continue;
+        for (int k = 0; k < face->vertex3_count; ++k) add3("net vertex", face->vertices3[k]);
+        add3("net face normal", face->normal);
+    }
+    for (const auto *round : {get_cylinder_data(o), reinterpret_cast<CylinderData *>(get_cone_data(o))})
+        if (round) {
+            add("base centre", round->base.centre);
+            values.push_back({"base radius", round->base.radius});
+            values.push_back({"height", round->height});
+        }
     for (const auto &value : values)
         if (!isfinite(value.second))
             return "kind " + std::to_string(o->kind) + " defined with " + value.first + " " +
@@ -79,10 +126,27 @@ std::string non_finite_value(FigureObject *o) {
     return "";
 }
 
+// The first stamp of a trace that holds a value that is not finite, loaded
+// into the trace's template as the drawing loads it; "" when none.
+std::string non_finite_stamp(FigureObject *o) {
+    TraceData *trace = get_trace_data(o);
+    if (!trace || !is_object_defined(o) || !trace->template_object) return "";
+    FigureObject *image = trace->template_object;
+    for (int i = 0; trace->stamps && i < trace->ring_size && trace->stamps[i]; ++i) {
+        if (trace->traced_type == TRACED_LOCUS) continue;
+        if (load_trace_stamp(trace->stamps[i], trace->traced_type, image) != 1) continue;
+        image->evaluated = image->defined = 1;
+        std::string found = non_finite_value(image);
+        if (!found.empty()) return "trace kind " + std::to_string(o->kind) + " stamp: " + found;
+    }
+    return "";
+}
+
 std::string first_non_finite(ObjectList *list) {
     evaluate_all_objects(list, nullptr);
     for (FigureObject *o = list->first; o; o = o->next) {
         std::string found = non_finite_value(o);
+        if (found.empty()) found = non_finite_stamp(o);
         if (!found.empty()) return found;
     }
     return "";
@@ -124,6 +188,93 @@ TEST(HugeCoordinates, OverflowingObjectsAreUndefinedNotInfinite) {
         EXPECT_EQ("", first_non_finite(list));
         for (FigureObject *o : {circle, on, through_three, crossing, length}) EXPECT_EQ(1, is_object_defined(o));
         EXPECT_NEAR(10 * M_PI, get_number_data(length)->value, 1e-12);
+    }
+}
+
+// Solids built on a polygon, two points, a circle or a point, and their
+// facets, with a point or a height far out: the solid and its facet turn
+// undefined where a vertex or a face normal overflows, and come back when
+// the point or height does.
+TEST(HugeCoordinates, SolidsAndFacetsAreUndefinedNotInfinite) {
+    const struct Reach {
+        double point;
+        double height;
+    } reaches[] = {{1e300, 1}, {-1e308, 2}, {1.7e308, 1}, {3, 1e300}, {3, -1.7e308}, {1e300, 1e300}};
+    for (const Reach &reach : reaches) {
+        SCOPED_TRACE(testing::Message() << "point " << reach.point << " height " << reach.height);
+        OwnedFigure owned;
+        ObjectList *list = owned.list();
+        FigureObject *a = create_free_point(list, 0, 0);
+        FigureObject *b = create_free_point(list, 2, 0);
+        FigureObject *c = create_free_point(list, 1, 2);
+        FigureObject *height = create_free_number(list, 1);
+        FigureObject *triangle[] = {a, b, c};
+        FigureObject *base = create_polygon(list, triangle, 3);
+        FigureObject *circle = create_circle_by_center_and_point(list, a, b);
+        std::vector<FigureObject *> solids = {create_prism(list, base, height), create_pyramid(list, base, height),
+                                              create_cylinder(list, circle, height),
+                                              create_cone(list, circle, height), create_sphere(list, c, height)};
+        for (int type = 3; type <= 7; ++type) solids.push_back(create_regular_polyhedron(list, a, c, type));
+        std::vector<FigureObject *> facets;
+        for (FigureObject *solid : solids)
+            if (get_polyhedron_solid(solid))
+                for (int n = 0; n < 3; ++n) facets.push_back(create_polyhedron_facet(list, solid, n));
+        EXPECT_EQ("", first_non_finite(list));
+        for (FigureObject *o : solids) EXPECT_EQ(1, is_object_defined(o)) << "kind " << o->kind;
+        Point2D far = {reach.point, -reach.point};
+        ASSERT_EQ(1, change_point_position(c, &far));
+        ASSERT_EQ(1, change_number_value(height, reach.height));
+        EXPECT_EQ("", first_non_finite(list));
+        Point2D near = {1, 2};
+        ASSERT_EQ(1, change_point_position(c, &near));
+        ASSERT_EQ(1, change_number_value(height, 1));
+        EXPECT_EQ("", first_non_finite(list));
+        for (FigureObject *o : solids) EXPECT_EQ(1, is_object_defined(o)) << "kind " << o->kind;
+        for (FigureObject *o : facets) EXPECT_EQ(1, is_object_defined(o)) << "kind " << o->kind;
+    }
+}
+
+// Nets whose faces were taken from polygons far out, folded about a hinge
+// along an axis or across a diagonal, and their facets: no folded vertex or
+// face normal may be defined and not finite.
+TEST(HugeCoordinates, NetsFoldedFarOutHoldNoInfiniteValue) {
+    const struct Shape {
+        const char *name;
+        Point2D first[3], second[3];  // faces sharing first[0..1]
+    } shapes[] = {
+        {"tall", {{0, 0}, {2, 0}, {1, 1}}, {{2, 0}, {0, 0}, {1, -2}}},
+        {"diagonal", {{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {1, 1}, {0, 1}}},
+    };
+    for (const Shape &shape : shapes) {
+        for (double reach : {3.0, 1e150, 1e300, -1e308, 1.7e308}) {
+            SCOPED_TRACE(testing::Message() << shape.name << " reach " << reach);
+            OwnedFigure owned;
+            ObjectList *list = owned.list();
+            // The tall shape stretches one corner; the diagonal one scales the whole.
+            const bool tall = shape.name[0] == 't';
+            auto place = [&](Point2D p, bool far) {
+                return tall ? create_free_point(list, p.x, far ? reach : p.y)
+                            : create_free_point(list, p.x * reach, p.y * reach);
+            };
+            FigureObject *first[3], *second[3];
+            for (int i = 0; i < 3; ++i) {
+                first[i] = place(shape.first[i], i == 2);
+                second[i] = place(shape.second[i], false);
+            }
+            FigureObject *faces[] = {create_polygon(list, first, 3), create_polygon(list, second, 3)};
+            FigureObject *net = create_net(list);
+            evaluate_all_objects(list, nullptr);
+            int count = 0, id = 0;
+            for (FigureObject *face : faces) {
+                int asked = 0;
+                count += attach_polygon_to_net(net, face, &asked);
+            }
+            ASSERT_EQ(2, count);
+            invalidate_dependants(net);
+            for (int i = 0; i < count; ++i)
+                if (read_net_face_id(net, i, &id) == 1) create_net_facet(list, net, id);
+            EXPECT_EQ("", first_non_finite(list));
+        }
     }
 }
 
@@ -222,6 +373,23 @@ void build_families(ObjectList *list, FigureObject *const *f, std::vector<Figure
     create_polygon_vertex(list, polygon, 2);
     create_polygon_edge(list, polygon, 1);
     create_segment_midpoint(list, seg);
+    // Solids on the polygon, two points, the circles and a point, with the
+    // segment's length or a modest number as height, and facets of them.
+    FigureObject *prism = create_prism(list, polygon, length);
+    create_pyramid(list, polygon, ratio);
+    create_polyhedron_facet(list, prism, 1);
+    for (int type = 3; type <= 7; ++type)
+        create_polyhedron_facet(list, create_regular_polyhedron(list, a, e, type), type % 3);
+    create_cylinder(list, k1, length);
+    create_cone(list, k2, ratio);
+    create_sphere(list, e, length);
+    // Traces recording the polygon and a point, and images of them.
+    FigureObject *polygon_trace = create_trace(list, polygon, nullptr);
+    FigureObject *point_trace = create_trace(list, c, nullptr);
+    for (FigureObject *trace : {polygon_trace, point_trace}) change_trace_length(trace, 16);
+    create_trace_rotation(list, polygon_trace, d, angle);
+    create_trace_dilation(list, point_trace, e, ratio);
+    create_trace_axial_symmetry(list, polygon_trace, ab);
     // A locus of the midpoint of E and a point running round the first circle.
     FigureObject *driver = create_point_on_object(list, k1);
     FigureObject *locus = create_locus(list, create_midpoint(list, driver, e), driver);
