@@ -932,6 +932,39 @@ TEST(AttributesView, AnOpacityOverDifferingColoursKeepsEachColour) {
     }
 }
 
+// A text whose characters differ in colour but share an opacity: the picker
+// shows that opacity, keeps it while it is dragged, and a cell picked over
+// the text keeps it too, as it does over objects of differing colours.
+TEST(AttributesView, ATextOfSeveralColoursShowsAndKeepsItsOpacity) {
+    Panel p;
+    FigureObject *t = p.add(make_test_object(p.figure()->objects, KIND_TEXT_FREE, {}, sizeof(TextData)));
+    change_text_content(t, "<FC color=\"255 0 0 128\">a</FC><FC color=\"0 0 255 128\">b</FC>");
+    p.select({t});
+    Palette *picker = p.view->penPicker();
+    QSlider *alpha = picker->alphaSlider();
+    EXPECT_EQ(QColor(Qt::black), p.w<QToolButton>("penColorButton")->palette().color(QPalette::Active, QPalette::Window));
+    EXPECT_EQ(128, alpha->value());
+
+    Q_EMIT alpha->sliderPressed();
+    alpha->setValue(60);
+    EXPECT_EQ(60, alpha->value());
+    Q_EMIT alpha->sliderReleased();
+    AttributeValue c = p.read({t}, ATTRIBUTE_PEN_COLOR);
+    EXPECT_EQ(ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE, c.state);
+    EXPECT_NEAR(60 / 255.0, c.color[3], 1e-9);
+
+    p.select({t});
+    EXPECT_EQ(60, alpha->value());
+    QTest::mousePress(picker->cellsLabel(), Qt::LeftButton, Qt::NoModifier, picker->cellsLabel()->cellCentre(17));
+    QTest::mouseRelease(picker->cellsLabel(), Qt::LeftButton, Qt::NoModifier, picker->cellsLabel()->cellCentre(17));
+    c = p.read({t}, ATTRIBUTE_PEN_COLOR);
+    EXPECT_EQ(ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE, c.state);
+    EXPECT_DOUBLE_EQ(1.0, c.color[0]);
+    EXPECT_DOUBLE_EQ(1.0, c.color[1]);
+    EXPECT_DOUBLE_EQ(0.0, c.color[2]);
+    EXPECT_NEAR(60 / 255.0, c.color[3], 1e-9);
+}
+
 TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
     Panel p;
     FigureObject *moving = p.movingPoint(3), *backwards = p.movingPoint(6);
