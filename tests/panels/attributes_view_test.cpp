@@ -31,6 +31,7 @@
 #include "app/application.h"
 #include "app/document.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
@@ -963,6 +964,37 @@ TEST(AttributesView, ATextOfSeveralColoursShowsAndKeepsItsOpacity) {
     EXPECT_DOUBLE_EQ(1.0, c.color[1]);
     EXPECT_DOUBLE_EQ(0.0, c.color[2]);
     EXPECT_NEAR(60 / 255.0, c.color[3], 1e-9);
+}
+
+// The selection deleted while the speed slider is dragged (the Delete key
+// reaches the page meanwhile): the deletion is a step, and so is the speed
+// the drag gave before it, which is not lost from the history.
+TEST(AttributesView, ADeletionDuringASpeedDragLeavesTheDragUndoable) {
+    Panel p;
+    FigureObject *moving = p.movingPoint(3);
+    p.give({moving}, realValue(ATTRIBUTE_ANIMATION_SPEED, 1.0));
+    const int index = p.indexOf(moving);
+    reset_document_undo(p.core());
+    p.select({moving});
+    QSlider *speed = p.w<QSlider>("animSlider");
+    const QPoint h = sliderHandle(speed);
+    QTest::mousePress(speed, Qt::LeftButton, Qt::NoModifier, h);
+    QMouseEvent move(QEvent::MouseMove, h + QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(speed, &move);
+    const double dragged = p.read({moving}, ATTRIBUTE_ANIMATION_SPEED).real;
+    ASSERT_NE(1.0, dragged);
+    p.select({moving});
+    ASSERT_EQ(1, delete_selection(p.core()));
+    p.document.processChanges();
+    QTest::mouseRelease(speed, Qt::LeftButton, Qt::NoModifier, h + QPoint(60, 0));
+    EXPECT_EQ(2, p.undoSteps());
+
+    ASSERT_TRUE(p.document.undo());
+    ASSERT_NE(nullptr, p.at(index));
+    EXPECT_DOUBLE_EQ(dragged, p.read({p.at(index)}, ATTRIBUTE_ANIMATION_SPEED).real);
+    ASSERT_TRUE(p.document.undo());
+    EXPECT_DOUBLE_EQ(1.0, p.read({p.at(index)}, ATTRIBUTE_ANIMATION_SPEED).real);
+    EXPECT_FALSE(can_undo(p.core()));
 }
 
 TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
