@@ -297,7 +297,14 @@ int begin_undo_point(CoreDocument *document, int mode) {
 
 int open_edit_undo_point(CoreDocument *document, int mode) {
     if (!document) return 0;
-    return !document->undo_history || begin_undo_point(document, mode) == 1 ? 1 : 0;
+    if (!document->undo_history) return 1;
+    // An edit made while another's point is still open (a deletion during a
+    // drag of the attributes panel's speed slider) would drop that point, and
+    // what was changed under it could no longer be undone: it becomes its
+    // own step first (none when it changed nothing). A text being edited
+    // ends its own step below.
+    if (!is_document_text_edited(document) && has_open_undo_point(document)) commit_undo_point(document);
+    return begin_undo_point(document, mode) == 1 ? 1 : 0;
 }
 
 int commit_undo_point(CoreDocument *document) {

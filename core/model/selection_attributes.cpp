@@ -545,7 +545,12 @@ int read_markup_attribute(const char *markup, int id, AttributeValue *out) {
             else result = 0;
         } else if (id == ATTRIBUTE_PEN_COLOR) {
             const int *rgba = mixed ? DEFAULT_TEXT_RGBA : first.rgba;
-            for (int i = 0; i < 4; ++i) out->color[i] = rgba[i] / 255.0;
+            for (int i = 0; i < 3; ++i) out->color[i] = rgba[i] / 255.0;
+            // Differing colours show black, but at the first character's
+            // opacity, as differing objects show the first one's: an opaque
+            // default would be what the panel's picker offers, and gives, to
+            // a text that is not.
+            out->color[3] = first.rgba[3] / 255.0;
         } else {
             out->int_value = id == ATTRIBUTE_FONT_SIZE ? first.size : first.on;
         }

@@ -455,6 +455,9 @@ TEST(MarkupAttributes, ReadTheWholeTextOrMixed) {
         {"a<FC color=\"255 0 0 255\">b</FC>", ATTRIBUTE_PEN_COLOR, MIXED, 0, nullptr, BLACK},
         {"<FC color=\"0 0 255 255\">a</FC><FC color=\"255 0 0 255\">b</FC>", ATTRIBUTE_PEN_COLOR, MIXED, 0,
          nullptr, BLACK},
+        // Differing colours show black at the first character's opacity.
+        {"<FC color=\"255 0 0 128\">a</FC><FC color=\"0 0 255 128\">b</FC>", ATTRIBUTE_PEN_COLOR, MIXED, 0,
+         nullptr, {0, 0, 0, 128 / 255.0}},
         {"<FC color=\"255 0 0 255\"><FC color=\"0 0 255 255\">ab</FC></FC>", ATTRIBUTE_PEN_COLOR, SINGLE, 0,
          nullptr, BLUE},
         {"a<FC color=\"0 0 0 255\">b</FC>", ATTRIBUTE_PEN_COLOR, SINGLE, 0, nullptr, BLACK},

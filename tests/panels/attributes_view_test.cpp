@@ -31,6 +31,7 @@
 #include "app/application.h"
 #include "app/document.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
@@ -930,6 +931,70 @@ TEST(AttributesView, AnOpacityOverDifferingColoursKeepsEachColour) {
             EXPECT_DOUBLE_EQ(0.0, c.color[2]);
         }
     }
+}
+
+// A text whose characters differ in colour but share an opacity: the picker
+// shows that opacity, keeps it while it is dragged, and a cell picked over
+// the text keeps it too, as it does over objects of differing colours.
+TEST(AttributesView, ATextOfSeveralColoursShowsAndKeepsItsOpacity) {
+    Panel p;
+    FigureObject *t = p.add(make_test_object(p.figure()->objects, KIND_TEXT_FREE, {}, sizeof(TextData)));
+    change_text_content(t, "<FC color=\"255 0 0 128\">a</FC><FC color=\"0 0 255 128\">b</FC>");
+    p.select({t});
+    Palette *picker = p.view->penPicker();
+    QSlider *alpha = picker->alphaSlider();
+    EXPECT_EQ(QColor(Qt::black), p.w<QToolButton>("penColorButton")->palette().color(QPalette::Active, QPalette::Window));
+    EXPECT_EQ(128, alpha->value());
+
+    Q_EMIT alpha->sliderPressed();
+    alpha->setValue(60);
+    EXPECT_EQ(60, alpha->value());
+    Q_EMIT alpha->sliderReleased();
+    AttributeValue c = p.read({t}, ATTRIBUTE_PEN_COLOR);
+    EXPECT_EQ(ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE, c.state);
+    EXPECT_NEAR(60 / 255.0, c.color[3], 1e-9);
+
+    p.select({t});
+    EXPECT_EQ(60, alpha->value());
+    QTest::mousePress(picker->cellsLabel(), Qt::LeftButton, Qt::NoModifier, picker->cellsLabel()->cellCentre(17));
+    QTest::mouseRelease(picker->cellsLabel(), Qt::LeftButton, Qt::NoModifier, picker->cellsLabel()->cellCentre(17));
+    c = p.read({t}, ATTRIBUTE_PEN_COLOR);
+    EXPECT_EQ(ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE, c.state);
+    EXPECT_DOUBLE_EQ(1.0, c.color[0]);
+    EXPECT_DOUBLE_EQ(1.0, c.color[1]);
+    EXPECT_DOUBLE_EQ(0.0, c.color[2]);
+    EXPECT_NEAR(60 / 255.0, c.color[3], 1e-9);
+}
+
+// The selection deleted while the speed slider is dragged (the Delete key
+// reaches the page meanwhile): the deletion is a step, and so is the speed
+// the drag gave before it, which is not lost from the history.
+TEST(AttributesView, ADeletionDuringASpeedDragLeavesTheDragUndoable) {
+    Panel p;
+    FigureObject *moving = p.movingPoint(3);
+    p.give({moving}, realValue(ATTRIBUTE_ANIMATION_SPEED, 1.0));
+    const int index = p.indexOf(moving);
+    reset_document_undo(p.core());
+    p.select({moving});
+    QSlider *speed = p.w<QSlider>("animSlider");
+    const QPoint h = sliderHandle(speed);
+    QTest::mousePress(speed, Qt::LeftButton, Qt::NoModifier, h);
+    QMouseEvent move(QEvent::MouseMove, h + QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(speed, &move);
+    const double dragged = p.read({moving}, ATTRIBUTE_ANIMATION_SPEED).real;
+    ASSERT_NE(1.0, dragged);
+    p.select({moving});
+    ASSERT_EQ(1, delete_selection(p.core()));
+    p.document.processChanges();
+    QTest::mouseRelease(speed, Qt::LeftButton, Qt::NoModifier, h + QPoint(60, 0));
+    EXPECT_EQ(2, p.undoSteps());
+
+    ASSERT_TRUE(p.document.undo());
+    ASSERT_NE(nullptr, p.at(index));
+    EXPECT_DOUBLE_EQ(dragged, p.read({p.at(index)}, ATTRIBUTE_ANIMATION_SPEED).real);
+    ASSERT_TRUE(p.document.undo());
+    EXPECT_DOUBLE_EQ(1.0, p.read({p.at(index)}, ATTRIBUTE_ANIMATION_SPEED).real);
+    EXPECT_FALSE(can_undo(p.core()));
 }
 
 TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
