@@ -18,6 +18,8 @@
 // operation, UNDO_STRESS_STATS how often each kind made a step, and
 // UNDO_STRESS_DUMP=file writes the texts around a step that does not redo
 // (or the text before an operation whose document does not open alike).
+// The runs whose undos may come during a drag take UNDO_STRESS_DRAG_RUNS,
+// UNDO_STRESS_DRAG_STEPS and UNDO_STRESS_DRAG_FIRST_SEED.
 #include "core/base/core_memory.h"
 #include "core/base/object_record.h"
 #include "core/base/tool_ids.h"
