@@ -193,8 +193,25 @@ static void give_back_current(UndoHistory *history, UndoStep *current, UndoStep 
         free_undo_step(history, current);
 }
 
+// An edit still under way (a point dragged) that changed something: the
+// current state an undo or redo keeps holds it, so the state the edit started
+// from, when it is the saved one, is in no step any more.
+static int open_point_changed(UndoHistory *history, UndoContext *context) {
+    if (!history->point_open || !history->pending) return 0;
+    UndoStep *now = capture_undo_step(history, history->pending->mode, context);
+    const int changed = !now || !undo_steps_equal(history, history->pending, now);
+    free_undo_step(history, now);
+    return changed;
+}
+
+static void lose_saved_position(UndoHistory *history) {
+    history->saved_position = nullptr;
+    history->saved_position_lost = 1;
+}
+
 int pop_undo_step(UndoHistory *history, UndoContext *context) {
     if (!history || !history->undo_stack) return 0;
+    const int saved_left = history->saved_position == history->undo_stack && open_point_changed(history, context);
     UndoStep *pending_before = history->pending;
     UndoStep *current = current_state(history, history->redo_stack != nullptr, 1, context);
     if (!current) return 0;
@@ -206,7 +223,12 @@ int pop_undo_step(UndoHistory *history, UndoContext *context) {
     history->undo_stack = before->next;
     current->next = history->redo_stack;
     history->redo_stack = current;
-    if (history->saved_position == before) history->saved_position = current;
+    if (history->saved_position == before) {
+        if (saved_left)
+            lose_saved_position(history);
+        else
+            history->saved_position = current;
+    }
     before->next = nullptr;
     history->pending = before;
     return 1;
@@ -218,6 +240,8 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
     // undo, and redo must leave them where they are now. It is taken the way
     // the step it stands for was (the pending one): an edit of the selection
     // keeps the selection in its step, so undoing it again reselects.
+    const int saved_left = !history->saved_position_lost && history->saved_position == history->undo_stack &&
+                           open_point_changed(history, context);
     UndoStep *pending_before = history->pending;
     const int mode = pending_before ? pending_before->mode : 0;
     UndoStep *current = current_state(history, 0, mode, context);
@@ -231,7 +255,10 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
     restore_step(history, current, 1, context);
     current->next = history->undo_stack;
     history->undo_stack = current;
-    if (history->saved_position == redo) history->saved_position = current;
+    if (history->saved_position == redo)
+        history->saved_position = current;
+    else if (saved_left)
+        lose_saved_position(history);
     redo->next = nullptr;
     history->pending = redo;
     return 1;

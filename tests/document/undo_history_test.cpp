@@ -1102,3 +1102,59 @@ TEST(UndoHistory, AHiddenGridKeepsItsSettingsThroughUndoAndRedo) {
         free_document(document);
     }
 }
+
+namespace {
+
+int pixel(CoreDocument *document, char axis, double value) {
+    double pixel = 0;
+    figure_coord_to_pixel(document->figure, &pixel, axis, value);
+    return (int)lround(pixel);
+}
+
+void drag_point(CoreDocument *document, double x, double y, double to_x, double to_y) {
+    const int px = pixel(document, 'x', x), py = pixel(document, 'y', y);
+    document_pointer_move(document, 0, 0, px, py);
+    document_pointer_press(document, 1, 0, px, py);
+    document_pointer_move(document, 1, 0, pixel(document, 'x', to_x), pixel(document, 'y', to_y));
+    document_pointer_release(document, 1, 0, pixel(document, 'x', to_x), pixel(document, 'y', to_y));
+}
+
+}  // namespace
+
+// An undo or a redo pressed while a point is still being dragged keeps the
+// drag so far in the state it sets aside. When the drag began from the saved
+// state, that state is in no step any more: no undo or redo may then read as
+// unmodified, or closing would drop the moved point without a question.
+TEST(UndoHistory, AnUndoOrRedoDuringADragFromTheSavedStateLeavesItModified) {
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "redo during the drag" : "undo during the drag");
+        CoreDocument *document = flat_document_of(
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,3,0);"
+            "</de_figure>");
+        ASSERT_NE(nullptr, document);
+        reset_document_undo(document);
+        drag_point(document, 0, 0, -2, -2);
+        ASSERT_EQ(1, can_undo(document));
+        if (redo) ASSERT_EQ(1, undo_document(document));
+        mark_document_saved(document);
+        const std::string saved = saved_document_xml(document);
+        ASSERT_EQ(0, is_document_modified(document));
+
+        // Point 2 dragged; the undo or redo comes before the release.
+        const int px = pixel(document, 'x', 3), py = pixel(document, 'y', 0);
+        document_pointer_move(document, 0, 0, px, py);
+        document_pointer_press(document, 1, 0, px, py);
+        document_pointer_move(document, 1, 0, pixel(document, 'x', 4), pixel(document, 'y', 3));
+        ASSERT_EQ(1, redo ? redo_document(document) : undo_document(document));
+        document_pointer_release(document, 1, 0, pixel(document, 'x', 4), pixel(document, 'y', 3));
+
+        // Every state the history reaches now differs from the saved one.
+        for (int i = 0; i < 4; ++i) {
+            const bool back = (i % 2 == 0) == redo;
+            ASSERT_EQ(1, back ? undo_document(document) : redo_document(document)) << i;
+            EXPECT_NE(saved, saved_document_xml(document)) << i;
+            EXPECT_EQ(1, is_document_modified(document)) << i;
+        }
+        free_document(document);
+    }
+}

@@ -18,6 +18,8 @@
 // operation, UNDO_STRESS_STATS how often each kind made a step, and
 // UNDO_STRESS_DUMP=file writes the texts around a step that does not redo
 // (or the text before an operation whose document does not open alike).
+// The runs whose undos may come during a drag take UNDO_STRESS_DRAG_RUNS,
+// UNDO_STRESS_DRAG_STEPS and UNDO_STRESS_DRAG_FIRST_SEED.
 #include "core/base/core_memory.h"
 #include "core/base/object_record.h"
 #include "core/base/tool_ids.h"
@@ -169,6 +171,10 @@ struct Run {
     // When the run saves: a stream of its own, so that the operations of a
     // seed stay what they were.
     StressRandom saves;
+    // Whether undos may come during a drag, and where those drags go: a
+    // stream of its own, so that the other runs stay what they were.
+    bool drags_halfway = false;
+    StressRandom halfway;
     std::string at_save;   // the text of the last save, "" before one
     bool verbose;
     std::ostringstream log;
@@ -181,7 +187,8 @@ struct Run {
     std::vector<Step> done, undone;
     int known_from = 0;  // depth of the undo stack where `done` starts
 
-    Run(uint64_t seed, bool say) : random(seed, 7), saves(seed, 13), verbose(say) {
+    Run(uint64_t seed, bool say, bool drags = false)
+        : random(seed, 7), saves(seed, 13), drags_halfway(drags), halfway(seed, 17), verbose(say) {
         document = create_document();
         if (!document) return;
         paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE);
@@ -622,8 +629,13 @@ struct Run {
         }
         case 18:
         case 19: {
-            const int n = 1 + random.below(4);
+            int n = 1 + random.below(4);
             what << "undo " << n;
+            if (drags_halfway && halfway.below(2) == 0) {
+                undo_during_drag(what);
+                if (!fault.empty()) break;
+                --n;
+            }
             for (int i = 0; i < n; ++i) undo_checked();
             break;
         }
@@ -731,6 +743,70 @@ struct Run {
     }
 
     std::string fault;
+
+    // An undo while the pointer still drags something (a point, a token over
+    // the container, a slider): the step goes as if the drag had not begun,
+    // the drag ends with it, and what the pointer does until its release
+    // changes nothing.
+    void undo_during_drag(std::ostringstream &what) {
+        set_current_tool(document, TOOL_POINTER, -1, nullptr);
+        Figure *figure = document->figure;
+        double px = 0, py = 0, qx = 0, qy = 0;
+        switch (halfway.below(3)) {
+        case 0:   // the token beside the container
+            figure_coord_to_pixel(figure, &px, 'x', -5);
+            figure_coord_to_pixel(figure, &py, 'y', 4.5);
+            break;
+        case 1:   // along the slider
+            figure_coord_to_pixel(figure, &px, 'x', -4 + halfway.below(6));
+            figure_coord_to_pixel(figure, &py, 'y', -3);
+            break;
+        default:
+            figure_coord_to_pixel(figure, &px, 'x', -8 + halfway.below(16));
+            figure_coord_to_pixel(figure, &py, 'y', -6 + halfway.below(12));
+            break;
+        }
+        figure_coord_to_pixel(figure, &qx, 'x', -8 + halfway.below(16));
+        figure_coord_to_pixel(figure, &qy, 'y', -6 + halfway.below(12));
+        const int x = (int)lround(px), y = (int)lround(py), to_x = (int)lround(qx), to_y = (int)lround(qy);
+        what << " during a drag " << x << "," << y << " to " << to_x << "," << to_y;
+        const bool known = !done.empty() && undo_depth(document) == known_from + (int)done.size();
+        const std::string settings = settings_in(saved(document));
+        document_pointer_move(document, 0, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_move(document, 1, 0, (x + to_x) / 2, (y + to_y) / 2);
+        document_pointer_move(document, 1, 0, to_x, to_y);
+        // With nothing to undo the drag is only a drag.
+        const bool undid = can_undo(document) == 1;
+        if (undid && undo_document(document) != 1) {
+            fault = "an undo during a drag failed";
+            return;
+        }
+        const int depth = undo_depth(document);
+        document_pointer_move(document, 1, 0, to_x + 7, to_y - 5);
+        document_pointer_release(document, 1, 0, to_x + 7, to_y - 5);
+        graph_check();
+        if (!fault.empty()) return;
+        if (undid && undo_depth(document) != depth) {
+            fault = "the drag goes on after an undo during it";
+            return;
+        }
+        if (undid && known) {
+            const std::string now = saved(document);
+            const Step &step = done.back();
+            if (settings_in(now) != settings) {
+                fault = "an undo during a drag changes the saved settings";
+            } else if (!same_but_rounding(without_settings(without_counter_values(step.before)),
+                                          without_settings(without_counter_values(now)))) {
+                show_lines("undo during a drag of " + step.name, step.before, now);
+                fault = "an undo during a drag does not give back the document before \"" + step.name + "\"";
+            }
+        }
+        // What the redo gives back is what the drag had shown: followed again from here.
+        known_from = undo_depth(document);
+        done.clear();
+        undone.clear();
+    }
 
     void undo_checked() {
         if (!fault.empty() || !can_undo(document)) return;
@@ -892,8 +968,8 @@ struct Run {
     }
 };
 
-std::string run_seed(uint64_t seed, int steps, bool verbose) {
-    Run run(seed, verbose);
+std::string run_seed_with(uint64_t seed, int steps, bool verbose, bool drags_halfway) {
+    Run run(seed, verbose, drags_halfway);
     if (!run.document) return "no document";
     for (int i = 0; i < steps && run.fault.empty(); ++i) run.step();
     // At the end, everything undone, then everything redone.
@@ -909,11 +985,23 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
     return "seed " + std::to_string(seed) + ": " + run.fault + "\n" + run.log.str();
 }
 
+std::string run_seed(uint64_t seed, int steps, bool verbose) { return run_seed_with(seed, steps, verbose, false); }
+
+std::string run_seed_dragging(uint64_t seed, int steps, bool verbose) {
+    return run_seed_with(seed, steps, verbose, true);
+}
+
 }  // namespace
 
 TEST(UndoStress, RandomRunsUndoAndRedoExactly) {
     EnglishApplication application;
     run_stress_seeds("UNDO_STRESS", 100, 40, run_seed, &made_steps());
+}
+
+// The same runs with some of their undos coming while a drag is under way.
+TEST(UndoStress, RandomRunsUndoDuringDragsExactly) {
+    EnglishApplication application;
+    run_stress_seeds("UNDO_STRESS_DRAG", 100, 40, run_seed_dragging, &made_steps());
 }
 
 namespace {
