@@ -1135,7 +1135,9 @@ TEST(UndoHistory, AnUndoOrRedoDuringADragFromTheSavedStateLeavesItModified) {
         reset_document_undo(document);
         drag_point(document, 0, 0, -2, -2);
         ASSERT_EQ(1, can_undo(document));
-        if (redo) ASSERT_EQ(1, undo_document(document));
+        if (redo) {
+            ASSERT_EQ(1, undo_document(document));
+        }
         mark_document_saved(document);
         const std::string saved = saved_document_xml(document);
         ASSERT_EQ(0, is_document_modified(document));
