@@ -15,7 +15,6 @@
 #include "core/base/core_memory.h"
 #include "core/base/number_value.h"
 
-#include <math.h>
 #include <stdint.h>
 #include <string.h>
 

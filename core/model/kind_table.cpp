@@ -854,10 +854,7 @@ static int has_finite_number_results(const FigureObject *object) {
 }
 // A macro's output may be of any family.
 static int has_finite_macro_results(const FigureObject *object) {
-    const KindRow *row = get_kind_row(object->kind);
-    const Point2D *p = row ? row->point_coords(const_cast<FigureObject *>(object)) : nullptr;
-    return (!p || (isfinite(p->x) && isfinite(p->y))) && has_finite_number_results(object) &&
-           has_finite_geometry(object);
+    return has_finite_point_results(object) && has_finite_number_results(object) && has_finite_geometry(object);
 }
 static constexpr ObjectTestFunction finite_results_slot(int family) {
     return family == FAMILY_POINT           ? has_finite_point_results
