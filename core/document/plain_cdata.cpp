@@ -9,15 +9,17 @@
 namespace {
 
 // The length of the UTF-8 sequence at p (1 to 4) when it is well formed and
-// encodes an XML character that expat accepts in content; 0 otherwise. Only
-// what is certain is accepted: C1 controls, non-characters and the like are
-// left to expat.
+// encodes an XML character that expat accepts in content; 0 otherwise.
+// Surrogates and the two non-characters XML refuses are left to expat. C1
+// controls are plain: expat passes them on as they are, and a section left
+// to expat for one would lose the carriage returns of its texts, which a
+// plain section keeps.
 int plain_sequence_length(const unsigned char *p, const unsigned char *end) {
     const unsigned char lead = p[0];
     auto trail = [&](int i, unsigned char low, unsigned char high) {
         return p + i < end && p[i] >= low && p[i] <= high;
     };
-    if (lead >= 0xC2 && lead <= 0xDF) return trail(1, lead == 0xC2 ? 0xA0 : 0x80, 0xBF) ? 2 : 0;  // no C1 controls
+    if (lead >= 0xC2 && lead <= 0xDF) return trail(1, 0x80, 0xBF) ? 2 : 0;
     if (lead == 0xE0) return trail(1, 0xA0, 0xBF) && trail(2, 0x80, 0xBF) ? 3 : 0;
     if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) return trail(1, 0x80, 0xBF) && trail(2, 0x80, 0xBF) ? 3 : 0;
     if (lead == 0xED) return trail(1, 0x80, 0x9F) && trail(2, 0x80, 0xBF) ? 3 : 0;  // no surrogates
@@ -44,18 +46,18 @@ int measure_plain_cdata(const char *text, int length, int *out_returns) {
     const unsigned char *p = start;
     for (;;) {
 #if defined(__SSE2__)
-        // Sixteen bytes at a time while they are printable ASCII other than
-        // ']', or line feeds, tabs and carriage returns, the returns counted
-        // as they pass: a figure saved with carriage returns before its line
-        // feeds holds one on every line.
+        // Sixteen bytes at a time while they are ASCII from ' ' up (DEL is an
+        // XML character too) other than ']', or line feeds, tabs and carriage
+        // returns, the returns counted as they pass: a figure saved with
+        // carriage returns before its line feeds holds one on every line.
         const __m128i space = _mm_set1_epi8(' '), bracket = _mm_set1_epi8(']');
-        const __m128i line = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), last = _mm_set1_epi8(0x7E);
+        const __m128i line = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
         const __m128i carriage = _mm_set1_epi8('\r');
         for (; end - p >= 16; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i is_return = _mm_cmpeq_epi8(bytes, carriage);
             // Signed compares: bytes from 0x80 up count as below ' '.
-            __m128i odd = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, last));
+            __m128i odd = _mm_cmplt_epi8(bytes, space);
             odd = _mm_andnot_si128(
                 _mm_or_si128(is_return, _mm_or_si128(_mm_cmpeq_epi8(bytes, line), _mm_cmpeq_epi8(bytes, tab))), odd);
             odd = _mm_or_si128(odd, _mm_cmpeq_epi8(bytes, bracket));
@@ -79,7 +81,7 @@ int measure_plain_cdata(const char *text, int length, int *out_returns) {
                 return (int)(p - start);
             }
             ++p;
-        } else if ((c >= 0x20 && c <= 0x7E) || c == '\n' || c == '\t') {
+        } else if ((c >= 0x20 && c < 0x80) || c == '\n' || c == '\t') {
             ++p;
         } else if (c == '\r') {
             ++returns;

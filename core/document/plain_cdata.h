@@ -5,7 +5,7 @@
 #pragma once
 
 // The number of bytes before the first "]]>" of text[0, length) when every
-// one of them is a character expat passes on: printable ASCII, tab, line
+// one of them is a character expat passes on: ASCII from space up, tab, line
 // feed, carriage return, and well-formed UTF-8 sequences of XML characters;
 // *out_returns counts the carriage returns. -1 when there is no "]]>", or
 // when a byte needs expat's own judgement (a control character, anything

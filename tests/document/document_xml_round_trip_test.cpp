@@ -406,6 +406,10 @@ TEST(DocumentXmlRoundTrip, ScriptsKeepEveryCharacter) {
         "  onEnter(goto_page(next))  ",
         "onEnter(valuate_objects($1,\"\\\\\"))",
         "onEnter(open_url(\"C:\\\\dir\\\\\"))\r\n",
+        // Controls XML allows (C1 ones come with text decoded from a Windows
+        // code page) beside line ends of every kind.
+        "onEnter(valuate_objects($1,\"\xc2\x92quoted\xc2\x94 \xc2\x85 a\r\nb\rc\n\"))\r",
+        "onEnter(valuate_objects($1,\"del \x7f a\r\nb\rc\n\"))\r",
     };
     for (const char *script : scripts) {
         SCOPED_TRACE(script);

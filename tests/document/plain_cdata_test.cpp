@@ -41,6 +41,8 @@ TEST(PlainCdata, FindsTheEndAndLeavesWhatIsNotPlain) {
         {"line\nnext\tcol]]>", 13},
         {"r\r\nr]]>", 4},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80]]>", 14},
+        {"C1 \xc2\x80\xc2\x85\xc2\x9f]]>", 9},  // controls XML allows, passed on as they are
+        {"delete \x7f]]>", 8},
         {"no end", -1},
         {"ends in ]]", -1},
         {"bell\x07]]>", -1},
