@@ -16,6 +16,7 @@
 #include "core/document/undo_history.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/figure.h"
+#include "core/model/object_state.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
@@ -79,6 +80,29 @@ bool names_a_timer(CoreDocument *document, const std::string &arguments) {
     return false;
 }
 
+// The states the commands set, as the page holds them and as its saved text
+// opens again: "" or the first object that differs.
+std::string lost_states(CoreDocument *document) {
+    const uint32_t states = STATE_HIDDEN | STATE_ANIMATED | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED | STATE_TIMER_FROZEN;
+    std::string text;
+    if (!saved_document(document, &text)) return "the page was not saved";
+    CoreDocument *again = create_document();
+    int reason = 0;
+    std::string fault;
+    if (!again || load_document_xml_reason(again, (int)text.size(), text.data(), &reason) != 1) {
+        fault = "the saved page does not open";
+    } else {
+        FigureObject *a = document->figure->objects->first, *b = again->figure->objects->first;
+        for (; a && b && fault.empty(); a = a->next, b = b->next)
+            if (a->kind != b->kind || (a->flags & states) != (b->flags & states))
+                fault = "kind " + std::to_string(a->kind) + " opens with states " + std::to_string(b->flags & states) +
+                        " for " + std::to_string(a->flags & states);
+        if (fault.empty() && (a || b)) fault = "the page opens with another number of objects";
+    }
+    free_document(again);
+    return fault;
+}
+
 // Runs the command as a script run by hand: one undo step, its queued page
 // commands included. "" or what went wrong.
 std::string run_undoably(CoreDocument *document, const char *command, const std::string &arguments) {
@@ -133,6 +157,7 @@ TEST(ObjectActionsUndo, EveryCommandOnEveryObjectUndoesRedoesAndReopens) {
             SCOPED_TRACE(std::string(command.name) + "(" + arguments + ") on kind " + std::to_string(object->kind));
             EXPECT_EQ(run_undoably(document, command.name, arguments), "");
             EXPECT_TRUE(reopens_alike(document));
+            EXPECT_EQ(lost_states(document), "");
             EXPECT_EQ(graph_fault(document->figure->objects), "");
             free_document(document);
         }
@@ -188,6 +213,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
         } else {
             log += "reopen ";
             if (!reopens_alike(document)) fault = "the page did not reopen alike";
+            if (fault.empty()) fault = lost_states(document);
         }
         if (fault.empty()) fault = graph_fault(document->figure->objects);
         if (verbose) fprintf(stderr, "%d: %s\n", step, log.c_str());
