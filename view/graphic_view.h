@@ -297,7 +297,7 @@ private:
     void stopPressTimers();
     void pagePoint(const QPoint &position, int *x, int *y) const;
     void pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-    void followPointerAfterViewChange(const QPoint &position, int pageX, int pageY);
+    void followPointerAfterViewChange(const QPoint &position, int pageX, int pageY, bool followAll = false);
     void orbitStep(const QPoint &position);
     void endButtonDrag();
     void endOrbit(const QPoint &position, Qt::KeyboardModifiers modifiers);

@@ -206,7 +206,9 @@ void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, 
 // A new zoom or view size shows another page point under a pointer that did
 // not move: the core hovers there at once, as after a move, or the hover and
 // the point tool's dot stayed on the page point left until the next move.
-void GraphicView::followPointerAfterViewChange(const QPoint &position, int pageX, int pageY) {
+// A turned camera moves the page under a pointer whose page pixel stays the
+// same: no page point is given (followAll), and the move is always made.
+void GraphicView::followPointerAfterViewChange(const QPoint &position, int pageX, int pageY, bool followAll) {
     // A pointer the core does not place (none yet, or a picture being drawn
     // for output) has nothing to follow.
     const Figure *figure = get_document_figure(document->coreDocument());
@@ -216,7 +218,7 @@ void GraphicView::followPointerAfterViewChange(const QPoint &position, int pageX
         return;
     int x = 0, y = 0;
     pagePoint(position, &x, &y);
-    if (x == pageX && y == pageY) return;
+    if (!followAll && x == pageX && y == pageY) return;
     lastPointer = position;
     setupProjection(false);
     document->mouseMove(coreModifiers(QApplication::keyboardModifiers()), x, y);
@@ -506,7 +508,9 @@ void GraphicView::cameraStep() {
     if (a < -181) a += 360;
     --cameraTicksLeft;
     // The last tick lands exactly, whatever the steps' rounding.
-    if ((std::fabs(e - targetElevation) < 1 && std::fabs(a - targetAzimuth) < 1) || cameraTicksLeft <= 0) {
+    const bool landed =
+        (std::fabs(e - targetElevation) < 1 && std::fabs(a - targetAzimuth) < 1) || cameraTicksLeft <= 0;
+    if (landed) {
         e = targetElevation;
         a = targetAzimuth;
         stopTimer(cameraTimer);
@@ -515,6 +519,9 @@ void GraphicView::cameraStep() {
     document->setElevation(e);
     document->setAzimuth(a);
     Q_EMIT document->documentChanged();
+    // The pointer, still where it was, now shows another part of the page:
+    // the hover and its tooltip follow, as at the end of a turn by the pointer.
+    if (landed) followPointerAfterViewChange(mapFromGlobal(QCursor::pos()), 0, 0, true);
 }
 
 void GraphicView::stopCameraAnimation() {

@@ -490,6 +490,61 @@ TEST(GraphicViewInput, AfterAZoomChangeTheHoverIsWhereThePointerIs) {
     }
 }
 
+// The camera brought back to the view from above turns the page under a
+// pointer that did not move: the hover, and the tooltip that names it, follow
+// what the pointer shows once the camera lands, not at the next move.
+TEST(GraphicViewInput, AfterTheCameraLandsTheHoverIsWhatThePointerShows) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    ProbeView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    const QPoint flat(300, 300);
+    click(view, flat);
+    useTool(*f.document, "pointer_tool");
+    ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
+    FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE)[0];
+    Figure *figure = figureOf(*f.document);
+    CoreDocument *core = f.document->coreDocument();
+    // Where the turned camera shows the point.
+    ASSERT_EQ(1, set_page_azimuth(core, 15));
+    ASSERT_EQ(1, set_page_elevation(core, 50));
+    view->updateGL();
+    view->setupProjection(false);
+    Point2D cm = {};
+    ASSERT_EQ(1, read_point_position(point, &cm));
+    double px = 0, py = 0, sx = 0, sy = 0, wx = 0, wy = 0;
+    pagePixelOf(*f.document, cm, &px, &py);
+    ASSERT_EQ(1, figure->callbacks.services.space_to_screen(figure, px, py, &sx, &sy));
+    view->pageToWidget(sx, sy, &wx, &wy);
+    const QPoint turned(int(std::lround(wx)), int(std::lround(wy)));
+    ASSERT_GT((turned - flat).manhattanLength(), 40) << "the turn must move the point on the screen";
+    const struct {
+        const char *name;
+        QPoint rest;
+        bool hoveredTurned, hoveredLanded;
+    } cases[] = {{"the pointer on the turned point", turned, true, false},
+                 {"the pointer where the point lands", flat, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, set_page_azimuth(core, 15));
+        ASSERT_EQ(1, set_page_elevation(core, 50));
+        view->updateGL();
+        QCursor::setPos(view->mapToGlobal(c.rest));
+        sendMouse(view, QEvent::MouseMove, c.rest + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+        sendMouse(view, QEvent::MouseMove, c.rest, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(c.hoveredTurned, is_object_hovered(figure, point) == 1);
+        ASSERT_EQ(c.hoveredTurned, figure->hover.hint_key != nullptr);
+        view->animateCamera(0, 90, 500);
+        for (int tick = 0; tick < 20 && view->timerId(GraphicView::CAMERA_TIMER); ++tick)
+            sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+        ASSERT_EQ(0, view->timerId(GraphicView::CAMERA_TIMER));
+        ASSERT_EQ(90.0, pageElevation(*f.document));
+        EXPECT_EQ(c.hoveredLanded, is_object_hovered(figure, point) == 1);
+        EXPECT_EQ(c.hoveredLanded, figure->hover.hint_key != nullptr);
+    }
+}
+
 TEST(GraphicViewInput, TheCursorFollowsTheCoreAndTheOrbit) {
     ViewFixture f;
     GraphicView *view = f.view.get();
