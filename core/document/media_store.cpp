@@ -282,6 +282,9 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
             entry->data = mended;
             entry->size = text.length;
             entry->model_refused = 0;
+            // No undo step holds the list: closing must ask to save the mend.
+            document->settings_modified = 1;
+            document->changes |= CHANGE_MEDIA;
         } else {
             stored = 0;
             if (out_key) out_key[0] = '\0';

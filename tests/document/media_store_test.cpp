@@ -580,7 +580,8 @@ TEST(MediaStore, AnImportedModelReopensByteForByte) {
 // A document may hold a model's key with a text that is no model (the file
 // was damaged): its objects show the placeholder. Importing the model again
 // mends the entry itself, so that the model is still there once the
-// document is saved and reopened, not only on the screen until then.
+// document is saved and reopened, not only on the screen until then; the
+// document counts as changed, as the mended text is saved with it.
 TEST(MediaStore, ImportingAModelAgainMendsItsDamagedEntry) {
     CoreDocument *source = create_document();
     ASSERT_NE(nullptr, source);
@@ -604,11 +605,13 @@ TEST(MediaStore, ImportingAModelAgainMendsItsDamagedEntry) {
                                damaged.data(), stored));
         ASSERT_STREQ(key, stored);
         EXPECT_EQ(nullptr, get_media_model(document, key)) << "shown as the placeholder";
+        mark_document_saved(document);
 
         char again[MEDIA_KEY_MAX_LENGTH + 1] = "";
         ASSERT_EQ(1, add_model(document, again));
         EXPECT_STREQ(key, again);
         EXPECT_EQ(1, count_media(document, 0, 0));
+        EXPECT_EQ(1, is_document_modified(document)) << "closing asks to save the mended model";
         const MediaEntry *entry = find_media(document, key);
         ASSERT_NE(nullptr, entry);
         EXPECT_EQ(good, std::string(entry->data, entry->size));
