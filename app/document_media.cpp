@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ui_base/media_decoder.h"
+#include "core/document/built_in_models.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/media_store.h"
@@ -130,7 +131,14 @@ void Document::modelToolSettings(ToolSettings *parameters, const QString &key) {
     if (!parameters) return;
     *parameters = ToolSettings();
     parameters->model_key = duplicate_text(key.toLatin1().constData());
-    if (const Model3D *model = model3d(key)) {
+    const Model3D *model = model3d(key);
+    // A listed model whose text does not read (a damaged file) is drawn as
+    // the model-not-found placeholder: it is placed at that size, as 0 x 0
+    // would make an object that is never drawn, cannot be picked, and keeps
+    // the model in use.
+    const bool listed = get_media_type(core, key.toLatin1().constData()) == MEDIA_MODEL;
+    if (!model && listed) model = get_not_found_model();
+    if (model || listed) {
         double *d = parameters->model_extent;
         get_model3d_extent(model, &d[0], &d[1], &d[2]);
         const double largest = std::max(d[0], std::max(d[1], d[2]));

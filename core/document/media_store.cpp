@@ -269,8 +269,27 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
     }
     free_model3d(model);
     // The key is that of the text, computed by the store.
-    const int stored = kept && store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
-                                           text.length, &entry) == 1;
+    int stored = kept && store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
+                                     text.length, &entry) == 1;
+    // A document read from a damaged file can hold this key with a text that
+    // is no model: shown mended now, the entry would save the damage back.
+    const int other_text =
+        stored && (entry->size != text.length || memcmp(entry->data, text.data, (size_t)text.length) != 0);
+    if (other_text && !entry->model && get_media_model(document, entry->key) == nullptr && entry->model_refused) {
+        char *mended = static_cast<char *>(allocate_copy(text.data, (size_t)text.length));
+        if (mended) {
+            release_block(entry->data);
+            entry->data = mended;
+            entry->size = text.length;
+            entry->model_refused = 0;
+            // No undo step holds the list: closing must ask to save the mend.
+            document->settings_modified = 1;
+            document->changes |= CHANGE_MEDIA;
+        } else {
+            stored = 0;
+            if (out_key) out_key[0] = '\0';
+        }
+    }
     free_text_buffer(&text);
     if (stored && !entry->model) entry->model = kept;
     else free_model3d(kept);

@@ -247,6 +247,10 @@ int ensure_model3_pick_box(Model3Data *data) {
     if (data->pick_box.solid) return 1;
     Point3D base[4];
     for (int i = 0; i < 4; ++i) base[i] = Point3D{data->corners[i].x, data->corners[i].y, 0};
+    // The model is drawn over the parallelogram on corners 0, 2 and 3: on a
+    // quadrilateral that is none, corner 1 would leave part of it unpickable.
+    const Point2D *c = data->corners;
+    base[1] = Point3D{c[0].x + c[2].x - c[3].x, c[0].y + c[2].y - c[3].y, 0};
     Point3D rise = {0, 0, data->effective_vertical_size};
     SolidModel *solid = create_prism_solid(1, &rise, 4, base);
     if (!solid) return 0;

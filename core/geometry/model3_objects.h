@@ -22,7 +22,7 @@ struct Model3Data {
     double vertical_size;            // the model's extent above the page at the nominal width
     double effective_vertical_size;  // after the frame's scaling: the pick box height
     Point2D corners[4];              // the frame, in order around it
-    PolyhedronData pick_box;         // a prism over the corners; no solid until needed
+    PolyhedronData pick_box;         // a prism over the drawn parallelogram; no solid until needed
 };
 
 struct FreeModel3Data {     // kind 72
@@ -74,8 +74,10 @@ int free_model3_data(FigureObject *object);
 // and the output index of a macro instance.
 int copy_model3_payload(FigureObject *target, const FigureObject *source);
 
-// Builds the prism over the frame when the payload has none; 0 when it
-// cannot be built (a frame without area).
+// Builds the prism when the payload has none, over the parallelogram on
+// corners 0, 2 and 3 that the model is drawn on (the frame itself unless it
+// is a quadrilateral that is no parallelogram); 0 when it cannot be built (a
+// frame without area).
 int ensure_model3_pick_box(Model3Data *data);
 
 // The sides of the frame clipped to the rectangle, as start/end pairs in the

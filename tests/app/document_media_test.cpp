@@ -28,6 +28,7 @@
 #include "core/document/undo_history.h"
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
+#include "core/geometry/model3_objects.h"
 #include "core/model/builders.h"
 #include "core/graph/object_queries.h"
 #include "core/base/object_kinds.h"
@@ -432,6 +433,38 @@ TEST(DocumentMedia, AMediumWithoutAPictureIsPlacedAsTheMissingPicture) {
     ASSERT_NE(nullptr, placed);
     EXPECT_EQ(1, is_object_defined(placed)) << "the placed image has a size and shows";
     EXPECT_STREQ(key, get_media_object_data(placed)->file_name);
+}
+
+// A listed model whose text does not read (a damaged one in an opened file)
+// is drawn as the model-not-found placeholder: placed, it takes a size, so
+// that the page shows something to select and delete, where a 0 x 0 object
+// was made that no one could see and that kept the model in use.
+TEST(DocumentMedia, AModelWhoseTextDoesNotReadIsPlacedWithASize) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    const QByteArray damaged("<scene><objects count=\"2\"><object id=\"5\"/></objects></scene>");
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = {};
+    ASSERT_EQ(1, add_media(core, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "broken.3ds", damaged.size(),
+                           damaged.constData(), key));
+    ASSERT_EQ(nullptr, document.model3d(QString::fromLatin1(key)));
+
+    ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
+    document.useModelMedia(QString::fromLatin1(key));
+    ToolSettings current;
+    ASSERT_EQ(TOOL_MODEL3, get_current_tool(core, &current));
+    for (int axis = 0; axis < 3; ++axis) EXPECT_GT(current.model_extent[axis], 0) << axis;
+
+    document.mousePress(0, 300, 200);
+    document.mouseRelease(0, 300, 200);
+    FigureObject *placed = nullptr;
+    for (FigureObject *o = core->figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_MODEL3_FREE) placed = o;
+    ASSERT_NE(nullptr, placed);
+    double width = 0, height = 0;
+    ASSERT_EQ(1, read_model3_size(placed, &width, &height));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_STREQ(key, get_model3_data(placed)->media_key);
 }
 
 TEST(DocumentMedia, UsingAModelStartsTheModelTool) {

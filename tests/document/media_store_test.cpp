@@ -577,6 +577,59 @@ TEST(MediaStore, AnImportedModelReopensByteForByte) {
     free_document(document);
 }
 
+// A document may hold a model's key with a text that is no model (the file
+// was damaged): its objects show the placeholder. Importing the model again
+// mends the entry itself, so that the model is still there once the
+// document is saved and reopened, not only on the screen until then; the
+// document counts as changed, as the mended text is saved with it.
+TEST(MediaStore, ImportingAModelAgainMendsItsDamagedEntry) {
+    CoreDocument *source = create_document();
+    ASSERT_NE(nullptr, source);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_model(source, key));
+    const MediaEntry *imported = find_media(source, key);
+    ASSERT_NE(nullptr, imported);
+    const std::string good(imported->data, imported->size);
+    free_document(source);
+    const std::string cut = good.substr(0, good.size() / 2);
+    std::string bad_index = good;
+    const size_t triangles = bad_index.find("0 1 2 ");
+    ASSERT_NE(std::string::npos, triangles);
+    bad_index.replace(triangles, 6, "0 1 9 ");
+    for (const std::string &damaged : {cut, bad_index}) {
+        SCOPED_TRACE(damaged);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char stored[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, "cube.3ds", (int)damaged.size(),
+                               damaged.data(), stored));
+        ASSERT_STREQ(key, stored);
+        EXPECT_EQ(nullptr, get_media_model(document, key)) << "shown as the placeholder";
+        mark_document_saved(document);
+
+        char again[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_model(document, again));
+        EXPECT_STREQ(key, again);
+        EXPECT_EQ(1, count_media(document, 0, 0));
+        EXPECT_EQ(1, is_document_modified(document)) << "closing asks to save the mended model";
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(good, std::string(entry->data, entry->size));
+        EXPECT_NE(nullptr, get_media_model(document, key));
+
+        int length = 0;
+        char *text = nullptr;
+        ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+        CoreDocument *reopened = create_document();
+        ASSERT_NE(nullptr, reopened);
+        ASSERT_EQ(1, load_document_xml(reopened, length, text));
+        EXPECT_NE(nullptr, get_media_model(reopened, key)) << "the model survives saving";
+        release_block(text);
+        free_document(reopened);
+        free_document(document);
+    }
+}
+
 // A model that would place an object nothing draws and no click can pick is
 // refused: such an object would also keep the model in the list for good.
 TEST(MediaStore, AModelWithNothingToDrawIsRefused) {

@@ -7,6 +7,8 @@
 #include "core/model/kind_dispatch.h"
 #include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
+#include "core/document/model3d.h"
+#include "core/document/model_placement.h"
 
 #include "support/net_fixtures.h"
 
@@ -184,6 +186,42 @@ TEST_F(Model3Test, PickBoxStandsOnTheFrameAndFollowsIt) {
     ASSERT_EQ(1, change_model3_size(model, 0, 2));
     ASSERT_EQ(1, is_object_defined(model));
     EXPECT_EQ(0, pick(moved, &t));
+}
+
+// On a quadrilateral that is no parallelogram the model is drawn over the
+// parallelogram on corners 0, 2 and 3: the pick box stands where it is drawn,
+// so that a click on any part of the model meets it.
+TEST_F(Model3Test, PickBoxStandsWhereTheModelIsDrawn) {
+    const std::vector<Point2D> quad = {{0, 0}, {3, 0}, {4, 2}, {-1, 1}};
+    FigureObject *model = sized(create_attached_model3(list, polygon(quad)), 1, 1, 2);
+    ASSERT_EQ(1, is_object_defined(model));
+    Model3D unit_box = {};
+    unit_box.xmax = unit_box.ymax = unit_box.zmax = 1;
+    Point3D origin, u, v, w;
+    ASSERT_EQ(1, compute_model_placement(get_model3_data(model)->corners, &origin, 2, &u, &v, &w, &unit_box));
+    struct Case {
+        const char *name;
+        Point2D at;
+        int met;
+    } cases[] = {
+        {"inside the quadrilateral and the drawing", {1, 0.5}, 1},
+        {"drawn beyond the quadrilateral's side", {4.2, 1.2}, 1},
+        {"inside the quadrilateral, nothing drawn", {2.5, 0.2}, 0},
+        {"outside both", {-1, -1}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Point3D foot = {c.at.x - origin.x, c.at.y - origin.y, 1 - origin.z};
+        ASSERT_EQ(1, solve_in_basis(&foot, &u, &v, &w));
+        const int drawn = foot.x >= 0 && foot.x <= 1 && foot.y >= 0 && foot.y <= 1;
+        ASSERT_EQ(c.met, drawn) << "the case lies as its name says";
+        const Point3D start = {c.at.x, c.at.y, 10}, end = {c.at.x, c.at.y, -10};
+        PickPart part;
+        Point3D hit;
+        double t = -1;
+        EXPECT_EQ(c.met, ray_pick_model3(model, &part, &hit, &start, &end, &t));
+        EXPECT_NEAR(c.met ? 0.4 : 0, t, 1e-12) << "the lid at the vertical size";
+    }
 }
 
 TEST_F(Model3Test, DrawingGivesTheVisibleSidesAsPairs) {

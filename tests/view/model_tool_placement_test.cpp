@@ -14,7 +14,12 @@
 #include "core/document/tool_table.h"
 #include "core/geometry/model3_objects.h"
 #include "core/base/core_memory.h"
+#include "core/model/builders.h"
+#include "core/graph/object_queries.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_state.h"
+#include "core/model/picking.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/document/model3d.h"
@@ -89,4 +94,77 @@ TEST(ModelToolPlacement, AFlatModelPlacedWithTheToolIsPickedByAClick) {
     document_pointer_press(core, 1, 0, int(x), int(y));
     document_pointer_release(core, 1, 0, int(x), int(y));
     EXPECT_EQ(1, list_selected_objects(core)) << "the quad under the pointer";
+}
+
+// On a quadrilateral that is no parallelogram the model stands over the
+// parallelogram on corners 0, 2 and 3, out of the quadrilateral on one side:
+// a click where it is drawn there picks it.
+TEST(ModelToolPlacement, AModelOnAQuadrilateralIsPickedWhereItIsDrawn) {
+    QTemporaryDir dir;
+    QFile model(dir.filePath(QStringLiteral("cube.3ds")));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(QByteArray::fromStdString(f3ds::textured_cube()));
+    model.close();
+
+    ViewFixture f;
+    ASSERT_TRUE(f.exposed);
+    char key[MEDIA_KEY_MAX_LENGTH + 1];
+    ASSERT_TRUE(f.document->addMedia(model.fileName(), MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, true));
+    CoreDocument *core = f.document->coreDocument();
+    Figure *figure = core->figure;
+    int layer = 0;
+    ASSERT_EQ(1, get_active_layer(figure, &layer));
+    auto add = [figure, layer](FigureObject *object) {
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        object_id(figure->objects, object);
+        EXPECT_EQ(1, set_object_layers(object, 1, &layer));
+        return object;
+    };
+    // Places are given as page pixels, 40 to a unit, y up, around a pixel
+    // near the middle of the page, and clicked there.
+    double px = 0, py = 0;
+    f.view->widgetToPage(400, 350, &px, &py);
+    auto pixel_of = [&](Point2D at) { return QPoint(int(px + 40 * at.x), int(py - 40 * at.y)); };
+    auto figure_point = [&](Point2D at) {
+        const QPoint pixel = pixel_of(at);
+        int fx = 0, fy = 0;
+        Point2D cm = {0, 0};
+        EXPECT_EQ(1, screen_to_figure_pixel(&fx, figure, &fy, pixel.x(), pixel.y()));
+        EXPECT_EQ(1, pixel_to_figure_coord(figure, &cm.x, 'x', fx));
+        EXPECT_EQ(1, pixel_to_figure_coord(figure, &cm.y, 'y', fy));
+        return cm;
+    };
+    const Point2D quad[4] = {{0, 0}, {3, 0}, {4, 2}, {-1, 1}};
+    FigureObject *points[4];
+    for (int i = 0; i < 4; ++i) {
+        const Point2D at = figure_point(quad[i]);
+        points[i] = add(create_free_point(figure->objects, at.x, at.y));
+    }
+    FigureObject *placed = add(create_attached_model3(figure->objects, add(create_polygon(figure->objects, points, 4))));
+    ASSERT_EQ(1, change_model3_size(placed, 1, 1));
+    ASSERT_EQ(1, change_model3_scale(placed, 2));
+    ASSERT_EQ(1, change_model3_file(placed, key));
+    f.document->setPointerTool();
+    f.document->processChanges();
+    f.view->updateGL();
+    ASSERT_EQ(0, list_selected_objects(core));
+
+    struct Case {
+        const char *name;
+        Point2D at;
+    } cases[] = {
+        {"inside the quadrilateral", {1, 0.5}},
+        {"beyond the side from corner 1 to corner 2", {4.2, 1.2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint pixel = pixel_of(c.at);
+        document_pointer_move(core, 0, 0, pixel.x(), pixel.y());
+        document_pointer_press(core, 1, 0, pixel.x(), pixel.y());
+        document_pointer_release(core, 1, 0, pixel.x(), pixel.y());
+        EXPECT_EQ(1, list_selected_objects(core));
+        EXPECT_EQ(1, is_object_selected(figure, placed)) << "the model drawn under the pointer";
+        set_all_objects_selected(figure, 0, 0);
+    }
 }
