@@ -165,8 +165,12 @@ int evaluate_line_by_point_and_direction(FigureObject *object) {
     LineDirectionData *data = static_cast<LineDirectionData *>(get_object_payload(object));
     Point2D u = data->direction;
     if (normalize_vector(&u) != 1) return 0;
+    Point2D second = {m.x + u.x, m.y + u.y};
+    // Far enough out a unit step is lost in the rounding of the point: a
+    // line through one point has no direction.
+    if (second.x == m.x && second.y == m.y) return 0;
     data->line.first = m;
-    data->line.second = {m.x + u.x, m.y + u.y};
+    data->line.second = second;
     return 1;
 }
 
@@ -263,6 +267,10 @@ int evaluate_line_built(FigureObject *object) {
         if (!transform_parent_line(parents, code, &result)) return 0;
         break;
     }
+    // A unit step from a point far out can be lost in its rounding: the
+    // line would pass through one point only, with no direction.
+    if (result.type != LINE_TYPE_SEGMENT && result.first.x == result.second.x && result.first.y == result.second.y)
+        return 0;
     line->first = result.first;
     line->second = result.second;
     line->type = result.type;

@@ -8,6 +8,8 @@
 #include "core/base/plane_vectors.h"
 
 static const double TWO_PI = 6.283185307179586;
+// Relative size of the rounding of a corner's power about a circle.
+static const double CORNER_ROUNDING = 1e-12;
 
 // How the circle, travelling counter-clockwise, passes a side of the box.
 enum { CROSS_ENTERS = 1, CROSS_LEAVES = 2, CROSS_TOUCHES_INSIDE = 3, CROSS_TOUCHES_OUTSIDE = 4 };
@@ -161,13 +163,46 @@ int clip_circle_to_box(const Point2D *c, double r, const Point2D *min_corner,
     box_sides(min_corner, max_corner, starts, ends);
     CircleCrossing crossings[8];
     int crossing_count = 0;
+    // Corners on the circle up to the rounding of their power, in the order
+    // of the sides they start, with their angles.
+    int on_circle[4];
+    double corner_angles[4];
+    for (int k = 0; k < 4; ++k) {
+        double power = pv_squared_length(pv_sub(starts[k], *c)) - r * r;
+        on_circle[k] = fabs(power) <= CORNER_ROUNDING * r * r;
+        corner_angles[k] = 0;
+        if (on_circle[k]) project_point_on_circle(&starts[k], nullptr, r, c, nullptr, &corner_angles[k]);
+    }
     for (int side = 0; side < 4; ++side) {
         Point2D points[2];
         double angles[2], params[2];
-        int found = intersect_line_circle(&starts[side], &ends[side], LINE_TYPE_SEGMENT, c, r,
-                                          &points[0], &angles[0], &params[0], &points[1],
-                                          &angles[1], &params[1]);
+        // The side's full line, then the side: a circle through a corner
+        // meets both sides there, but its parameter on one of them may round
+        // a hair beyond the end, and a corner crossing found on one side
+        // only leaves the crossings unpaired (the circle was drawn across the
+        // outside, or not at all). A corner that lies on the circle up to
+        // rounding is therefore the crossing of both its sides, with one
+        // angle; any other crossing counts on the side it lies on.
+        int found = intersect_line_circle(&starts[side], &ends[side], LINE_TYPE_LINE, c, r, &points[0],
+                                          &angles[0], &params[0], &points[1], &angles[1], &params[1]);
+        int kept = 0;
         for (int k = 0; k < found; ++k) {
+            const Point2D *corner = nullptr;
+            if (on_circle[side] && pv_distance(points[k], starts[side]) <= GEOMETRY_EPSILON)
+                corner = &starts[side];
+            else if (on_circle[(side + 1) % 4] && pv_distance(points[k], ends[side]) <= GEOMETRY_EPSILON)
+                corner = &ends[side];
+            if (corner) {
+                points[k] = *corner;
+                angles[k] = corner_angles[corner == &starts[side] ? side : (side + 1) % 4];
+            } else if (params[k] < 0 || params[k] > 1) {
+                continue;
+            }
+            points[kept] = points[k];
+            angles[kept] = angles[k];
+            ++kept;
+        }
+        for (int k = 0; k < kept; ++k) {
             crossings[crossing_count].point = points[k];
             crossings[crossing_count].angle = angles[k];
             crossings[crossing_count].code = crossing_code(side, points[k], c);

@@ -20,7 +20,7 @@ int is_point_in_box(const Point2D *point, const Point2D *min_corner, const Point
 
 int vector_length(const Point2D *vector, double *length) {
     if (!vector || !length) return -1;
-    *length = sqrt(vector->x * vector->x + vector->y * vector->y);
+    *length = pv_length(*vector);
     return 1;
 }
 

@@ -19,12 +19,16 @@ int sign_with_tolerance(double value);
 // 1 when the point lies in the closed box given by its two corners; -1 missing.
 int is_point_in_box(const Point2D *point, const Point2D *min_corner, const Point2D *max_corner);
 int vector_length(const Point2D *vector, double *length);
-// 0 and the vector unchanged when its length is exactly 0. Inline: the
-// evaluators of a dragged construction ask it of most objects.
+// 0 and the vector unchanged when its length is exactly 0 or not finite.
+// Inline: the evaluators of a dragged construction ask it of most objects.
 inline int normalize_vector(Point2D *vector) {
     if (!vector) return -1;
     double length = sqrt(vector->x * vector->x + vector->y * vector->y);
-    if (length == 0) return 0;
+    // Squares that overflow or sink below the normal numbers would give a
+    // long direction the length infinity (and the null vector as its unit)
+    // or a short one a length without its digits.
+    if (!(length < 1e150 && length > 1e-150)) length = hypot(vector->x, vector->y);
+    if (length == 0 || !isfinite(length)) return 0;
     vector->x /= length;
     vector->y /= length;
     return 1;

@@ -171,6 +171,54 @@ TEST_F(LinesTest, LinesDilatedByZeroAreUndefined) {
     }
 }
 
+// Lines built on points far out: a parent line whose points lie 1e160 apart
+// still has a unit direction (the squares of its length overflow, not its
+// length), while a line whose unit step from its first point is lost in the
+// rounding of that point passes through one point and has no direction.
+TEST_F(LinesTest, LinesFromFarPointsKeepTheirDirectionOrAreUndefined) {
+    const double far = 1e160, half = sqrt(0.5);
+    FigureObject *a = point(0, 0), *b = point(far, far), *m = point(5, 5);
+    FigureObject *long_line = create_line_by_two_points(list, a, b);
+    FigureObject *far_m = point(1e17, 1e17);
+    FigureObject *unit_line = create_line_by_two_points(list, a, point(1, 1));
+    FigureObject *long_direction = create_line_by_point_and_direction(list, m);
+    FigureObject *far_direction = create_ray_by_point_and_direction(list, far_m);
+    Point2D huge = {1e200, -1e200}, slanted = {3, 4};
+    ASSERT_EQ(1, change_line_direction(long_direction, &huge));
+    ASSERT_EQ(1, change_line_direction(far_direction, &slanted));
+    auto built = [&](int code, std::vector<FigureObject *> parents) {
+        return create_built_line(list, code, parents.data(), (int)parents.size());
+    };
+    const double c = cos(M_PI / 8), s = sin(M_PI / 8);
+    struct Case {
+        const char *name;
+        FigureObject *line;
+        int defined;
+        Point2D second;
+    } cases[] = {
+        {"parallel to a long line", built(BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT, {long_line, m}), 1,
+         {5 + half, 5 + half}},
+        {"perpendicular to a long line", built(BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT, {long_line, m}),
+         1, {5 - half, 5 + half}},
+        {"angle bisector of long sides", built(BUILD_LINE_BUILT_ANGLE_BISECTOR, {b, a, point(far, 0)}), 1, {c, s}},
+        {"line along a huge direction", long_direction, 1, {5 + half, 5 - half}},
+        {"bisector whose unit step is lost", built(BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_TWO_POINTS, {a, b}),
+         0, {0, 0}},
+        {"parallel through a far point", built(BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT, {unit_line, far_m}), 0,
+         {0, 0}},
+        {"ray by direction from a far point", far_direction, 0, {0, 0}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(nullptr, k.line);
+        ASSERT_EQ(k.defined, is_object_defined(k.line));
+        if (!k.defined) continue;
+        const LineData *data = get_line_data(k.line);
+        EXPECT_NEAR(k.second.x, data->second.x, 1e-12);
+        EXPECT_NEAR(k.second.y, data->second.y, 1e-12);
+    }
+}
+
 TEST_F(LinesTest, ParentChecks) {
     FigureObject *a = point(0, 0), *b = point(1, 0);
     FigureObject *line = create_line_by_two_points(list, a, b), *segment = create_segment(list, a, b);

@@ -172,3 +172,64 @@ TEST(PlaneClipping, ArcCountsAgainstABox) {
         }
     }
 }
+
+namespace {
+
+// a lies on the counter-clockwise way from `from` to `to`.
+int on_ccw_way(double a, double from, double to) {
+    double span = fmod(to - from, 2 * PI), offset = fmod(a - from, 2 * PI);
+    if (span < 0) span += 2 * PI;
+    if (offset < 0) offset += 2 * PI;
+    return offset <= span;
+}
+
+}  // namespace
+
+// Circles through a corner of the box (grid figures: the corner is on the
+// circle exactly, the crossing's parameter on a side only up to rounding).
+// Sampled around the circle, a point is drawn exactly when it lies in the
+// box, for the whole circle and for arcs of it.
+TEST(PlaneClipping, CirclesThroughABoxCornerAreDrawnWhereTheyAreInside) {
+    struct Case {
+        Point2D c;
+        double r2;
+        Point2D lo, hi;
+    } cases[] = {
+        {{5, 7}, 5, {3, 4}, {6, 8}},       {{-5, 5}, 8, {-7, 2}, {4, 7}},  {{-5, -6}, 50, {-7, -7}, {2, -1}},
+        {{3, -2}, 10, {2, -5}, {4, -1}},   {{-5, -5}, 45, {-8, -7}, {-2, 1}}, {{4, 1}, 10, {0, 0}, {7, 5}},
+        {{0, 2}, 58, {-7, -1}, {1, 6}},
+    };
+    const double arcs[][2] = {{0, 2 * PI - 0.001}, {1, 2.5}, {4, -3}, {-1, 1.9}};
+    for (const Case &k : cases) {
+        const double r = sqrt(k.r2);
+        PlaneClip circle;
+        ASSERT_EQ(1, clip_circle_to_box(&k.c, r, &k.lo, &k.hi, &circle))
+            << "circle at " << k.c.x << "," << k.c.y << " radius² " << k.r2;
+        for (const auto &a : arcs) {
+            const double start = a[0], sweep = a[1];
+            Point2D e0 = {k.c.x + r * cos(start), k.c.y + r * sin(start)};
+            Point2D e1 = {k.c.x + r * cos(start + sweep), k.c.y + r * sin(start + sweep)};
+            PlaneClip arc = circle;
+            ASSERT_EQ(1, clip_arc_to_box(&arc, start, sweep, &e0, &e1));
+            int wrong = 0, arc_wrong = 0;
+            for (int i = 0; i < 720; ++i) {
+                const double angle = (i + 0.5) * PI / 360;
+                Point2D p = {k.c.x + r * cos(angle), k.c.y + r * sin(angle)};
+                double margin = fmin(fmin(p.x - k.lo.x, k.hi.x - p.x), fmin(p.y - k.lo.y, k.hi.y - p.y));
+                if (fabs(margin) < 1e-6) continue;
+                int drawn = circle.count == -1;
+                for (int j = 0; j + 1 < circle.count; j += 2)
+                    drawn |= on_ccw_way(angle, circle.params[j], circle.params[j + 1]);
+                if (drawn != (margin > 0)) ++wrong;
+                const double lo = sweep >= 0 ? start : start + sweep;
+                int arc_drawn = 0;
+                for (int j = 0; j + 1 < arc.count; j += 2)
+                    arc_drawn |= on_ccw_way(angle, arc.params[j], arc.params[j + 1]);
+                if (arc_drawn != (margin > 0 && on_ccw_way(angle, lo, lo + fabs(sweep)))) ++arc_wrong;
+            }
+            EXPECT_EQ(0, wrong) << "circle at " << k.c.x << "," << k.c.y << " radius² " << k.r2;
+            EXPECT_EQ(0, arc_wrong) << "circle at " << k.c.x << "," << k.c.y << " radius² " << k.r2 << ", arc "
+                                    << start << " + " << sweep;
+        }
+    }
+}
