@@ -961,6 +961,14 @@ static int facet_index_matches(const ObjectKindParameters *object, const Equival
 }
 static int any_key_matches(const ObjectKindParameters *, const EquivalenceKey *) { return 1; }
 
+// Concentric circles drawn with radii of their own share their one parent:
+// only the radius tells them apart.
+static int same_circle_radius(FigureObject *a, FigureObject *b) {
+    const CircleData *x = get_circle_data(a), *y = get_circle_data(b);
+    return x && y && x->radius == y->radius;
+}
+static int no_own_values(FigureObject *, FigureObject *) { return 1; }
+
 static constexpr KeyMatchFunction key_match_slot(int kind) {
     if (kind_traits(kind).families & FAMILY_BIT_MACRO_INSTANCE) return output_index_matches;
     switch (kind) {
@@ -1019,6 +1027,7 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
             compare_macros,
             key_suffix_slot(kind),
             key_match_slot(kind),
+            kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS ? same_circle_radius : no_own_values,
             parents_in_order_slot(kind),
             family == FAMILY_POINT ? point_lies_on_by_construction : incidence_nothing,
             family == FAMILY_LINE      ? line_passes_through_by_construction

@@ -13,6 +13,7 @@
 #include "core/document/document_input.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/undo_history.h"
+#include "core/geometry/circles.h"
 #include "core/geometry/point_objects.h"
 #include "core/graph/object_links.h"
 #include "core/graph/object_queries.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -459,4 +461,43 @@ TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
     EXPECT_TRUE(reopens_alike(document));
     EXPECT_EQ("", undo_redo_fault(document, before, saved));
     free_document(document);
+}
+
+// Circles drawn about one centre with radii of their own: the centre taken
+// onto a segment, or onto a point that has a circle of its own, keeps every
+// radius there was; only a circle of the same centre and radius is one circle.
+TEST(RedefinitionRoundTrip, ConcentricCirclesKeepTheirRadii) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        Point2D onto;
+        std::vector<double> radii;  // of the circles by centre and radius afterwards, in increasing order
+    } cases[] = {
+        {"onto a segment", {0, 4}, {1, 1, 2}},
+        {"onto a point with a circle of radius 1", {5, -3}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = flat_document_of(
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_circle1pt(2,1,1);"
+            "create_circle1pt(3,1,2);create_freepoint(4,-6,4);create_freepoint(5,6,4);create_segment(6,4,5);"
+            "create_freepoint(7,5,-3);create_circle1pt(8,7,1);</de_figure>");
+        ASSERT_NE(nullptr, document);
+        std::string before, after;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, 0, 0);
+        click_at(document, c.onto.x, c.onto.y);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        std::vector<double> radii;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) radii.push_back(get_circle_data(o)->radius);
+        std::sort(radii.begin(), radii.end());
+        EXPECT_EQ(c.radii, radii);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        EXPECT_EQ("", undo_redo_fault(document, before, after));
+        free_document(document);
+    }
 }

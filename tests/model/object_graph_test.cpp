@@ -1,6 +1,7 @@
 // The object graph: creation with parents, cascading deletion, the search for
 // an equivalent object, merging, incidence by construction and relation keys.
 #include "core/base/core_memory.h"
+#include "core/geometry/circles.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/graph/object_graph.h"
@@ -727,6 +728,33 @@ TEST_F(ObjectGraphTest, MergeMovesDependantsAndMergesThoseThatBecomeEqual) {
     EXPECT_EQ(1, delete_object_cascade(list, &duplicate, nullptr, nullptr));
     EXPECT_EQ((std::vector<FigureObject *>{x_kept, on}), dependants(kept));
     EXPECT_EQ((std::vector<FigureObject *>{line, kept}), dependants(p));
+}
+
+// Circles drawn about one centre with radii of their own share their only
+// parent: when that centre is merged into another point (a redefinition),
+// each keeps its radius and none is taken for a copy of another, while a
+// circle of the same centre and the same radius still is one.
+TEST_F(ObjectGraphTest, MergeKeepsConcentricCirclesOfOtherRadii) {
+    FigureObject *centre = make(KIND_POINT_FREE);
+    FigureObject *kept = make(KIND_POINT_FREE);
+    const double radii[] = {1, 2, 1, 2.5};
+    std::vector<FigureObject *> circles;
+    for (double radius : radii) {
+        circles.push_back(make(KIND_CIRCLE_BY_CENTER_AND_RADIUS, {centre}));
+        get_circle_data(circles.back())->radius = radius;
+    }
+    EXPECT_EQ(0, are_objects_equivalent(circles[1], circles[0]));
+    EXPECT_EQ(1, are_objects_equivalent(circles[2], circles[0]));
+
+    EXPECT_EQ(1, merge_objects(kept, centre, record_merge, record_deletion, nullptr));
+    // Only the second circle of radius 1 went, into the first.
+    ASSERT_EQ(1u, g_merged.size());
+    EXPECT_EQ(circles[0], g_merged[0].first);
+    EXPECT_EQ(circles[2], g_merged[0].second);
+    EXPECT_EQ((std::vector<FigureObject *>{circles[0], circles[1], circles[3]}), dependants(kept));
+    std::vector<double> kept_radii;
+    for (FigureObject *circle : dependants(kept)) kept_radii.push_back(get_circle_data(circle)->radius);
+    EXPECT_EQ((std::vector<double>{1, 2, 2.5}), kept_radii);
 }
 
 TEST_F(ObjectGraphTest, MergeRefusals) {
