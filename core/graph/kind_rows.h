@@ -311,6 +311,8 @@ struct KindGraphSlots {
     SameObjectsFunction same_definition; // 1 for two macros with the same definition
     KeySuffixFunction key_suffix;        // the suffix of the kind's refined relation key, or none
     KeyMatchFunction key_matches;        // 1 when the kind parameter an object carries agrees with a key
+    SameObjectsFunction same_own_values; // 0 when two objects of the kind differ in a value of their own
+                                         // (a radius, a direction)
     int parents_in_order;                // 1: two objects of the kind compare parents place by place
     IncidenceFunction lies_on_by_construction;      // a point of the kind on an object it was built on
     IncidenceFunction passes_through_by_construction; // an object of the kind through a point it was built from

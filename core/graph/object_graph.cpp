@@ -645,6 +645,8 @@ int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
     if (pa.build_code != pb.build_code) return 0;
     const KindRow *row = get_kind_row(a->kind);
     if (row && !row->graph.key_matches(&pa, &pb.key)) return 0;
+    if (row && row->graph.same_own_values(const_cast<FigureObject *>(a), const_cast<FigureObject *>(b)) != 1)
+        return 0;
     if (a->kind == KIND_POINT_INTERS && pa.intersection_index != pb.intersection_index) return 0;
     // An angle by three points is measured at its middle point: AOB is BOA,
     // as its builder finds, but not OAB.

@@ -81,6 +81,10 @@ FigureObject *create_line_endpoint(ObjectList *list, FigureObject *line, int end
 FigureObject *create_arc_endpoint(ObjectList *list, FigureObject *arc, int end);
 // Vertex 0, 1 (the centre) or 2 of a circle sector.
 FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector, int vertex);
+// The point an existing sector vertex stands for by construction, as the
+// builder would give it now (a defining point that has come to lie on the
+// sector's circle); none for any other object.
+FigureObject *get_sector_vertex_coincidence(FigureObject *vertex);
 // Vertex i of a polygon; an index outside the polygon (from a file) gives a
 // vertex point that stays undefined.
 FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int index);

@@ -961,6 +961,25 @@ static int facet_index_matches(const ObjectKindParameters *object, const Equival
 }
 static int any_key_matches(const ObjectKindParameters *, const EquivalenceKey *) { return 1; }
 
+// Concentric circles drawn with radii of their own, or lines and rays drawn
+// through one point in directions of their own, share their one parent: only
+// that value tells them apart.
+static int same_circle_radius(FigureObject *a, FigureObject *b) {
+    const CircleData *x = get_circle_data(a), *y = get_circle_data(b);
+    return x && y && x->radius == y->radius;
+}
+static int same_line_direction(FigureObject *a, FigureObject *b) {
+    Point2D x, y;
+    return read_line_direction(a, &x) && read_line_direction(b, &y) && x.x == y.x && x.y == y.y;
+}
+static int no_own_values(FigureObject *, FigureObject *) { return 1; }
+static constexpr SameObjectsFunction own_values_slot(int kind) {
+    return kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS ? same_circle_radius
+           : kind == KIND_LINE_BY_POINT_AND_DIRECTION || kind == KIND_LINE_RAY_BY_POINT_AND_DIRECTION
+               ? same_line_direction
+               : no_own_values;
+}
+
 static constexpr KeyMatchFunction key_match_slot(int kind) {
     if (kind_traits(kind).families & FAMILY_BIT_MACRO_INSTANCE) return output_index_matches;
     switch (kind) {
@@ -1019,6 +1038,7 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
             compare_macros,
             key_suffix_slot(kind),
             key_match_slot(kind),
+            own_values_slot(kind),
             parents_in_order_slot(kind),
             family == FAMILY_POINT ? point_lies_on_by_construction : incidence_nothing,
             family == FAMILY_LINE      ? line_passes_through_by_construction

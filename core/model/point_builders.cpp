@@ -143,6 +143,22 @@ FigureObject *create_arc_endpoint(ObjectList *list, FigureObject *arc, int end) 
     return build_vertex_point(list, KIND_POINT_VERTEX_OF_CIRCLE, arc, end, &key);
 }
 
+// The point that is the sector's vertex by construction: the circle's centre
+// point, or a defining point that lies on the circle by construction; none.
+static FigureObject *sector_vertex_point(FigureObject *sector, int vertex) {
+    if ((sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS &&
+         sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER) ||
+        sector->parent_count <= 0 || !sector->parents || !is_circle_object(sector->parents[0]))
+        return nullptr;
+    FigureObject *circle = sector->parents[0];
+    if (vertex == 1) {
+        FigureObject *centre = get_circle_center_object(circle);
+        return is_point_object(centre) ? centre : nullptr;
+    }
+    FigureObject *defining = point_parent(sector, vertex == 0 ? 1 : 2);
+    return defining && is_incident_by_construction(defining, circle) ? defining : nullptr;
+}
+
 FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector, int vertex) {
     if (!has_builder_arguments(list, &sector, 1) || !is_circlesector_object(sector) || vertex < 0 || vertex > 2)
         return nullptr;
@@ -154,21 +170,17 @@ FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector
                                          PARENTS_SAME_ORDER, &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
-    if ((sector->kind == KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS ||
-         sector->kind == KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER) &&
-        sector->parent_count > 0 && sector->parents && is_circle_object(sector->parents[0])) {
-        FigureObject *circle = sector->parents[0];
-        FigureObject *defining = nullptr;
-        if (vertex == 1) {
-            FigureObject *centre = get_circle_center_object(circle);
-            defining = is_point_object(centre) ? centre : nullptr;
-        } else {
-            defining = point_parent(sector, vertex == 0 ? 1 : 2);
-            if (defining && !is_incident_by_construction(defining, circle)) defining = nullptr;
-        }
-        if (defining) return defining;
-    }
+    if (FigureObject *defining = sector_vertex_point(sector, vertex)) return defining;
     return build_vertex_point(list, KIND_POINT_VERTEX_OF_CIRCLE_SECTOR, sector, vertex, &key);
+}
+
+FigureObject *get_sector_vertex_coincidence(FigureObject *vertex) {
+    int index = -1;
+    if (!vertex || vertex->kind != KIND_POINT_VERTEX_OF_CIRCLE_SECTOR || vertex->parent_count != 1 ||
+        !vertex->parents || !vertex->parents[0] || get_circlesector_vertex_index(&index, vertex) != 1)
+        return nullptr;
+    FigureObject *same = sector_vertex_point(vertex->parents[0], index);
+    return same == vertex ? nullptr : same;
 }
 
 FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int index) {

@@ -728,6 +728,29 @@ static int merge_repeats_a_parent(FigureObject *kept, FigureObject *merged, int 
     return 0;
 }
 
+// A sector on P whose circle Q lies on by construction has Q for the vertex
+// P defined: that vertex is folded into Q after the merge, which may not give
+// an object Q twice either.
+static int vertex_fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
+    for (int i = 0; i < old_object->dependant_count; ++i) {
+        FigureObject *sector = old_object->dependants[i];
+        if (!sector ||
+            (sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS &&
+             sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER) ||
+            sector->parent_count != 3 || !sector->parents || !is_incident_by_construction(candidate, sector->parents[0]))
+            continue;
+        for (int j = 0; j < sector->dependant_count; ++j) {
+            FigureObject *vertex = sector->dependants[j];
+            int index = -1;
+            if (!vertex || get_circlesector_vertex_index(&index, vertex) != 1 || index == 1 ||
+                sector->parents[index == 0 ? 1 : 2] != old_object)
+                continue;
+            if (merge_repeats_a_parent(candidate, vertex, 0) || merge_repeats_a_parent(old_object, vertex, 0)) return 1;
+        }
+    }
+    return 0;
+}
+
 // Q may not take P's place when Q stands on P, when one of Q's dependants is
 // built on P (the merge would make a cycle), when the merge would give an
 // object one parent twice, when Q is held by a container, or when a locus
@@ -738,7 +761,7 @@ static int refuses_redefinition(FigureObject *old_object, FigureObject *candidat
     if (get_object_container(candidate)) return 1;
     if (merge_keeps_loci(candidate, old_object) != 1) return 1;
     // Also finds a dependant of Q built on P: one built on both.
-    return merge_repeats_a_parent(candidate, old_object, 0);
+    return merge_repeats_a_parent(candidate, old_object, 0) || vertex_fold_repeats_a_parent(old_object, candidate);
 }
 
 int run_redefinition_tool(ToolState *state, ToolEvent *event) {

@@ -1182,14 +1182,20 @@ static int merge_deletion_handler(FigureObject *object, void *user_data) {
 }
 
 // Images the merge left standing on their own source by construction (P
-// reflected in a line through P) are that point: the builders never make
-// them, and the figure text, read again, gives the point itself. Each one is
-// merged into its point as reading it would, until none is left.
+// reflected in a line through P), and sector vertices whose defining point
+// the merge put on the sector's circle, are that point: the builders never
+// make them, and the figure text, read again, gives the point itself. Each
+// one is merged into its point as reading it would, until none is left.
+static FigureObject *coinciding_point(FigureObject *object) {
+    FigureObject *same = get_point_image_coincidence(object);
+    return same ? same : get_sector_vertex_coincidence(object);
+}
+
 static void fold_coinciding_images(ToolState *state) {
     for (int pass = 0; pass < state->objects->count; ++pass) {
         FigureObject *image = nullptr, *same = nullptr;
         for (FigureObject *o = state->objects->first; o && !same; o = o->next)
-            if ((same = get_point_image_coincidence(o)) != nullptr) image = o;
+            if ((same = coinciding_point(o)) != nullptr) image = o;
         if (!same || !merge_objects(same, image, nullptr, merge_deletion_handler, state)) return;
         delete_tool_object(state, image);
     }

@@ -13,6 +13,7 @@
 #include "core/document/document_input.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/undo_history.h"
+#include "core/geometry/circles.h"
 #include "core/geometry/point_objects.h"
 #include "core/graph/object_links.h"
 #include "core/graph/object_queries.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -459,4 +461,98 @@ TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
     EXPECT_TRUE(reopens_alike(document));
     EXPECT_EQ("", undo_redo_fault(document, before, saved));
     free_document(document);
+}
+
+// Circles drawn about one centre with radii of their own: the centre taken
+// onto a segment, or onto a point that has a circle of its own, keeps every
+// radius there was; only a circle of the same centre and radius is one circle.
+TEST(RedefinitionRoundTrip, ConcentricCirclesKeepTheirRadii) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        Point2D onto;
+        std::vector<double> radii;  // of the circles by centre and radius afterwards, in increasing order
+    } cases[] = {
+        {"onto a segment", {0, 4}, {1, 1, 2}},
+        {"onto a point with a circle of radius 1", {5, -3}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = flat_document_of(
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_circle1pt(2,1,1);"
+            "create_circle1pt(3,1,2);create_freepoint(4,-6,4);create_freepoint(5,6,4);create_segment(6,4,5);"
+            "create_freepoint(7,5,-3);create_circle1pt(8,7,1);</de_figure>");
+        ASSERT_NE(nullptr, document);
+        std::string before, after;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, 0, 0);
+        click_at(document, c.onto.x, c.onto.y);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        std::vector<double> radii;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) radii.push_back(get_circle_data(o)->radius);
+        std::sort(radii.begin(), radii.end());
+        EXPECT_EQ(c.radii, radii);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        EXPECT_EQ("", undo_redo_fault(document, before, after));
+        free_document(document);
+    }
+}
+
+// The first point of a sector taken onto the sector's circle: the sector's
+// first vertex, a point of its own until then, is that point from now on, as
+// the saved figure read again gives it. The document opens again as saved,
+// even when something was built on both, and undo and redo give back the
+// texts before and after.
+TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
+    EnglishApplication application;
+    const char *const start =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,3,0);"
+        "create_circle2pts(3,1,2);create_freepoint(4,1,2.5);create_freepoint(5,-2.5,-1);"
+        "create_circlesector_cc2pts(6,3,4,5);create_vertex_circlesector(7,6,0);create_freepoint(8,-4,3);"
+        "create_segment(9,8,7);";
+    const struct Case {
+        const char *name;
+        const char *more;
+        int kind;          // of the sector's first point afterwards
+        int own_vertices;  // sector vertices of their own afterwards
+    } cases[] = {
+        {"a segment on the vertex", "", KIND_POINT_ON, 0},
+        // A segment from the point to itself could not be read back: the
+        // circle is refused, and the point is dropped as a free point.
+        {"and a segment on the point and the vertex", "create_segment(10,4,7);", KIND_POINT_FREE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string(start) + c.more + "</de_figure>";
+        CoreDocument *document = flat_document_of(text.c_str());
+        ASSERT_NE(nullptr, document);
+        std::string before, after;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, 1, 2.5);
+        click_at(document, -3, 0);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        int own_vertices = 0;
+        FigureObject *first = nullptr;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
+            own_vertices += o->kind == KIND_POINT_VERTEX_OF_CIRCLE_SECTOR;
+            if (o->kind == KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS) first = o->parents[1];
+        }
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(c.kind, first->kind);
+        EXPECT_EQ(c.own_vertices, own_vertices);
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(first, &at));
+        EXPECT_NEAR(-3, at.x, 0.05);
+        EXPECT_NEAR(0, at.y, 0.05);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        EXPECT_EQ("", undo_redo_fault(document, before, after));
+        free_document(document);
+    }
 }

@@ -1,6 +1,8 @@
 // The object graph: creation with parents, cascading deletion, the search for
 // an equivalent object, merging, incidence by construction and relation keys.
 #include "core/base/core_memory.h"
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/graph/object_graph.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <math.h>
 #include <string.h>
 #include <map>
 #include <set>
@@ -727,6 +730,48 @@ TEST_F(ObjectGraphTest, MergeMovesDependantsAndMergesThoseThatBecomeEqual) {
     EXPECT_EQ(1, delete_object_cascade(list, &duplicate, nullptr, nullptr));
     EXPECT_EQ((std::vector<FigureObject *>{x_kept, on}), dependants(kept));
     EXPECT_EQ((std::vector<FigureObject *>{line, kept}), dependants(p));
+}
+
+// Circles drawn about one centre with radii of their own, and lines or rays
+// drawn through one point in directions of their own, share their only
+// parent: when that point is merged into another (a redefinition), each keeps
+// its value and none is taken for a copy of another, while one with the same
+// value still is a copy.
+TEST_F(ObjectGraphTest, MergeKeepsObjectsThatDifferInTheirOwnValue) {
+    const struct Case {
+        const char *name;
+        int kind;
+        double values[4];  // the radius, or the angle of the direction in radians
+    } cases[] = {
+        {"circles by centre and radius", KIND_CIRCLE_BY_CENTER_AND_RADIUS, {1, 2, 1, 2.5}},
+        {"lines by point and direction", KIND_LINE_BY_POINT_AND_DIRECTION, {0, 1, 0, 2}},
+        {"rays by point and direction", KIND_LINE_RAY_BY_POINT_AND_DIRECTION, {0.5, 3.6, 0.5, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_merged.clear();
+        FigureObject *point = make(KIND_POINT_FREE);
+        FigureObject *kept = make(KIND_POINT_FREE);
+        std::vector<FigureObject *> objects;
+        for (double value : c.values) {
+            objects.push_back(make(c.kind, {point}));
+            if (c.kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) {
+                get_circle_data(objects.back())->radius = value;
+            } else {
+                const Point2D direction = {cos(value), sin(value)};
+                ASSERT_EQ(1, store_line_direction(&direction, objects.back()));
+            }
+        }
+        EXPECT_EQ(0, are_objects_equivalent(objects[1], objects[0]));
+        EXPECT_EQ(1, are_objects_equivalent(objects[2], objects[0]));
+
+        EXPECT_EQ(1, merge_objects(kept, point, record_merge, nullptr, nullptr));
+        // Only the second object of the first value went, into the first.
+        ASSERT_EQ(1u, g_merged.size());
+        EXPECT_EQ(objects[0], g_merged[0].first);
+        EXPECT_EQ(objects[2], g_merged[0].second);
+        EXPECT_EQ((std::vector<FigureObject *>{objects[0], objects[1], objects[3]}), dependants(kept));
+    }
 }
 
 TEST_F(ObjectGraphTest, MergeRefusals) {
