@@ -1177,6 +1177,72 @@ TEST_F(DocumentInputTest, AKeyPressedWhileAnotherIsHeldMakesItsStep) {
     }
 }
 
+// A key that changes the figure as it goes down (Delete, Backspace) and a
+// click, a double click or a drag made before the key comes up: the press
+// opens a point of its own, and what the key did stays a step of its own
+// that undo takes back.
+TEST_F(DocumentInputTest, AClickWhileAKeyIsHeldKeepsTheKeysStep) {
+    enum { CLICK, DOUBLE_CLICK, DRAG };
+    const struct {
+        const char *name;
+        int key;
+        int gesture;
+    } cases[] = {{"Delete, then a click", FIGURE_KEY_DELETE, CLICK},
+                 {"Backspace, then a click", FIGURE_KEY_BACKSPACE, CLICK},
+                 {"Delete, then a double click", FIGURE_KEY_DELETE, DOUBLE_CLICK},
+                 {"Delete, then a drag of the other point", FIGURE_KEY_DELETE, DRAG}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start_again());
+        FigureObject *kept = place_free_point(300, 300);
+        ASSERT_NE(nullptr, kept);
+        Point2D kept_at = {};
+        ASSERT_EQ(1, read_point_position(kept, &kept_at));
+        ASSERT_NE(nullptr, place_free_point(120, 80));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, 0, nullptr));
+        document_pointer_press(document, 1, 0, 120, 80);
+        document_pointer_release(document, 1, 0, 120, 80);
+        ASSERT_EQ(1, figure->counters[COUNT_SELECTED]);
+        reset_document_undo(document);
+
+        document_key_press(document, c.key);
+        ASSERT_EQ(1, figure->objects->count);
+        switch (c.gesture) {
+        case CLICK:
+            document_pointer_press(document, 1, 0, 600, 600);
+            document_pointer_release(document, 1, 0, 600, 600);
+            break;
+        case DOUBLE_CLICK:
+            document_pointer_press(document, 1, 0, 600, 600);
+            document_pointer_release(document, 1, 0, 600, 600);
+            document_pointer_double_click(document, 1, 0, 600, 600);
+            document_pointer_release(document, 1, 0, 600, 600);
+            break;
+        case DRAG:
+            document_pointer_press(document, 1, 0, 300, 300);
+            document_pointer_move(document, 1, 0, 350, 320);
+            document_pointer_move(document, 1, 0, 400, 350);
+            document_pointer_release(document, 1, 0, 400, 350);
+            break;
+        }
+        document_key_release(document, c.key);
+        EXPECT_EQ(0, has_open_undo_point(document));
+        ASSERT_EQ(1, figure->objects->count);
+
+        if (c.gesture == DRAG) {
+            ASSERT_EQ(1, undo_document(document)) << "the drag is a step";
+            ASSERT_EQ(1, figure->objects->count);
+            Point2D back = {};
+            ASSERT_EQ(1, read_point_position(figure->objects->first, &back));
+            EXPECT_EQ(kept_at.x, back.x);
+            EXPECT_EQ(kept_at.y, back.y);
+        }
+        ASSERT_EQ(1, can_undo(document)) << "the deletion is a step";
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(2, figure->objects->count) << "the deleted point came back";
+    }
+}
+
 // A container copied takes the tokens it holds along: cutting it takes them
 // away with it, so that the paste brings them back held as they were rather
 // than beside copies of themselves left loose on the page.
