@@ -87,9 +87,11 @@ static int points_run(const CoreDocument *document) {
 // A key still held (Delete, a digit) changed the figure under the point it
 // opened: the press's own point would take that change for its "before",
 // and the key's change could no longer be undone. It becomes its own step
-// first (none when it changed nothing).
+// first (none when it changed nothing). A held key that changed nothing
+// while points run holds only their motion in its point, which goes.
 static int open_press_undo_point(CoreDocument *document) {
-    if (has_open_undo_point(document)) commit_undo_point(document);
+    const int only_running = document->key_undo_open && document->key_point_unchanged;
+    if (has_open_undo_point(document) && !only_running) commit_undo_point(document);
     return begin_undo_point(document, UNDO_WITHOUT_SELECTION);
 }
 
