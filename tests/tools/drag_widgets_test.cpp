@@ -11,6 +11,9 @@
 #include "core/model/kind_dispatch.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
+#include "core/graph/object_links.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
@@ -835,6 +838,59 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
 // The part of a slider or question under the pointer is remembered for the
 // page, which lights the thumb and grows the answer's box; a move elsewhere
 // forgets it.
+// The screen pixel that shows a page pixel of ray_tilted's page.
+int screen_of_tilted(Figure *figure, double x, double y, double *out_x, double *out_y) {
+    *out_x = x;
+    *out_y = figure->origin_y - (figure->origin_y - y) / 2;
+    return 1;
+}
+
+// A text stands for the object it refers to under the pointer, in a turned
+// 3D view too, where the text shows on the screen away from the page point
+// under the pointer: an upright free text and a label lying on the page,
+// each showing a number between two letters. Beside the number the text is
+// itself.
+TEST_F(WidgetDragTest, ATextInATurnedViewStandsForTheReferenceUnderThePointer) {
+    FigureObject *number = keep(create_free_number(list, 5));
+    FigureObject *anchor = point(-6, 4);
+    for (int turned : {0, 1})
+        for (bool upright : {true, false}) {
+            SCOPED_TRACE(turned ? "turned view" : "flat view");
+            SCOPED_TRACE(upright ? "a free text" : "a label on a point");
+            figure->view_3d = turned;
+            figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+            figure->callbacks.services.space_to_screen = turned ? screen_of_tilted : nullptr;
+            FigureObject *text = upright ? text_at(2, 3, 4, 1) : keep(create_glued_text(list, &anchor, 1));
+            ASSERT_NE(nullptr, text);
+            ASSERT_EQ(upright ? 1 : 0, is_screen_aligned_object(text));
+            int slot = 0;
+            ASSERT_EQ(LINK_ADDED, add_object_link(text, number, &slot));
+            ASSERT_EQ(1, change_text_content(text, ("ab<REF ref=\"" + std::to_string(slot) + "\">-</REF>c").c_str()));
+            evaluate_object(text);
+            ASSERT_EQ(1, prepare_text_object_layout(text, figure));
+            // The box's corner where the text shows; the reference is its
+            // third character, 20 to 30 pixels from the left, the letter
+            // after it 30 to 40.
+            const TextData *box = get_text_data(text);
+            Point2D corner = box->position;
+            if (!upright) ASSERT_EQ(1, project_figure_point(&corner, figure));
+            const double y = corner.y + box->height - 5 / PIXELS_PER_CM;
+            for (int tool : {(int)TOOL_POINTER, (int)TOOL_MASK}) {
+                SCOPED_TRACE(tool);
+                use(tool);
+                move(corner.x + 25 / PIXELS_PER_CM, y);
+                EXPECT_TRUE(number->flags & STATE_HOVERED) << "the number is designated";
+                move(corner.x + 35 / PIXELS_PER_CM, y);
+                EXPECT_FALSE(number->flags & STATE_HOVERED);
+                EXPECT_TRUE(text->flags & STATE_HOVERED) << "beside it the text is";
+                move(30, -30);
+            }
+            use(TOOL_POINTER);
+            delete_object_cascade(list, &text, nullptr, nullptr);
+        }
+    figure->callbacks.services.space_to_screen = nullptr;
+}
+
 // Widgets stand upright in a turned 3D view: the part is the one under the
 // pointer on the screen.
 TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
@@ -1454,3 +1510,4 @@ TEST_F(WidgetDragTest, ATokenDroppedOverAControlOnAContainerJoinsTheContainer) {
         for (FigureObject *victim : {t, count, widget, box}) delete_object_cascade(list, &victim, forget, figure);
     }
 }
+
