@@ -891,6 +891,37 @@ TEST_F(WidgetDragTest, ATextInATurnedViewStandsForTheReferenceUnderThePointer) {
     figure->callbacks.services.space_to_screen = nullptr;
 }
 
+// Over a handle the hover shows its arrows where the press takes it: on the
+// screen in a turned 3D view, where the widgets stand upright.
+TEST_F(WidgetDragTest, AHandleIsShownWhereThePressTakesIt) {
+    const PointerDisplay &shown = figure->display;
+    FigureObject *text = text_at(20, 3, 4, 2);
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
+    const struct {
+        const char *name;
+        Point2D at;
+        int widget;
+    } cases[] = {{"a free text's size handle", {24, 3}, WIDGET_HANDLE},
+                 {"a slider's resize handle", {5.15, 9.65}, WIDGET_SLIDER_RESIZE}};
+    for (int turned : {0, 1})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(turned ? "turned view" : "flat view");
+            figure->view_3d = turned;
+            figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+            evaluate_object(text);
+            evaluate_object(slider);
+            move(30, -30);
+            move(c.at.x, c.at.y);
+            EXPECT_EQ(2, shown.segment_count) << "the handle's two arrows";
+            EXPECT_EQ(CURSOR_FINGER, figure->pointer.cursor);
+            ASSERT_EQ(1, figure_pointer_press(figure, px(c.at.x), py(c.at.y), 1, 0));
+            EXPECT_EQ(c.widget, figure->drag.widget_part) << "the press takes the handle";
+            ASSERT_EQ(1, pointer_engine_release(figure));
+        }
+}
+
 // Widgets stand upright in a turned 3D view: the part is the one under the
 // pointer on the screen.
 TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
