@@ -687,7 +687,11 @@ static void release_calculator_result(Figure *figure) {
     if (!label || !calculator || drag->widget_part != WIDGET_CALCULATOR_KEY ||
         drag->widget_index != CALCULATOR_KEY_RESULT)
         return;
-    const Point2D at = figure_position_of(figure, figure->pointer.x, figure->pointer.y);
+    // The calculator stands upright in the 3D view: the pointer is over it on
+    // the screen, not at the page point seen there.
+    const Point2D at = figure->view_3d && is_screen_aligned_object(calculator)
+                           ? figure->last_pointer_cm
+                           : figure_position_of(figure, figure->pointer.x, figure->pointer.y);
     Point2D box[4];
     int over = read_calculator_box(calculator, box);
     for (int i = 0; over && i < 4; ++i)

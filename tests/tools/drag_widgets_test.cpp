@@ -775,6 +775,47 @@ TEST_F(WidgetDragTest, ACalculatorResultLetGoOverTheCalculatorIsTakenBack) {
     }
 }
 
+// In a turned 3D view the calculator stands upright on the screen, and so
+// does the label of a result dragged out of it: the label follows the
+// pointer on the screen, and a result let go over the calculator there is
+// taken back, as in the flat view.
+TEST_F(WidgetDragTest, ACalculatorResultDraggedInATurnedViewFollowsThePointerOnTheScreen) {
+    for (int turned : {0, 1}) {
+        SCOPED_TRACE(turned ? "turned view" : "flat view");
+        figure->view_3d = turned;
+        figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+        use(TOOL_POINTER);
+        use(TOOL_VIRTUAL_CALCULATOR);
+        click(0, 0);
+        FigureObject *calculator = figure->calculator_object;
+        ASSERT_NE(nullptr, calculator);
+        for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 4, (int)CALCULATOR_KEY_MULTIPLY,
+                         CALCULATOR_KEY_DIGIT_0 + 5}) {
+            const Point2D key = key_centre(calculator, code);
+            click(key.x, key.y);
+        }
+        const int before = count();
+        const Point2D result = key_centre(calculator, CALCULATOR_KEY_RESULT);
+        const Point2D beside = {result.x + 8, result.y + 3};
+        press(result);
+        move(result.x + 1, result.y - 1);
+        move(beside.x, beside.y);
+        FigureObject *label = figure->drag.pending_object;
+        ASSERT_NE(nullptr, label);
+        const TextData *text = get_text_data(label);
+        ASSERT_NE(nullptr, text);
+        EXPECT_NEAR(beside.x, text->position.x, 1 / PIXELS_PER_CM);
+        EXPECT_NEAR(beside.y, text->position.y, 1 / PIXELS_PER_CM) << "the label is under the pointer";
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(before + 2, count()) << "a number and its label stay";
+
+        const Point2D key = key_centre(calculator, CALCULATOR_KEY_DIGIT_0 + 8);
+        drag(result, {{result.x + 1, result.y - 1}, key});
+        EXPECT_EQ(before + 2, count()) << "let go over the calculator, the result is taken back";
+        use(TOOL_POINTER);
+    }
+}
+
 // What a press holds is shown while it is held: the page draws a pressed
 // button pushed the other way, a pressed key or answer pressed, and only
 // while the pointer stays on it.
@@ -1541,4 +1582,5 @@ TEST_F(WidgetDragTest, ATokenDroppedOverAControlOnAContainerJoinsTheContainer) {
         for (FigureObject *victim : {t, count, widget, box}) delete_object_cascade(list, &victim, forget, figure);
     }
 }
+
 
