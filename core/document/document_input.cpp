@@ -239,12 +239,14 @@ int document_key_press(CoreDocument *document, int key) {
     }
     // Escape ends a drag where the dragged objects are: tokens left over a
     // container join it (or glide back, refused) as at a release, or they
-    // would sit in the box without counting. The drag is over before the key
+    // would sit in the box without counting; a held auto-up button runs its
+    // onUp, or what its onDown did would stay. The drag is over before the key
     // cancels the tool, whose refreshed move would otherwise drag on and
     // stop a refused token's glide.
     Figure *figure = document->figure;
     if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) {
         finish_dragged_drop(figure);
+        end_held_auto_up_button(figure);
         clear_drag_state(figure);
         reset_pointer_state(figure, 1);
     }

@@ -631,6 +631,17 @@ static void release_button(Figure *figure) {
     evaluate_action_objects(figure);
 }
 
+int end_held_auto_up_button(Figure *figure) {
+    if (!figure || !figure->pointer.pressed || figure->drag.widget_part != WIDGET_BUTTON) return 0;
+    FigureObject *button = figure->drag.widget_object;
+    const ButtonData *data = get_button_data(button);
+    if (!data || data->style != BUTTON_AUTO_UP_TOGGLE) return 0;
+    // It stays released: its script's event is onUp.
+    run_object_event_script(nullptr, button);
+    evaluate_action_objects(figure);
+    return 1;
+}
+
 static void release_answer(Figure *figure) {
     FigureObject *question = figure->drag.widget_object;
     if (!figure->drag.widget_on_part) return;
