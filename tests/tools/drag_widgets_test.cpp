@@ -816,6 +816,38 @@ TEST_F(WidgetDragTest, ACalculatorResultDraggedInATurnedViewFollowsThePointerOnT
     }
 }
 
+// A text zone stands upright on the screen in a turned 3D view: drawn by a
+// drag or by two clicks, it spans the two corners where the pointer was on
+// the screen, as in the flat view, not the page points seen there.
+TEST_F(WidgetDragTest, ATextZoneDrawnInATurnedViewSpansItsCornersOnTheScreen) {
+    for (int turned : {0, 1})
+        for (bool dragged : {true, false}) {
+            SCOPED_TRACE(turned ? "turned view" : "flat view");
+            SCOPED_TRACE(dragged ? "a drag" : "two clicks");
+            figure->view_3d = turned;
+            figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+            use(TOOL_TEXT_ZONE);
+            if (dragged) {
+                drag({2, 3}, {{3, 2.5}, {6, 1}});
+            } else {
+                click(2, 3);
+                move(3, 2.5);
+                click(6, 1);
+            }
+            FigureObject *zone = nullptr;
+            for (FigureObject *o = figure->objects->first; o; o = o->next)
+                if (o->kind == KIND_TEXT_FREE_TEXT_ZONE) zone = o;
+            ASSERT_NE(nullptr, zone);
+            const TextData *box = get_text_data(zone);
+            EXPECT_NEAR(2, box->position.x, 1e-9);
+            EXPECT_NEAR(1, box->position.y, 1e-9) << "the lower corner";
+            EXPECT_NEAR(4, box->width, 1e-9);
+            EXPECT_NEAR(2, box->height, 1e-9);
+            use(TOOL_POINTER);
+            delete_object_cascade(list, &zone, nullptr, nullptr);
+        }
+}
+
 // What a press holds is shown while it is held: the page draws a pressed
 // button pushed the other way, a pressed key or answer pressed, and only
 // while the pointer stays on it.
@@ -1582,5 +1614,6 @@ TEST_F(WidgetDragTest, ATokenDroppedOverAControlOnAContainerJoinsTheContainer) {
         for (FigureObject *victim : {t, count, widget, box}) delete_object_cascade(list, &victim, forget, figure);
     }
 }
+
 
 
