@@ -336,7 +336,7 @@ struct Run {
         int x = 0, y = 0;
         target(&x, &y);
         log << "hint of tool " << tool << " at " << x << "," << y << "\n";
-        document_pointer_move(document, 0, 0, x - 1, y);
+        const std::string before = saved(document);
         document_pointer_move(document, 0, 0, x, y);
         const std::vector<FigureObject *> hovered = hovered_objects(figure);
         const int announced_new = figure->hover.new_flag;
@@ -348,7 +348,6 @@ struct Run {
         for (FigureObject *o = figure->objects->first; o; o = o->next)
             if (!(o->flags & STATE_SELECTED)) unselected.push_back(o);
         const int count = figure->objects->count;
-        const std::string before = saved(document);
         document_pointer_press(document, 1, 0, x, y);
         document_pointer_release(document, 1, 0, x, y);
         if (!free_tool && !handle) {
@@ -378,6 +377,14 @@ struct Run {
         }
         set_current_tool(document, TOOL_POINTER, 0, nullptr);
         if (saved(document) != before && can_undo(document)) undo_document(document);
+        // The page is shown again after the undo, as the view's redraw does,
+        // and the pointer leaves: the next step's hover is made afresh where
+        // its click will be, not kept from a move to a page pixel the pointer
+        // already stands on (in the turned view neighbouring screen pixels
+        // may show one page pixel, and the hover stays with the first).
+        evaluate_all_objects(figure->objects, nullptr);
+        clear_hover(document);
+        document_pointer_move(document, 0, 0, 5, 5);
     }
 };
 
