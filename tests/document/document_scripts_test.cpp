@@ -771,18 +771,39 @@ set_attributes(5,layer="2");
 }  // namespace
 
 // An action read without the event of an earlier evaluation starts from the
-// value it watches when the document opens: the first change fires, even
-// when nothing shows the value and so nothing evaluates the action before
-// that change. Its start is written with the document.
-TEST(DocumentScripts, AnOpenedActionFiresAtTheFirstChangeOfWhatNothingShows) {
-    CoreDocument *document = LoadOnPlainView(UNSHOWN_CONDITION_XML);
-    ASSERT_NE(nullptr, document);
-    Figure *figure = document->figure;
-    FigureObject *point = find_object_by_id(figure->objects, 90);
-    ASSERT_NE(nullptr, point);
-    EXPECT_EQ(0, is_object_hidden(figure, point)) << "opening runs nothing";
-    EXPECT_NE(std::string::npos, saved_document_xml(document).find("actionexecutedreason=\"onFalse\""));
-    ASSERT_EQ(1, ClickFirstButton(document));
-    EXPECT_EQ(1, is_object_hidden(figure, find_object_by_id(figure->objects, 90))) << "the first change fired onTrue";
-    free_document(document);
+// value it watches when the document opens, as one read with that event
+// does: the first change fires, whether a click makes it when nothing has
+// evaluated the action yet (nothing shows its value), or the entered page's
+// script makes it as the document opens, before anything is drawn. The
+// start is written with the document.
+TEST(DocumentScripts, AnOpenedActionFiresAtTheFirstChange) {
+    struct Case {
+        const char *name;
+        bool stored;    // the file carries the event of the last evaluation
+        bool entering;  // the page's script makes the change, not a click
+    } cases[] = {{"click, no event stored", false, false},
+                 {"page script, no event stored", false, true},
+                 {"page script, event stored", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = UNSHOWN_CONDITION_XML;
+        if (c.stored) xml.replace(xml.find("set_attributes(5,layer=\"2\")"), 27,
+                                  "set_attributes(5,layer=\"2\",actionexecutedreason=\"onFalse\")");
+        if (c.entering)
+            xml.replace(xml.find("<page><name>Page 1</name>"), 25,
+                        "<page><name>Page 1</name><action>onEnter(valuate_objects($60,\"0\"))</action>");
+        CoreDocument *document = LoadOnPlainView(xml.c_str());
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        if (!c.entering) {
+            EXPECT_EQ(0, is_object_hidden(figure, find_object_by_id(figure->objects, 90))) << "opening runs nothing";
+            EXPECT_NE(std::string::npos, saved_document_xml(document).find("actionexecutedreason=\"onFalse\""));
+            ASSERT_EQ(1, ClickFirstButton(document));
+        }
+        // What a frame does: every action is brought up to date.
+        evaluate_action_objects(figure);
+        EXPECT_EQ(1, is_object_hidden(figure, find_object_by_id(figure->objects, 90)))
+            << "the first change fired onTrue";
+        free_document(document);
+    }
 }
