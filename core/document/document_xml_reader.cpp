@@ -22,6 +22,7 @@
 #include "core/model/figure_tools.h"
 #include "core/base/object_kinds.h"
 #include "core/objects/action_tables.h"
+#include "core/graph/object_graph.h"
 
 #include <errno.h>
 #include <expat.h>
@@ -1387,6 +1388,8 @@ static int count_renamed_images(Stage *stage) {
 // one whose value nothing shows would otherwise first be evaluated after
 // that value changed, and let the change pass.
 static void take_read_action_starts(CoreDocument *document) {
+    // No action anywhere: a large figure is not walked again for none.
+    if (count_live_objects_of_kind(KIND_ACTION) <= 0) return;
     for (FigureObject *object = document->figure->objects ? document->figure->objects->first : nullptr; object;
          object = object->next)
         if (object->kind == KIND_ACTION) take_action_start(object);
