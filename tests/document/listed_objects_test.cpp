@@ -316,7 +316,9 @@ TEST_F(ListedObjectsTest, ANumbersNewActionFiresAtTheFirstChange) {
         ASSERT_EQ(1, list_objects_by_id(document, 1, &number->id));
         ASSERT_EQ(1, set_listed_object_action(document, 0, c.replaced ? "onTrue(open_url(a))" : hide.c_str(),
                                               nullptr, -1));
-        if (c.replaced) ASSERT_EQ(1, set_listed_object_action(document, 0, hide.c_str(), nullptr, -1));
+        if (c.replaced) {
+            ASSERT_EQ(1, set_listed_object_action(document, 0, hide.c_str(), nullptr, -1));
+        }
         EXPECT_EQ(0, is_object_hidden(figure, target)) << "giving the script runs nothing";
 
         // The value turns true, then a click's evaluation of the actions.
