@@ -230,6 +230,9 @@ int clear_figure_keep_tool(Figure *figure) {
     settings.second_text = duplicate_text(p->button_texts[1]);
     settings.mcq_text = duplicate_text(p->mcq_text);
     settings.text_zone_content = duplicate_text(p->text_zone_content);
+    // The text zone tool keeps its content wrapped in the default font; read
+    // again as settings it would be wrapped once more at every undo.
+    char *zone_content = tool == TOOL_TEXT_ZONE ? duplicate_text(p->text_zone_content) : nullptr;
 
     PointerState pointer = figure->pointer;
     clear_figure(figure);
@@ -242,6 +245,12 @@ int clear_figure_keep_tool(Figure *figure) {
         select_figure_tool(figure, TOOL_POINTER, nullptr);
     else
         select_figure_tool(figure, tool, &settings);
+    if (zone_content && figure->current_tool == TOOL_TEXT_ZONE) {
+        release_block(figure->tool_parameters.text_zone_content);
+        figure->tool_parameters.text_zone_content = zone_content;
+        zone_content = nullptr;
+    }
+    release_block(zone_content);
     figure->pointer.has_position = pointer.has_position;
     free_tool_settings_strings(&settings);
     return 1;

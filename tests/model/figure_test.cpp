@@ -250,6 +250,64 @@ TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
     EXPECT_EQ(TOOL_POINTER, figure->current_tool);
 }
 
+// Everything the tool's parameter block holds, as text.
+std::string describe_tool_parameters(const ToolParameters &p) {
+    auto text = [](const char *s) { return std::string(s ? s : "(none)"); };
+    char numbers[1024];
+    snprintf(numbers, sizeof numbers,
+             "%d %d %d %d %g %g %d %g %g %g %d %d %g %g %d %g %g %g %g %g %d %d %d %d %g %g %g %g %g %g %d %d %g %g",
+             p.one_shot, p.polygon_sides, p.polygon_step, p.polyhedron_type, p.media_width, p.media_height,
+             p.media_flag, p.model_extent[0], p.model_extent[1], p.model_extent[2], p.model_flag, p.button_kind,
+             p.button_sizes[0], p.button_sizes[1], p.trace_parameter, p.solid_number, p.color[0], p.color[1],
+             p.color[2], p.color[3], p.color_switches[0], p.color_switches[1], p.pen_size, p.point_shape,
+             p.animation_parameter, p.slider_sizes[0], p.slider_sizes[1], p.slider_minimum, p.slider_maximum,
+             p.slider_value, p.slider_switch, p.slider_step_count, p.text_zone_size[0], p.text_zone_size[1]);
+    return std::string(numbers) + " | " + text(p.media_key) + " | " + text(p.model_key) + " | " +
+           text(p.button_texts[0]) + " | " + text(p.button_texts[1]) + " | " + text(p.button_command) + " | " +
+           text(p.condition_operator) + " | " + text(p.mcq_text) + " | " + text(p.text_zone_content);
+}
+
+// An undo or redo empties the figure under the tool in use: every tool comes
+// back with the parameters it had, however many steps are taken.
+TEST_F(FigureTest, ClearKeepingToolKeepsEveryToolsParameters) {
+    ToolSettings settings = {};
+    settings.one_shot = 1;
+    settings.media_width = 2;
+    settings.media_height = 3;
+    settings.media_key = const_cast<char *>("picture");
+    settings.media_flag = 1;
+    settings.model_extent[0] = settings.model_extent[1] = settings.model_extent[2] = 1.5;
+    settings.model_key = const_cast<char *>("model");
+    settings.button_kind = 1;
+    settings.button_sizes[0] = settings.button_sizes[1] = 2.5;
+    settings.command_text = const_cast<char *>("first");
+    settings.second_text = const_cast<char *>("second");
+    settings.trace_parameter = 40;
+    settings.solid_number = 2.5;
+    settings.color[0] = settings.color[3] = 0.5;
+    settings.color_switches[0] = 1;
+    settings.pen_size = 3;
+    settings.point_shape = 4;
+    settings.animation_parameter = 0.25;
+    settings.slider_sizes[0] = settings.slider_sizes[1] = 2;
+    settings.slider_maximum = 10;
+    settings.slider_value = 4;
+    settings.slider_step_count = 6;
+    settings.mcq_text = const_cast<char *>("question");
+    settings.text_zone_content = const_cast<char *>("Write here");
+    for (int tool = TOOL_POINTER; tool <= 131; ++tool) {
+        if (tool == TOOL_MACRO_CREATION || tool == TOOL_MACRO_INSTANCIATION) continue;
+        if (select_figure_tool(figure, tool, &settings) != 1 || figure->current_tool != tool) continue;
+        SCOPED_TRACE(tool);
+        const std::string selected = describe_tool_parameters(figure->tool_parameters);
+        for (int step = 1; step <= 3; ++step) {
+            ASSERT_EQ(1, clear_figure_keep_tool(figure));
+            EXPECT_EQ(tool, figure->current_tool);
+            EXPECT_EQ(selected, describe_tool_parameters(figure->tool_parameters)) << "after step " << step;
+        }
+    }
+}
+
 TEST_F(FigureTest, ServiceAndNotifyTablesAreCopied) {
     EXPECT_EQ(0, set_figure_service_callbacks(nullptr, figure));
     EXPECT_EQ(0, set_figure_notify_callbacks(nullptr, figure));
