@@ -447,16 +447,43 @@ static void check_marked_texts(Figure *figure) {
     }
 }
 
+static int is_piece(const FigureObject *object) {
+    return is_polygon_kind(object->kind) && (object->flags & (STATE_TANGRAM | STATE_BLOCK_PATTERN));
+}
+
+// The points of a deleted piece were ghosts only as its vertices: those that
+// stay are shown and picked again, unless another piece still has them.
+static void give_back_piece_points(Figure *figure, FigureObject *piece) {
+    for (int i = 0; i < piece->parent_count; ++i) {
+        FigureObject *point = piece->parents[i];
+        if (!point || !is_point_kind(point->kind) || !(point->flags & STATE_GHOST)) continue;
+        int other_piece = 0;
+        for (int j = 0; j < point->dependant_count && !other_piece; ++j) {
+            const FigureObject *dependant = point->dependants[j];
+            other_piece = dependant && dependant != piece && dependant->owner && is_piece(dependant);
+        }
+        if (!other_piece) set_object_flags(figure, point, 0, STATE_GHOST);
+    }
+}
+
+struct DeletionWalk {
+    Figure *figure;
+    int texts_marked;
+};
+
 // Marks the texts that show the object or one of its dependants: the deletion
-// takes those too, and with them the texts' references to them.
-static int mark_showing_text(FigureObject *object, int, void *marked) {
+// takes those too, and with them the texts' references to them. A piece among
+// them gives back its points.
+static int prepare_deleted_object(FigureObject *object, int, void *data) {
+    DeletionWalk *walk = static_cast<DeletionWalk *>(data);
     for (int i = 0; i < object->back_link_count; ++i) {
         FigureObject *holder = object->back_links[i];
         if (holder && is_text_kind(holder->kind)) {
             holder->flags |= STATE_TEXT_CHECK_MARK;
-            *static_cast<int *>(marked) = 1;
+            walk->texts_marked = 1;
         }
     }
+    if (is_piece(object)) give_back_piece_points(walk->figure, object);
     return 1;
 }
 
@@ -537,12 +564,12 @@ static int delete_selection(Figure *figure, int helper_layer_id) {
     SelectionSet kept_set = {0, nullptr};
 
     int deleted = 0;
-    int texts_marked = 0;
+    DeletionWalk walk = {figure, 0};
     FigureObject *object;
     while ((object = next_object_to_delete(figure, indexed)) != nullptr) {
         const HelperMarks marks = {indexed, helper_layer_id};
         mark_auxiliary_objects(object, &marks);
-        walk_object_graph(mark_showing_text, &texts_marked, figure, object, WALK_DEPENDANTS);
+        walk_object_graph(prepare_deleted_object, &walk, figure, object, WALK_DEPENDANTS);
         if (figure->last_touched == object) figure->last_touched = nullptr;
         if (indexed)
             delete_object_cascade(figure->objects, &object, release_selection_deleted_object, &deletion);
@@ -577,7 +604,7 @@ static int delete_selection(Figure *figure, int helper_layer_id) {
         release_block(index.ranks);
         release_block(index.listed);
     }
-    if (texts_marked) check_marked_texts(figure);
+    if (walk.texts_marked) check_marked_texts(figure);
 
     if (!deleted) return 1;
     rerun_pointer_move(figure, figure->pointer.modifiers);
