@@ -20,6 +20,7 @@
 #include "core/graph/object_links.h"
 #include "core/graph/object_queries.h"
 #include "core/model/object_state.h"
+#include "core/graph/evaluation.h"
 #include "core/model/picking.h"
 #include "core/model/pointer_state.h"
 #include "core/objects/number_objects.h"
@@ -451,25 +452,27 @@ static int is_piece(const FigureObject *object) {
     return is_polygon_kind(object->kind) && (object->flags & (STATE_TANGRAM | STATE_BLOCK_PATTERN));
 }
 
+struct DeletionWalk {
+    Figure *figure;
+    FigureObject *root;  // the object deleted with its dependants
+    int texts_marked;
+};
+
 // The points of a deleted piece were ghosts only as its vertices: those that
-// stay are shown and picked again, unless another piece still has them.
-static void give_back_piece_points(Figure *figure, FigureObject *piece) {
+// stay are shown and picked again, unless a piece that stays still has them.
+static void give_back_piece_points(const DeletionWalk *walk, FigureObject *piece) {
     for (int i = 0; i < piece->parent_count; ++i) {
         FigureObject *point = piece->parents[i];
         if (!point || !is_point_kind(point->kind) || !(point->flags & STATE_GHOST)) continue;
         int other_piece = 0;
         for (int j = 0; j < point->dependant_count && !other_piece; ++j) {
             const FigureObject *dependant = point->dependants[j];
-            other_piece = dependant && dependant != piece && dependant->owner && is_piece(dependant);
+            other_piece = dependant && dependant != piece && dependant->owner && is_piece(dependant) &&
+                          is_descendant_or_self(walk->root, dependant, 1) != 1;
         }
-        if (!other_piece) set_object_flags(figure, point, 0, STATE_GHOST);
+        if (!other_piece) set_object_flags(walk->figure, point, 0, STATE_GHOST);
     }
 }
-
-struct DeletionWalk {
-    Figure *figure;
-    int texts_marked;
-};
 
 // Marks the texts that show the object or one of its dependants: the deletion
 // takes those too, and with them the texts' references to them. A piece among
@@ -483,7 +486,7 @@ static int prepare_deleted_object(FigureObject *object, int, void *data) {
             walk->texts_marked = 1;
         }
     }
-    if (is_piece(object)) give_back_piece_points(walk->figure, object);
+    if (is_piece(object)) give_back_piece_points(walk, object);
     return 1;
 }
 
@@ -564,11 +567,12 @@ static int delete_selection(Figure *figure, int helper_layer_id) {
     SelectionSet kept_set = {0, nullptr};
 
     int deleted = 0;
-    DeletionWalk walk = {figure, 0};
+    DeletionWalk walk = {figure, nullptr, 0};
     FigureObject *object;
     while ((object = next_object_to_delete(figure, indexed)) != nullptr) {
         const HelperMarks marks = {indexed, helper_layer_id};
         mark_auxiliary_objects(object, &marks);
+        walk.root = object;
         walk_object_graph(prepare_deleted_object, &walk, figure, object, WALK_DEPENDANTS);
         if (figure->last_touched == object) figure->last_touched = nullptr;
         if (indexed)

@@ -473,6 +473,20 @@ TEST_F(FigureTest, ADeletedPieceGivesBackTheVerticesThatStay) {
         ASSERT_TRUE(alive(c) && alive(e));
         EXPECT_FALSE(is_object_ghost(figure, c));
         EXPECT_FALSE(is_object_ghost(figure, e));
+        // Two pieces on f that go with it give back the points they shared.
+        FigureObject *f = make(KIND_POINT_FREE);
+        FigureObject *g = make(KIND_POINT_FREE);
+        FigureObject *h = make(KIND_POINT_FREE);
+        FigureObject *k = make(KIND_POINT_FREE);
+        FigureObject *pieces[2] = {make(KIND_POLYGON_BY_N_POINTS, {f, g, h}), make(KIND_POLYGON_BY_N_POINTS, {f, h, k})};
+        for (FigureObject *p : pieces) ASSERT_EQ(1, set_object_flags(figure, p, 1, family));
+        select(f);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_FALSE(alive(pieces[0]) || alive(pieces[1]));
+        for (FigureObject *p : {g, h, k}) {
+            ASSERT_TRUE(alive(p));
+            EXPECT_FALSE(is_object_ghost(figure, p));
+        }
         set_all_objects_selected(figure, 1, 0);
         ASSERT_EQ(1, delete_selected_objects(figure));
         ASSERT_EQ(0, figure->objects->count);
