@@ -171,6 +171,40 @@ TEST(GraphConsistency, AMergeKeepsEveryCopyOfANumber) {
     free_figure(&figure);
 }
 
+// The instances of a macro take their inputs in turn, as their builder does:
+// a ray made by a macro from (P, Q) is not the one made from (Q, P), and a
+// merge of some other point into P leaves both standing.
+TEST(GraphConsistency, AMergeKeepsApartInstancesWithSwappedInputs) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    FigureObject *b = create_free_point(list, 4, 0);
+    FigureObject *ray = create_ray_by_two_points(list, a, b);
+    FigureObject *initials[2] = {a, b};
+    FigureObject *macro = create_macro(list, initials, 2, &ray, 1);
+    ASSERT_NE(nullptr, macro);
+    FigureObject *p = create_free_point(list, 1, 1);
+    FigureObject *q = create_free_point(list, 5, 2);
+    FigureObject *forward_inputs[3] = {macro, p, q};
+    FigureObject *backward_inputs[3] = {macro, q, p};
+    FigureObject *forward = create_macro_instance(list, 3, forward_inputs, 0);
+    FigureObject *backward = create_macro_instance(list, 3, backward_inputs, 0);
+    ASSERT_TRUE(forward && backward);
+    ASSERT_NE(forward, backward);
+    EXPECT_EQ(0, are_objects_equivalent(forward, backward));
+    FigureObject *c = create_free_point(list, 1, 1);
+    FigureObject *d = create_free_point(list, 7, 7);
+    FigureObject *segment = create_segment(list, c, d);
+    ASSERT_EQ(1, merge_objects(p, c, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, delete_object_cascade(list, &c, nullptr, nullptr));
+    EXPECT_EQ("", graph_fault(list));
+    std::vector<FigureObject *> left;
+    for (FigureObject *object = list->first; object; object = object->next) left.push_back(object);
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, ray, macro, p, q, forward, backward, d, segment}), left);
+    EXPECT_EQ(p, segment->parents[0]);
+    free_figure(&figure);
+}
+
 TEST(GraphConsistency, ObjectsTheBuildersKeepApartAreNotEquivalent) {
     Figure *figure = create_figure();
     ObjectList *list = figure->objects;
