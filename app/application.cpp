@@ -521,6 +521,10 @@ void Application::openFileDialog(QWidget *parent) {
 }
 
 void Application::handleMessage(const QString &message) {
+    // A window that may open no other file keeps its activity: a later start
+    // only brings it to the front (done once the message is handled).
+    if (!windowList.isEmpty() && (windowList.first()->windowFlags() & EDITION_OPEN_DISABLED))
+        return;
     const QStringList parts = messageFileNames(message);
     if (parts.isEmpty()) {
         openFile(QString(), OPEN_OPTIONS_DEFAULT, nullptr);

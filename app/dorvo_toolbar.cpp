@@ -323,8 +323,10 @@ void DorvoToolbar::timerEvent(QTimerEvent *event) {
     }
     killTimer(popupTimer);
     popupTimer = 0;
+    // The pointer may have slid onto another group meanwhile: a one-tool group
+    // offers no choice, and its tool is taken when the button is let go.
     const int index = groupIndexAt(lastPosition);
-    if (index >= 0) setActiveAction(menuList[index]->menuAction());
+    if (index >= 0 && groupActionCount(index) > 1) setActiveAction(menuList[index]->menuAction());
 }
 
 void DorvoToolbar::mousePressEvent(QMouseEvent *event) {

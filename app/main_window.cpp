@@ -47,6 +47,7 @@ const int VIEW_FROM_TOP_MS = 500;
 const char BUNDLE_NAME[] = "DorvoOvraPlayer.app";
 const int WINDOW_FLAG_PLAYER = 0x01;
 const int WINDOW_FLAG_WRITE_BACK = 0x02;
+const int WINDOW_FLAG_NO_OPEN = 0x10;
 const int WINDOW_FLAG_NO_DROPS = 0x20;
 const int SUBORDINATE_FLAGS = 0x1F9;
 const int DROP_OPEN_OPTIONS = 0x17;
@@ -666,8 +667,10 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     Q_EMIT closed();
 }
 
+// A window where opening other files is forbidden takes no drop either: a
+// dropped document would open all the same.
 void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
-    if ((doc->windowFlags() & WINDOW_FLAG_NO_DROPS) || !event->mimeData()->hasUrls()) return;
+    if ((doc->windowFlags() & (WINDOW_FLAG_NO_OPEN | WINDOW_FLAG_NO_DROPS)) || !event->mimeData()->hasUrls()) return;
     for (const QUrl &url : event->mimeData()->urls()) {
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
@@ -694,7 +697,7 @@ QString MainWindow::splitDrop(const QList<QUrl> &urls, QStringList *mediaFiles) 
 
 void MainWindow::dropEvent(QDropEvent *event) {
     Application *application = Application::instance();
-    if (!application) return;
+    if (!application || (doc->windowFlags() & (WINDOW_FLAG_NO_OPEN | WINDOW_FLAG_NO_DROPS))) return;
     QStringList found;
     const QString document = splitDrop(event->mimeData()->urls(), &found);
     if (!document.isEmpty()) {

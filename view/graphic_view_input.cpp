@@ -149,7 +149,10 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
         event->accept();
         return;
     }
-    if (event->buttons() & Qt::LeftButton) {
+    // Only the left button's own press: another button pressed while it is
+    // held is no second press, and would take the edit-buttons grid for the
+    // page's.
+    if (event->button() == Qt::LeftButton) {
         int modifiers = coreModifiers(event->modifiers());
         // In edit-buttons mode a press on a button takes hold of it to move
         // it, as Ctrl does: the author's click (the first of the double click
@@ -287,7 +290,10 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
             menuDue = true;
             document->pickObjectsAt(x, y, true);
         }
-        if (document->isButtonTool()) {
+        // Only the left button ends the core's press: a middle button let go
+        // during a drag would stop the drag under the held left button.
+        const bool left = event->button() == Qt::LeftButton;
+        if (left && document->isButtonTool()) {
             document->mouseRelease(modifiers, x, y);
             // A tool that asks for settings opens the new button's script.
             // Placing a button ends the one-shot button tool; a click that
@@ -305,14 +311,14 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
                     }
                 }
             }
-        } else if (!menuDue) {
+        } else if (left && !menuDue) {
             document->mouseRelease(modifiers, x, y);
         }
         // The menu acts on what the click selected (a point before the line
         // drawn over it), as the selection and the properties show it.
         if (menuDue && list_selected_objects(document->coreDocument()) > 0) showActionMenu(mapToGlobal(event->pos()));
     }
-    endButtonDrag();
+    if (event->button() == Qt::LeftButton) endButtonDrag();
     event->accept();
 }
 
@@ -332,7 +338,7 @@ void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
         endOrbit(event->pos(), event->modifiers());
         return;
     }
-    if (event->buttons() & Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton) {
         int x = 0, y = 0;
         pagePoint(event->pos(), &x, &y);
         event->accept();

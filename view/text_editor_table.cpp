@@ -170,6 +170,10 @@ void paintRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, c
     QTextDocument *scratch = table->scratch;
     scratch->setTextWidth(-1);
     richTextToDocument(scratch, text, false);
+    // Laid out in a box wider than the text, as the editor lays it out, a
+    // right-to-left line stands at the box's right edge where it was typed;
+    // a narrower box keeps the text's own lines, unwrapped.
+    if (std::isfinite(rect->width) && rect->width > scratch->idealWidth()) scratch->setTextWidth(rect->width);
     QPainter *painter = table->painter;
     painter->save();
     painter->translate(rect->x, rect->y);

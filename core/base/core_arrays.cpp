@@ -3,6 +3,7 @@
 
 #include "core/base/core_memory.h"
 
+#include <limits.h>
 #include <locale.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -166,8 +167,11 @@ char *join_string_list(PtrArray *list, int *out_length) {
 
 int reserve_text_buffer(int bytes, TextBuffer *buffer) {
     if (!buffer) return 0;
+    // Past the largest int the sum would wrap round and pass for room.
+    if (bytes > INT_MAX - buffer->length) return -1;
     if (buffer->length + bytes <= buffer->capacity) return 1;
-    int capacity = buffer->length + bytes + 20480;
+    const int64_t wanted = (int64_t)buffer->length + bytes + 20480;
+    int capacity = wanted > INT_MAX ? INT_MAX : (int)wanted;
     char *grown = static_cast<char *>(reallocate_block((size_t)capacity, buffer->data));
     if (!grown) return -1;
     memset(grown + buffer->capacity, 0, (size_t)(capacity - buffer->capacity));

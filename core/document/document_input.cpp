@@ -84,9 +84,20 @@ static int points_run(const CoreDocument *document) {
     return figure && figure->animation_mode != ANIMATION_MODE_OFF && figure->animated_count > 0;
 }
 
+// A key still held (Delete, a digit) changed the figure under the point it
+// opened: the press's own point would take that change for its "before",
+// and the key's change could no longer be undone. It becomes its own step
+// first (none when it changed nothing). A held key that changed nothing
+// while points run holds only their motion in its point, which goes.
+static int open_press_undo_point(CoreDocument *document) {
+    const int only_running = document->key_undo_open && document->key_point_unchanged;
+    if (has_open_undo_point(document) && !only_running) commit_undo_point(document);
+    return begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+}
+
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
-    const int opened = opens_press_undo_point(document) && begin_undo_point(document, UNDO_WITHOUT_SELECTION) == 1;
+    const int opened = opens_press_undo_point(document) && open_press_undo_point(document) == 1;
     const int result = figure_pointer_press(document->figure, x, y, button, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
     // While points run, the state taken at the press is not the one a click
@@ -193,7 +204,7 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
     // The double click stands for a press: it opens the step that the
     // release commits, so that a flip is undone on its own and not together
     // with the step before it.
-    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    if (opens_press_undo_point(document)) open_press_undo_point(document);
     int listed = 0;
     if (figure->current_tool == TOOL_POINTER && fill_selection_set_at_pixel(figure, x, y)) {
         listed = 1;
@@ -228,12 +239,14 @@ int document_key_press(CoreDocument *document, int key) {
     }
     // Escape ends a drag where the dragged objects are: tokens left over a
     // container join it (or glide back, refused) as at a release, or they
-    // would sit in the box without counting. The drag is over before the key
+    // would sit in the box without counting; a held auto-up button runs its
+    // onUp, or what its onDown did would stay. The drag is over before the key
     // cancels the tool, whose refreshed move would otherwise drag on and
     // stop a refused token's glide.
     Figure *figure = document->figure;
     if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) {
         finish_dragged_drop(figure);
+        end_held_auto_up_button(figure);
         clear_drag_state(figure);
         reset_pointer_state(figure, 1);
     }

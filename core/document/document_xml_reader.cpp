@@ -20,6 +20,9 @@
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
+#include "core/base/object_kinds.h"
+#include "core/objects/action_tables.h"
+#include "core/graph/object_graph.h"
 
 #include <errno.h>
 #include <expat.h>
@@ -1380,6 +1383,18 @@ static int count_renamed_images(Stage *stage) {
     return missing > 0 ? missing : 0;
 }
 
+// Actions read without the event of an earlier evaluation start from the
+// values they watch as the document opens, before its page's script runs:
+// one whose value nothing shows would otherwise first be evaluated after
+// that value changed, and let the change pass.
+static void take_read_action_starts(CoreDocument *document) {
+    // No action anywhere: a large figure is not walked again for none.
+    if (count_live_objects_of_kind(KIND_ACTION) <= 0) return;
+    for (FigureObject *object = document->figure->objects ? document->figure->objects->first : nullptr; object;
+         object = object->next)
+        if (object->kind == KIND_ACTION) take_action_start(object);
+}
+
 static int read_document(CoreDocument *document, int length, const char *text, int mode, int with_figure,
                          int *out_error, int *out_damaged_images = nullptr) {
     if (out_error) *out_error = DOC_READ_BAD_ARGUMENT;
@@ -1394,6 +1409,7 @@ static int read_document(CoreDocument *document, int length, const char *text, i
     if (ok) {
         commit_stage(&stage);
         if (mode == DOCUMENT_READ_FILE) lowercase_named_media_keys(document);
+        if (mode == DOCUMENT_READ_FILE && with_figure) take_read_action_starts(document);
         if (mode == DOCUMENT_READ_FILE) ok = make_read_page_current(&stage);
         if (ok && mode == DOCUMENT_READ_FILE) stage.damaged_images += count_renamed_images(&stage);
     }

@@ -10,6 +10,7 @@
 #include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure_services.h"
 #include "core/model/figure_tools.h"
@@ -452,10 +453,14 @@ static int is_piece(const FigureObject *object) {
     return is_polygon_kind(object->kind) && (object->flags & (STATE_TANGRAM | STATE_BLOCK_PATTERN));
 }
 
+// What the walk over the objects one deletion takes notes: whether texts
+// showing them were marked, and the groups they belong to.
 struct DeletionWalk {
     Figure *figure;
-    FigureObject *root;  // the object deleted with its dependants
+    FigureObject *root;     // the object deleted with its dependants
     int texts_marked;
+    PtrArray *groups;       // made at the first group met
+    int groups_incomplete;  // memory ran out: only those noted are checked
 };
 
 // The points of a deleted piece were ghosts only as its vertices: those that
@@ -475,9 +480,10 @@ static void give_back_piece_points(const DeletionWalk *walk, FigureObject *piece
 }
 
 // Marks the texts that show the object or one of its dependants: the deletion
-// takes those too, and with them the texts' references to them. A piece among
-// them gives back its points.
-static int prepare_deleted_object(FigureObject *object, int, void *data) {
+// takes those too, and with them the texts' references to them. The groups
+// of the dependants are noted: the cascade may leave one with a single member
+// or none. A piece among them gives back its points.
+static int note_deleted_object(FigureObject *object, int depth, void *data) {
     DeletionWalk *walk = static_cast<DeletionWalk *>(data);
     for (int i = 0; i < object->back_link_count; ++i) {
         FigureObject *holder = object->back_links[i];
@@ -486,8 +492,24 @@ static int prepare_deleted_object(FigureObject *object, int, void *data) {
             walk->texts_marked = 1;
         }
     }
+    if (depth > 0 && object->owner_group && !walk->groups_incomplete) {
+        if (!walk->groups) walk->groups = create_ptr_array(8);
+        if (!walk->groups || append_ptr_array(walk->groups, object->owner_group) != 0) walk->groups_incomplete = 1;
+    }
     if (is_piece(object)) give_back_piece_points(walk, object);
     return 1;
+}
+
+// A group is not kept with fewer than two members: one that the cascade left
+// so goes next, as one whose last but one member was deleted does. Groups
+// never depend on other objects, so those noted outlive the cascade (all but
+// the deleted object itself).
+static void mark_groups_left_alone(const DeletionWalk *walk, const FigureObject *deleted, DeletionIndex *index) {
+    for (int i = 0; walk->groups && i < walk->groups->count; ++i) {
+        FigureObject *group = static_cast<FigureObject *>(walk->groups->items[i]);
+        if (group != deleted && !(group->flags & STATE_DELETE_MARK) && get_group_member_count(group) < 2)
+            mark_for_deletion(group, index);
+    }
 }
 
 struct SelectionDeletion {
@@ -567,18 +589,22 @@ static int delete_selection(Figure *figure, int helper_layer_id) {
     SelectionSet kept_set = {0, nullptr};
 
     int deleted = 0;
-    DeletionWalk walk = {figure, nullptr, 0};
+    int texts_marked = 0;
     FigureObject *object;
     while ((object = next_object_to_delete(figure, indexed)) != nullptr) {
         const HelperMarks marks = {indexed, helper_layer_id};
         mark_auxiliary_objects(object, &marks);
-        walk.root = object;
-        walk_object_graph(prepare_deleted_object, &walk, figure, object, WALK_DEPENDANTS);
+        DeletionWalk walk = {figure, object, 0, nullptr, 0};
+        walk_object_graph(note_deleted_object, &walk, figure, object, WALK_DEPENDANTS);
+        if (walk.texts_marked) texts_marked = 1;
         if (figure->last_touched == object) figure->last_touched = nullptr;
+        const FigureObject *deleted_object = object;
         if (indexed)
             delete_object_cascade(figure->objects, &object, release_selection_deleted_object, &deletion);
         else
             delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
+        mark_groups_left_alone(&walk, deleted_object, indexed);
+        free_ptr_array(walk.groups);
         deleted = 1;
         if (!indexed && !index_tried && figure->counters[COUNT_SELECTED] > 0) {
             index_tried = 1;
@@ -608,7 +634,7 @@ static int delete_selection(Figure *figure, int helper_layer_id) {
         release_block(index.ranks);
         release_block(index.listed);
     }
-    if (walk.texts_marked) check_marked_texts(figure);
+    if (texts_marked) check_marked_texts(figure);
 
     if (!deleted) return 1;
     rerun_pointer_move(figure, figure->pointer.modifiers);

@@ -381,6 +381,8 @@ static int write_number_script(Figure *figure, FigureObject *number, const char 
         // A script that does not read is refused before the one the action
         // runs is touched: storing it would leave the action firing nothing.
         if (!reads_as_action_script(text) || store_action_object_script(action, text) != 1) return 0;
+        // A script given to an action that never ran starts from the value now.
+        take_action_start(action);
         *out_changed = 1;
         return 1;
     }
@@ -400,6 +402,8 @@ static int write_number_script(Figure *figure, FigureObject *number, const char 
         init_object_runtime(action, figure);
         if (figure->callbacks.notices.objects_changed) figure->callbacks.notices.objects_changed(figure);
     }
+    // The new action fires from the value the number has now.
+    take_action_start(action);
     return 1;
 }
 

@@ -729,8 +729,12 @@ int hit_test_text_reference(Figure *figure, FigureObject *text_object, const Poi
     RichText *text = get_cached_rich_text(figure, text_object);
     TextEditorRect rect;
     double x = 0, y = 0;
-    if (!text || !text_pixel_rect(figure, text_object, &rect) || !figure_coord_to_pixel(figure, &x, 'x', point->x) ||
-        !figure_coord_to_pixel(figure, &y, 'y', point->y))
+    // In the 3D view the box is where the text shows on the screen: the page
+    // point is looked for where it shows too.
+    Point2D at = *point;
+    project_figure_point(&at, figure);
+    if (!text || !text_pixel_rect(figure, text_object, &rect) || !figure_coord_to_pixel(figure, &x, 'x', at.x) ||
+        !figure_coord_to_pixel(figure, &y, 'y', at.y))
         return 0;
     Point2D inside = {x - rect.x, y - rect.y};
     int index = host_rich_text_index_at(figure->text_editor, &rect, text, &inside);

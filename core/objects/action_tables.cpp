@@ -7,6 +7,7 @@
 #include "core/objects/action_arguments.h"
 #include "core/base/figure_records.h"
 #include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
@@ -447,6 +448,13 @@ int evaluate_action(FigureObject *action) {
     }
     if (table->reentry_count == counter) table->reentry_count = 0;
     return 1;
+}
+
+int take_action_start(FigureObject *action) {
+    const ActionTable *table = get_action_data(action);
+    if (!table) return 0;
+    if (!table->reason && !action->evaluated) evaluate_object(action);
+    return table->reason ? 1 : 0;
 }
 
 static int copy_action_row(ActionTable *target, const ActionRow *row) {

@@ -52,6 +52,11 @@ int read_action_object_script(FigureObject *action, char **out_text);
 // a defined number-like object or a run was refused; EVALUATION_INCOMPLETE,
 // with nothing run or changed, when memory ran out.
 int evaluate_action(FigureObject *action);
+// An action that has not yet taken in the value it watches (no event was
+// read with it, no evaluation since) takes it now as the start it fires
+// from, running nothing: evaluated first only after that value changed, it
+// would take the change for its start and let it pass. 1 when it has a start.
+int take_action_start(FigureObject *action);
 // The payload copy of the kind row: text, rows and reason; the counter starts at 0.
 int copy_action_payload(FigureObject *target, const FigureObject *source);
 

@@ -584,7 +584,10 @@ int run_frame_tool(ToolState *state, ToolEvent *event) {
     if (text_zone) {
         change_text_zone_min_size(object, event->text_zone_width, event->text_zone_height);
         change_text_content(object, event->text_zone_text ? event->text_zone_text : "");
-        change_text_position(object, &first_at);
+        // The zone starts where the first corner was pressed: on the screen
+        // in the 3D view, where the zone stands upright, not at the page
+        // point seen there.
+        change_text_position(object, &state->press_corner);
         if (first) change_text_size(object, width, height);
     } else {
         change_container_position(object, &first_at);

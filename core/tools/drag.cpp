@@ -1518,7 +1518,10 @@ static int drag_calculator_result(Figure *figure, FigureObject *calculator, cons
         for (FigureObject *object : made) on_tool_object_committed(object, figure);
         drag->pending_object = label;
     }
-    return drag->pending_object ? change_text_position(drag->pending_object, pointer) : 0;
+    if (!drag->pending_object) return 0;
+    // Upright in the 3D view, the label follows the pointer on the screen.
+    const Point2D at = widget_pointer(figure, drag->pending_object, pointer);
+    return change_text_position(drag->pending_object, &at);
 }
 
 static int drag_widget_press(Figure *figure, const Point2D *pointer) {

@@ -237,6 +237,13 @@ static const Box2D *widget_part_box(Figure *figure, const Box2D *box, Box2D *roo
     return room;
 }
 
+// The box an object's handles are looked for in: on the screen for what
+// stands upright there in the 3D view (texts, sliders), as the press takes
+// them; at the page point for what lies on the page.
+static const Box2D *handle_box(Figure *figure, const FigureObject *object, const Box2D *box, Box2D *room) {
+    return is_screen_aligned_object(object) ? widget_part_box(figure, box, room) : box;
+}
+
 // An active button, a slider thumb or a question's answer under the pointer:
 // the press is theirs.
 static int is_pressable_widget(Figure *figure, FigureObject *object, const Box2D *box) {
@@ -500,13 +507,15 @@ static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
             if (!passes_tool_pick_filter(figure, object, modifiers)) continue;
             PickPart part;
             zero_block(sizeof part, &part);
+            Box2D room;
             const HandleRow *handle = nullptr;
             switch (pass) {
             case 0:
                 if (!is_point_object(object)) continue;
                 break;
             case 1:
-                if (may_grab_handle(figure, object) && pick_object_part(&pick->box, &part, object))
+                if (may_grab_handle(figure, object) &&
+                    pick_object_part(handle_box(figure, object, &pick->box, &room), &part, object))
                     handle = find_handle_row(&part);
                 if (!handle && !is_segment_or_arc(object)) continue;
                 break;
@@ -648,7 +657,9 @@ static int hover_free_object_tools(Figure *figure, HoverPick *pick, const FreeTo
         for (int i = 0; i < pick->count; ++i) {
             if (pick->objects[i] != edited) continue;
             PickPart part;
-            if (is_text_resizable(-1, figure, edited) && pick_object_part(&pick->box, &part, edited) &&
+            Box2D room;
+            if (is_text_resizable(-1, figure, edited) &&
+                pick_object_part(handle_box(figure, edited, &pick->box, &room), &part, edited) &&
                 part.code == PART_TEXT_CORNER && part.index == 1) {
                 Point2D corners[4];
                 if (read_box_object_corners(edited, corners) == 1)

@@ -287,11 +287,11 @@ static void pick_for_tool(Figure *figure, int family, const ToolEvent *event, in
     pick_figure_objects(figure, &request, out_count, out_array);
 }
 
-static void fill_tool_event(Figure *figure, const Point2D *position, ToolEvent *event) {
+static void fill_tool_event(Figure *figure, const Point2D *position, const Point2D *screen, ToolEvent *event) {
     zero_block(sizeof *event, event);
     const ToolParameters *t = &figure->tool_parameters;
     event->position = *position;
-    event->screen_position = *position;
+    event->screen_position = *screen;
     event->ctrl = (figure->pointer.modifiers & POINTER_MODIFIER_CTRL) ? 1 : 0;
     event->polygon_sides = t->polygon_sides;
     event->polygon_step = t->polygon_step;
@@ -421,7 +421,9 @@ static FigureObject **collect_net_polygons(Figure *figure, int *out_count) {
 }
 
 // 1 when the machine ran; 0 when a widget under the pointer took the step.
-static int run_construction_tool(Figure *figure, const Point2D *position) {
+// The screen-plane position goes with the page position: in the 3D view it
+// is where the pointer is on the screen, which upright objects take.
+static int run_construction_tool(Figure *figure, const Point2D *position, const Point2D *screen) {
     ToolState *state = figure->tool_state;
     int family = state->family;
     delete_deferred_tool_objects(state);
@@ -431,7 +433,7 @@ static int run_construction_tool(Figure *figure, const Point2D *position) {
     FigureObject *redefined = family == TOOL_FAMILY_REDEFINITION ? get_tool_pick(state, 0) : nullptr;
     if (redefined && redefined->alias) set_redefinition_alias(state, redefined, nullptr);
     ToolEvent event;
-    fill_tool_event(figure, position, &event);
+    fill_tool_event(figure, position, screen, &event);
     int count = 0;
     FigureObject **picks = nullptr;
     pick_for_tool(figure, family, &event, &count, &picks);
@@ -507,8 +509,9 @@ static void take_corner_at_press(Figure *figure) {
     // The corner goes where the press was, not where the pointer wandered
     // before the drag threshold.
     Point2D press = figure_position_of(figure, p->press_x, p->press_y);
+    const Point2D press_screen = {drag->start_screen_x, drag->start_screen_y};
     const int cursor = p->cursor;
-    const int ran = run_construction_tool(figure, &press);
+    const int ran = run_construction_tool(figure, &press, &press_screen);
     p->cursor = cursor;   // the run at the pointer sets it
     if (!ran || !state->hovered) return;
     FigureObject *created = nullptr;
@@ -552,7 +555,7 @@ static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks 
 
     int tool_ran = 0;
     if (is_tool_in_progress(figure) && !is_widget_held(&figure->drag)) {
-        run_construction_tool(figure, &position);
+        run_construction_tool(figure, &position, figure->view_3d ? &figure->last_pointer_cm : &position);
         tool_ran = 1;
     }
     if (p->cursor == CURSOR_NONE) {
@@ -631,6 +634,17 @@ static void release_button(Figure *figure) {
     evaluate_action_objects(figure);
 }
 
+int end_held_auto_up_button(Figure *figure) {
+    if (!figure || !figure->pointer.pressed || figure->drag.widget_part != WIDGET_BUTTON) return 0;
+    FigureObject *button = figure->drag.widget_object;
+    const ButtonData *data = get_button_data(button);
+    if (!data || data->style != BUTTON_AUTO_UP_TOGGLE) return 0;
+    // It stays released: its script's event is onUp.
+    run_object_event_script(nullptr, button);
+    evaluate_action_objects(figure);
+    return 1;
+}
+
 static void release_answer(Figure *figure) {
     FigureObject *question = figure->drag.widget_object;
     if (!figure->drag.widget_on_part) return;
@@ -687,7 +701,11 @@ static void release_calculator_result(Figure *figure) {
     if (!label || !calculator || drag->widget_part != WIDGET_CALCULATOR_KEY ||
         drag->widget_index != CALCULATOR_KEY_RESULT)
         return;
-    const Point2D at = figure_position_of(figure, figure->pointer.x, figure->pointer.y);
+    // The calculator stands upright in the 3D view: the pointer is over it on
+    // the screen, not at the page point seen there.
+    const Point2D at = figure->view_3d && is_screen_aligned_object(calculator)
+                           ? figure->last_pointer_cm
+                           : figure_position_of(figure, figure->pointer.x, figure->pointer.y);
     Point2D box[4];
     int over = read_calculator_box(calculator, box);
     for (int i = 0; over && i < 4; ++i)

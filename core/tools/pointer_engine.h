@@ -27,6 +27,10 @@ int pointer_engine_move(Figure *figure, int modifiers, int x, int y);
 // Ends the press: the tool step, the click actions, the widget presses and
 // the onClick of the clicked object; 1 when a press was in progress.
 int pointer_engine_release(Figure *figure);
+// A press ended without its release (Escape): an auto-up toggle button it
+// holds ran onDown at the press and runs onUp now, as the release would.
+// 1 when it ran.
+int end_held_auto_up_button(Figure *figure);
 // A label can be glued to the object: the probe makes one and takes it back
 // without a notice; 0 for a null figure or object.
 int can_carry_new_label(Figure *figure, FigureObject *object);

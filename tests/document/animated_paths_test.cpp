@@ -478,3 +478,59 @@ TEST(AnimatedPaths, AKeyWhileAPointRunsMakesAStepOnlyForWhatItChanged) {
         free_document(document);
     }
 }
+
+// A click made while a key is still held and a point runs: the key's point
+// holds only the running point's motion when the key changed nothing, and
+// makes no step of it; a key that deleted something keeps its own step, which
+// an undo takes back.
+TEST(AnimatedPaths, AClickWhileAKeyIsHeldAndAPointRunsMakesAStepOnlyForTheKeysChange) {
+    const struct {
+        const char *name;
+        int key;
+        bool select;  // the free point 5 selected first
+        int steps;    // undo steps the key and the click make
+    } cases[] = {
+        {"a key the figure does not use", 0, false, 0},
+        {"escape", FIGURE_KEY_ESCAPE, false, 0},
+        {"delete with a point selected", FIGURE_KEY_DELETE, true, 1},
+    };
+    const char FREE_POINT[] = "create_freepoint(5,4,3);\n";
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string figure_text = std::string(SEGMENT) + FREE_POINT;
+        const PathCase with_point = {"segment", figure_text.c_str(), "animate(9,1,cms,0,1);", {}, true};
+        CoreDocument *document = RunningDocument(with_point, "pointer_tool");
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const int count = figure->objects->count;
+        if (k.select) {
+            FigureObject *free_point = nullptr;  // the last free point, 5
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                if (object->kind == KIND_POINT_FREE) free_point = object;
+            ASSERT_NE(nullptr, free_point);
+            ASSERT_EQ(1, set_object_flags(figure, free_point, 1, STATE_SELECTED));
+        }
+        double t = 1000;
+        ASSERT_EQ(1, advance_document_clock(document, t));
+        ASSERT_EQ(1, advance_document_clock(document, t += 500));
+        document_key_press(document, k.key);
+        ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', -5);
+        figure_coord_to_pixel(figure, &fy, 'y', 3);
+        const int px = (int)lround(fx), py = (int)lround(fy);
+        document_pointer_move(document, 0, 0, px, py);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
+        ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        document_pointer_release(document, 1, 0, px, py);
+        ASSERT_EQ(1, advance_document_clock(document, t += 33));
+        document_key_release(document, k.key);
+        EXPECT_EQ(k.steps, count_undo_steps(document));
+        if (k.steps == 1) {
+            EXPECT_EQ(count - 1, figure->objects->count);
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(count, figure->objects->count);
+        }
+        free_document(document);
+    }
+}

@@ -2,6 +2,7 @@
 #include "core/base/core_memory.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <locale.h>
 #include <string>
 
@@ -78,6 +79,36 @@ TEST(TextBuffer, AppendsWithMargin) {
     EXPECT_EQ(1, append_text_format(&b, "%s", big.c_str()));
     EXPECT_EQ(6 + 3000, b.length);
     free_text_buffer(&b);
+}
+
+// A buffer about to pass the largest length an int holds (a document with
+// many large media written as base64) refuses the piece that would pass it:
+// the sum wrapped round and passed for room, and the piece was copied far
+// past the block. The buffer here only claims to be that long; nothing may
+// be written into it.
+TEST(TextBuffer, RefusesAPieceThatWouldPassTheLargestLength) {
+    char block[64] = {};
+    const char piece[100] = {};
+    struct Case {
+        int length, capacity, bytes;
+    };
+    const Case cases[] = {
+        {INT_MAX - 16, INT_MAX - 8, 100},
+        {INT_MAX - 99, INT_MAX - 50, 100},
+        {INT_MAX, INT_MAX, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.length);
+        TextBuffer b = {k.length, k.capacity, block};
+        ASSERT_EQ(-1, reserve_text_buffer(k.bytes, &b));
+        ASSERT_EQ(-1, append_text_bytes(&b, k.bytes, piece));
+        EXPECT_EQ(k.length, b.length);
+        EXPECT_EQ(k.capacity, b.capacity);
+        EXPECT_EQ(block, b.data);
+    }
+    // Up to the largest length itself a piece still fits what is there.
+    TextBuffer full = {INT_MAX - 100, INT_MAX, block};
+    EXPECT_EQ(1, reserve_text_buffer(100, &full));
 }
 
 // The document text is written while the host runs in the desktop's locale:

@@ -27,6 +27,7 @@
 #include "core/document/document_settings.h"
 #include "core/model/action_interpreter.h"
 #include "core/objects/containers.h"
+#include "core/objects/text_payloads.h"
 #include "core/model/object_accessors.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
@@ -1102,6 +1103,61 @@ TEST_F(DocumentInputTest, EscapeDuringATokenDragEndsItsDrop) {
     }
 }
 
+// An auto-up toggle button runs onDown at its press and onUp at its release.
+// Escape before the release ends the press: onUp runs then, wherever the
+// pointer is, or what onDown did (an object hidden while the button is held)
+// would stay after the button is let go.
+TEST(DocumentInputButtons, EscapeWhileAnAutoUpButtonIsHeldRunsItsOnUp) {
+    const char figure_text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                               "create_freepoint(1,5,5);\n"
+                               "create_button_text(2,-1,-0.5,2,1,\"<p>Go</p>\");\n"
+                               "</de_figure>\n";
+    const struct {
+        const char *name;
+        double release_x, release_y;  // cm
+    } cases[] = {{"released on the button", 0, 0}, {"released off it", 8, -6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = flat_document_of(figure_text);
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        FigureObject *target = figure->objects->first;
+        FigureObject *button = figure->objects->last;
+        ASSERT_EQ(KIND_POINT_FREE, target->kind);
+        ASSERT_EQ(KIND_BUTTON_TEXT, button->kind);
+        ASSERT_EQ(1, object_id(figure->objects, target));
+        const std::string id = std::to_string(target->id);
+        ASSERT_EQ(1, change_button_style(button, BUTTON_AUTO_UP_TOGGLE));
+        ASSERT_EQ(1, change_button_command(button, ("onDown(hide_objects($" + id + "));onUp(show_objects($" + id + "))").c_str()));
+        set_figure_move_lock_active_mode(figure, 0);
+        evaluate_all_objects(figure->objects, nullptr);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, 0, nullptr));
+        auto pixel = [figure](double x, double y, int *px, int *py) {
+            double fx = 0, fy = 0;
+            figure_coord_to_pixel(figure, &fx, 'x', x);
+            figure_coord_to_pixel(figure, &fy, 'y', y);
+            *px = (int)lround(fx);
+            *py = (int)lround(fy);
+        };
+        int x = 0, y = 0;
+        pixel(0, 0, &x, &y);
+        document_pointer_move(document, 0, 0, x, y);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, x, y));
+        ASSERT_TRUE(is_object_hidden(figure, target)) << "onDown ran at the press";
+        document_key_press(document, FIGURE_KEY_ESCAPE);
+        document_key_release(document, FIGURE_KEY_ESCAPE);
+        EXPECT_FALSE(is_object_hidden(figure, target)) << "onUp ran as the press ended";
+        pixel(c.release_x, c.release_y, &x, &y);
+        document_pointer_move(document, 1, 0, x, y);
+        document_pointer_release(document, 1, 0, x, y);
+        EXPECT_FALSE(is_object_hidden(figure, target));
+        int state = 0;
+        query_button_state(button, &state);
+        EXPECT_EQ(BUTTON_RELEASED, state);
+        free_document(document);
+    }
+}
+
 // A double click on the label of a number that is edit-locked under active
 // locks edits nothing: the label is not locked itself, but the typing would
 // set the locked number. The pointer stays and nothing is made; with the
@@ -1174,6 +1230,72 @@ TEST_F(DocumentInputTest, AKeyPressedWhileAnotherIsHeldMakesItsStep) {
         EXPECT_EQ(1, can_undo(document));
         while (can_undo(document) && figure->objects->count == 0) ASSERT_EQ(1, undo_document(document));
         EXPECT_EQ(1, figure->objects->count) << "the deleted point came back";
+    }
+}
+
+// A key that changes the figure as it goes down (Delete, Backspace) and a
+// click, a double click or a drag made before the key comes up: the press
+// opens a point of its own, and what the key did stays a step of its own
+// that undo takes back.
+TEST_F(DocumentInputTest, AClickWhileAKeyIsHeldKeepsTheKeysStep) {
+    enum { CLICK, DOUBLE_CLICK, DRAG };
+    const struct {
+        const char *name;
+        int key;
+        int gesture;
+    } cases[] = {{"Delete, then a click", FIGURE_KEY_DELETE, CLICK},
+                 {"Backspace, then a click", FIGURE_KEY_BACKSPACE, CLICK},
+                 {"Delete, then a double click", FIGURE_KEY_DELETE, DOUBLE_CLICK},
+                 {"Delete, then a drag of the other point", FIGURE_KEY_DELETE, DRAG}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start_again());
+        FigureObject *kept = place_free_point(300, 300);
+        ASSERT_NE(nullptr, kept);
+        Point2D kept_at = {};
+        ASSERT_EQ(1, read_point_position(kept, &kept_at));
+        ASSERT_NE(nullptr, place_free_point(120, 80));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, 0, nullptr));
+        document_pointer_press(document, 1, 0, 120, 80);
+        document_pointer_release(document, 1, 0, 120, 80);
+        ASSERT_EQ(1, figure->counters[COUNT_SELECTED]);
+        reset_document_undo(document);
+
+        document_key_press(document, c.key);
+        ASSERT_EQ(1, figure->objects->count);
+        switch (c.gesture) {
+        case CLICK:
+            document_pointer_press(document, 1, 0, 600, 600);
+            document_pointer_release(document, 1, 0, 600, 600);
+            break;
+        case DOUBLE_CLICK:
+            document_pointer_press(document, 1, 0, 600, 600);
+            document_pointer_release(document, 1, 0, 600, 600);
+            document_pointer_double_click(document, 1, 0, 600, 600);
+            document_pointer_release(document, 1, 0, 600, 600);
+            break;
+        case DRAG:
+            document_pointer_press(document, 1, 0, 300, 300);
+            document_pointer_move(document, 1, 0, 350, 320);
+            document_pointer_move(document, 1, 0, 400, 350);
+            document_pointer_release(document, 1, 0, 400, 350);
+            break;
+        }
+        document_key_release(document, c.key);
+        EXPECT_EQ(0, has_open_undo_point(document));
+        ASSERT_EQ(1, figure->objects->count);
+
+        if (c.gesture == DRAG) {
+            ASSERT_EQ(1, undo_document(document)) << "the drag is a step";
+            ASSERT_EQ(1, figure->objects->count);
+            Point2D back = {};
+            ASSERT_EQ(1, read_point_position(figure->objects->first, &back));
+            EXPECT_EQ(kept_at.x, back.x);
+            EXPECT_EQ(kept_at.y, back.y);
+        }
+        ASSERT_EQ(1, can_undo(document)) << "the deletion is a step";
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(2, figure->objects->count) << "the deleted point came back";
     }
 }
 

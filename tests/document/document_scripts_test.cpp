@@ -729,3 +729,81 @@ TEST(DocumentScripts, TokensEmptiedByAWriteStayDeletedInTheFileAndUndo) {
         free_document(document);
     }
 }
+
+namespace {
+
+// A button sets number 60 from 1 to 0; number 61, its negation, which
+// nothing shows, then turns true, and its action hides point 90. The file
+// carries no event of an earlier evaluation of the action.
+const char UNSHOWN_CONDITION_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<vuv_data>
+<cps_document version="1.0.0 (1)" platform="Windows">
+<cps_properties>
+</cps_properties>
+<![CDATA[
+<de_figure version="1.0.1.228" format="1.0">
+create_button_icon(1,-6,-6,2,1,"icons/a.png");
+set_attributes(1,identifier="94",layer="2",command="onClick(valuate_objects($60,\"0\"));",buttonstylestate="push_button");
+create_freenumber(2,1);
+set_attributes(2,identifier="60",layer="2");
+create_nb_not(3,2);
+set_attributes(3,identifier="61",layer="2");
+create_freepoint(4,-5,5);
+set_attributes(4,identifier="90",layer="2");
+create_action(5,3,"onTrue(hide_objects($90));onFalse(show_objects($90));");
+set_attributes(5,layer="2");
+</de_figure>
+<cg_view version="1.0.1" format="1.0">
+</cg_view>
+]]>
+<cps_document_structure format="0.1">
+	<layout><size width="20cm" height="15cm"/></layout>
+	<layerlist><layer id="1"/><layer id="2"/></layerlist>
+	<pagelist>
+		<page><name>Page 1</name><layers><layer id="2" main="true"/><layer id="1"/></layers></page>
+	</pagelist>
+</cps_document_structure>
+<cps_settings format="0.2"><undoredo enabled="true"/></cps_settings>
+</cps_document>
+</vuv_data>
+)xml";
+
+}  // namespace
+
+// An action read without the event of an earlier evaluation starts from the
+// value it watches when the document opens, as one read with that event
+// does: the first change fires, whether a click makes it when nothing has
+// evaluated the action yet (nothing shows its value), or the entered page's
+// script makes it as the document opens, before anything is drawn. The
+// start is written with the document.
+TEST(DocumentScripts, AnOpenedActionFiresAtTheFirstChange) {
+    struct Case {
+        const char *name;
+        bool stored;    // the file carries the event of the last evaluation
+        bool entering;  // the page's script makes the change, not a click
+    } cases[] = {{"click, no event stored", false, false},
+                 {"page script, no event stored", false, true},
+                 {"page script, event stored", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = UNSHOWN_CONDITION_XML;
+        if (c.stored) xml.replace(xml.find("set_attributes(5,layer=\"2\")"), 27,
+                                  "set_attributes(5,layer=\"2\",actionexecutedreason=\"onFalse\")");
+        if (c.entering)
+            xml.replace(xml.find("<page><name>Page 1</name>"), 25,
+                        "<page><name>Page 1</name><action>onEnter(valuate_objects($60,\"0\"))</action>");
+        CoreDocument *document = LoadOnPlainView(xml.c_str());
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        if (!c.entering) {
+            EXPECT_EQ(0, is_object_hidden(figure, find_object_by_id(figure->objects, 90))) << "opening runs nothing";
+            EXPECT_NE(std::string::npos, saved_document_xml(document).find("actionexecutedreason=\"onFalse\""));
+            ASSERT_EQ(1, ClickFirstButton(document));
+        }
+        // What a frame does: every action is brought up to date.
+        evaluate_action_objects(figure);
+        EXPECT_EQ(1, is_object_hidden(figure, find_object_by_id(figure->objects, 90)))
+            << "the first change fired onTrue";
+        free_document(document);
+    }
+}

@@ -291,6 +291,53 @@ TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {
     free_ptr_array(left);
 }
 
+// A number's new action starts from the value the number has when the
+// script is given: the first change after it fires, however late the action
+// is first evaluated (a number that nothing shows is evaluated only when
+// something asks for it). A script replaced later keeps the start.
+TEST_F(ListedObjectsTest, ANumbersNewActionFiresAtTheFirstChange) {
+    struct Case {
+        const char *name;
+        bool evaluated;  // the number was brought up to date before the script came
+        bool replaced;   // a second script replaces the first before the change
+    } cases[] = {{"shown number", true, false}, {"number nothing shows", false, false},
+                 {"script replaced", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *target = OnLayer(Point(), OwnLayer(1));
+        FigureObject *number = make_test_number(figure->objects, 0, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+        object_id(figure->objects, number);
+        add_object_layer(number, OwnLayer(1));
+        invalidate_dependants(number);
+        number->evaluated = 0;
+        if (c.evaluated) evaluate_object(number);
+        const std::string hide = "onTrue(hide_objects($" + std::to_string(target->id) + "));onFalse(show_objects($" +
+                                 std::to_string(target->id) + "))";
+        ASSERT_EQ(1, list_objects_by_id(document, 1, &number->id));
+        ASSERT_EQ(1, set_listed_object_action(document, 0, c.replaced ? "onTrue(open_url(a))" : hide.c_str(),
+                                              nullptr, -1));
+        if (c.replaced) {
+            ASSERT_EQ(1, set_listed_object_action(document, 0, hide.c_str(), nullptr, -1));
+        }
+        EXPECT_EQ(0, is_object_hidden(figure, target)) << "giving the script runs nothing";
+
+        // The value turns true, then a click's evaluation of the actions.
+        get_number_data(number)->value = 1;
+        invalidate_dependants(number);
+        evaluate_action_objects(figure);
+        EXPECT_EQ(1, is_object_hidden(figure, target)) << "the first change fired onTrue";
+        get_number_data(number)->value = 0;
+        invalidate_dependants(number);
+        evaluate_action_objects(figure);
+        EXPECT_EQ(0, is_object_hidden(figure, target));
+        if (PtrArray *left = take_pending_host_actions(document, 1)) {
+            while (get_ptr_array_count(left) > 0)
+                free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
+            free_ptr_array(left);
+        }
+    }
+}
+
 // A script that does not read is refused whole: the number keeps the script
 // its action runs, and no step is left to undo.
 TEST_F(ListedObjectsTest, ANumbersBrokenScriptIsRefusedAndChangesNothing) {

@@ -5,6 +5,7 @@
 #include "core/model/figure.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/geometry/groups.h"
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
@@ -630,6 +631,57 @@ TEST_F(FigureTest, AnEditLockedHelperStaysWhileTheLockIsActive) {
         set_all_objects_selected(figure, 1, 0);
         ASSERT_EQ(1, delete_selected_objects(figure));
         ASSERT_EQ(0, figure->objects->count);
+    }
+}
+
+// A group is not kept with fewer than two members, however its members go:
+// deleted themselves, or taken with a point they are built on. The members
+// left over stay, ungrouped; a nested group left whole stays a group.
+TEST_F(FigureTest, AGroupIsNotKeptWithFewerThanTwoMembers) {
+    struct Case {
+        const char *name;
+        int members;       // triangles of the inner group (the outer holds it and one more)
+        int deleted;       // 0: the first triangle, 1: its first vertex, 2: a vertex all triangles share
+        bool inner_stays;  // the inner group is still there afterwards
+        bool outer_stays;
+    } cases[] = {
+        {"member deleted", 2, 0, false, false},
+        {"member taken with its vertex", 2, 1, false, false},
+        {"every member taken with a shared vertex", 2, 2, false, false},
+        {"one of three taken with its vertex", 3, 1, true, true},
+        {"the outer group's other member taken with its vertex", 2, 3, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *shared = make(KIND_POINT_FREE);
+        auto triangle = [&](FigureObject *first) {
+            FigureObject *a = first ? first : make(KIND_POINT_FREE);
+            return make(KIND_POLYGON_BY_N_POINTS, {a, make(KIND_POINT_FREE), make(KIND_POINT_FREE)});
+        };
+        std::vector<FigureObject *> triangles;
+        FigureObject *inner = make(KIND_GROUP), *outer = make(KIND_GROUP);
+        for (int i = 0; i < c.members; ++i) {
+            triangles.push_back(triangle(c.deleted == 2 ? shared : nullptr));
+            ASSERT_EQ(1, add_group_member(inner, triangles.back()));
+        }
+        FigureObject *other = triangle(nullptr);
+        ASSERT_EQ(1, add_group_member(outer, inner));
+        ASSERT_EQ(1, add_group_member(outer, other));
+        FigureObject *chosen = c.deleted == 0   ? triangles[0]
+                               : c.deleted == 1 ? triangles[0]->parents[0]
+                               : c.deleted == 2 ? shared
+                                                : other->parents[0];
+        select(chosen);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        EXPECT_EQ(c.inner_stays, alive(inner));
+        EXPECT_EQ(c.outer_stays, alive(outer));
+        for (FigureObject *o = figure->objects->first; o; o = o->next) {
+            if (o->kind == KIND_GROUP) EXPECT_GE(get_group_member_count(o), 2);
+            if (o->owner_group) EXPECT_TRUE(alive(o->owner_group));
+        }
+        if (c.inner_stays) EXPECT_EQ(c.outer_stays ? outer : nullptr, inner->owner_group);
+        if (alive(other)) EXPECT_EQ(c.outer_stays ? outer : nullptr, other->owner_group);
+        ASSERT_EQ(1, clear_figure(figure));
     }
 }
 

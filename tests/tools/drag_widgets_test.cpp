@@ -11,6 +11,9 @@
 #include "core/model/kind_dispatch.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
+#include "core/graph/object_links.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
@@ -772,6 +775,79 @@ TEST_F(WidgetDragTest, ACalculatorResultLetGoOverTheCalculatorIsTakenBack) {
     }
 }
 
+// In a turned 3D view the calculator stands upright on the screen, and so
+// does the label of a result dragged out of it: the label follows the
+// pointer on the screen, and a result let go over the calculator there is
+// taken back, as in the flat view.
+TEST_F(WidgetDragTest, ACalculatorResultDraggedInATurnedViewFollowsThePointerOnTheScreen) {
+    for (int turned : {0, 1}) {
+        SCOPED_TRACE(turned ? "turned view" : "flat view");
+        figure->view_3d = turned;
+        figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+        use(TOOL_POINTER);
+        use(TOOL_VIRTUAL_CALCULATOR);
+        click(0, 0);
+        FigureObject *calculator = figure->calculator_object;
+        ASSERT_NE(nullptr, calculator);
+        for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 4, (int)CALCULATOR_KEY_MULTIPLY,
+                         CALCULATOR_KEY_DIGIT_0 + 5}) {
+            const Point2D key = key_centre(calculator, code);
+            click(key.x, key.y);
+        }
+        const int before = count();
+        const Point2D result = key_centre(calculator, CALCULATOR_KEY_RESULT);
+        const Point2D beside = {result.x + 8, result.y + 3};
+        press(result);
+        move(result.x + 1, result.y - 1);
+        move(beside.x, beside.y);
+        FigureObject *label = figure->drag.pending_object;
+        ASSERT_NE(nullptr, label);
+        const TextData *text = get_text_data(label);
+        ASSERT_NE(nullptr, text);
+        EXPECT_NEAR(beside.x, text->position.x, 1 / PIXELS_PER_CM);
+        EXPECT_NEAR(beside.y, text->position.y, 1 / PIXELS_PER_CM) << "the label is under the pointer";
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(before + 2, count()) << "a number and its label stay";
+
+        const Point2D key = key_centre(calculator, CALCULATOR_KEY_DIGIT_0 + 8);
+        drag(result, {{result.x + 1, result.y - 1}, key});
+        EXPECT_EQ(before + 2, count()) << "let go over the calculator, the result is taken back";
+        use(TOOL_POINTER);
+    }
+}
+
+// A text zone stands upright on the screen in a turned 3D view: drawn by a
+// drag or by two clicks, it spans the two corners where the pointer was on
+// the screen, as in the flat view, not the page points seen there.
+TEST_F(WidgetDragTest, ATextZoneDrawnInATurnedViewSpansItsCornersOnTheScreen) {
+    for (int turned : {0, 1})
+        for (bool dragged : {true, false}) {
+            SCOPED_TRACE(turned ? "turned view" : "flat view");
+            SCOPED_TRACE(dragged ? "a drag" : "two clicks");
+            figure->view_3d = turned;
+            figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+            use(TOOL_TEXT_ZONE);
+            if (dragged) {
+                drag({2, 3}, {{3, 2.5}, {6, 1}});
+            } else {
+                click(2, 3);
+                move(3, 2.5);
+                click(6, 1);
+            }
+            FigureObject *zone = nullptr;
+            for (FigureObject *o = figure->objects->first; o; o = o->next)
+                if (o->kind == KIND_TEXT_FREE_TEXT_ZONE) zone = o;
+            ASSERT_NE(nullptr, zone);
+            const TextData *box = get_text_data(zone);
+            EXPECT_NEAR(2, box->position.x, 1e-9);
+            EXPECT_NEAR(1, box->position.y, 1e-9) << "the lower corner";
+            EXPECT_NEAR(4, box->width, 1e-9);
+            EXPECT_NEAR(2, box->height, 1e-9);
+            use(TOOL_POINTER);
+            delete_object_cascade(list, &zone, nullptr, nullptr);
+        }
+}
+
 // What a press holds is shown while it is held: the page draws a pressed
 // button pushed the other way, a pressed key or answer pressed, and only
 // while the pointer stays on it.
@@ -835,6 +911,90 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
 // The part of a slider or question under the pointer is remembered for the
 // page, which lights the thumb and grows the answer's box; a move elsewhere
 // forgets it.
+// The screen pixel that shows a page pixel of ray_tilted's page.
+int screen_of_tilted(Figure *figure, double x, double y, double *out_x, double *out_y) {
+    *out_x = x;
+    *out_y = figure->origin_y - (figure->origin_y - y) / 2;
+    return 1;
+}
+
+// A text stands for the object it refers to under the pointer, in a turned
+// 3D view too, where the text shows on the screen away from the page point
+// under the pointer: an upright free text and a label lying on the page,
+// each showing a number between two letters. Beside the number the text is
+// itself.
+TEST_F(WidgetDragTest, ATextInATurnedViewStandsForTheReferenceUnderThePointer) {
+    FigureObject *number = keep(create_free_number(list, 5));
+    FigureObject *anchor = point(-6, 4);
+    for (int turned : {0, 1})
+        for (bool upright : {true, false}) {
+            SCOPED_TRACE(turned ? "turned view" : "flat view");
+            SCOPED_TRACE(upright ? "a free text" : "a label on a point");
+            figure->view_3d = turned;
+            figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+            figure->callbacks.services.space_to_screen = turned ? screen_of_tilted : nullptr;
+            FigureObject *text = upright ? text_at(2, 3, 4, 1) : keep(create_glued_text(list, &anchor, 1));
+            ASSERT_NE(nullptr, text);
+            ASSERT_EQ(upright ? 1 : 0, is_screen_aligned_object(text));
+            int slot = 0;
+            ASSERT_EQ(LINK_ADDED, add_object_link(text, number, &slot));
+            ASSERT_EQ(1, change_text_content(text, ("ab<REF ref=\"" + std::to_string(slot) + "\">-</REF>c").c_str()));
+            evaluate_object(text);
+            ASSERT_EQ(1, prepare_text_object_layout(text, figure));
+            // The box's corner where the text shows; the reference is its
+            // third character, 20 to 30 pixels from the left, the letter
+            // after it 30 to 40.
+            const TextData *box = get_text_data(text);
+            Point2D corner = box->position;
+            if (!upright) ASSERT_EQ(1, project_figure_point(&corner, figure));
+            const double y = corner.y + box->height - 5 / PIXELS_PER_CM;
+            for (int tool : {(int)TOOL_POINTER, (int)TOOL_MASK}) {
+                SCOPED_TRACE(tool);
+                use(tool);
+                move(corner.x + 25 / PIXELS_PER_CM, y);
+                EXPECT_TRUE(number->flags & STATE_HOVERED) << "the number is designated";
+                move(corner.x + 35 / PIXELS_PER_CM, y);
+                EXPECT_FALSE(number->flags & STATE_HOVERED);
+                EXPECT_TRUE(text->flags & STATE_HOVERED) << "beside it the text is";
+                move(30, -30);
+            }
+            use(TOOL_POINTER);
+            delete_object_cascade(list, &text, nullptr, nullptr);
+        }
+    figure->callbacks.services.space_to_screen = nullptr;
+}
+
+// Over a handle the hover shows its arrows where the press takes it: on the
+// screen in a turned 3D view, where the widgets stand upright.
+TEST_F(WidgetDragTest, AHandleIsShownWhereThePressTakesIt) {
+    const PointerDisplay &shown = figure->display;
+    FigureObject *text = text_at(20, 3, 4, 2);
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
+    const struct {
+        const char *name;
+        Point2D at;
+        int widget;
+    } cases[] = {{"a free text's size handle", {24, 3}, WIDGET_HANDLE},
+                 {"a slider's resize handle", {5.15, 9.65}, WIDGET_SLIDER_RESIZE}};
+    for (int turned : {0, 1})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(turned ? "turned view" : "flat view");
+            figure->view_3d = turned;
+            figure->callbacks.services.screen_to_space = turned ? ray_tilted : nullptr;
+            evaluate_object(text);
+            evaluate_object(slider);
+            move(30, -30);
+            move(c.at.x, c.at.y);
+            EXPECT_EQ(2, shown.segment_count) << "the handle's two arrows";
+            EXPECT_EQ(CURSOR_FINGER, figure->pointer.cursor);
+            ASSERT_EQ(1, figure_pointer_press(figure, px(c.at.x), py(c.at.y), 1, 0));
+            EXPECT_EQ(c.widget, figure->drag.widget_part) << "the press takes the handle";
+            ASSERT_EQ(1, pointer_engine_release(figure));
+        }
+}
+
 // Widgets stand upright in a turned 3D view: the part is the one under the
 // pointer on the screen.
 TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
@@ -1454,3 +1614,6 @@ TEST_F(WidgetDragTest, ATokenDroppedOverAControlOnAContainerJoinsTheContainer) {
         for (FigureObject *victim : {t, count, widget, box}) delete_object_cascade(list, &victim, forget, figure);
     }
 }
+
+
+

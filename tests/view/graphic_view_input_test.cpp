@@ -25,6 +25,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
+#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
@@ -693,6 +694,73 @@ TEST(GraphicViewInput, ARightPressDuringADragLeavesNoPressBehind) {
         EXPECT_FALSE(view->isOrbiting());
         EXPECT_EQ(0, figure->pointer.pressed);
         expectPointStaysAsThePointerMoves(view, point);
+    }
+}
+
+// A middle button pressed and let go while the left button drags is neither
+// a press nor the drag's release: what the left button holds follows the
+// pointer until the left button comes up. In edit-buttons mode, where a press
+// on a button moves it on a fine grid, the page's own grid step comes back
+// at that release.
+TEST(GraphicViewInput, AMiddleClickDuringADragLeavesTheDragToTheLeftButton) {
+    for (bool editButtons : {false, true}) {
+        SCOPED_TRACE(editButtons ? "a button in edit-buttons mode" : "a point");
+        ViewFixture f;
+        ASSERT_TRUE(f.active);
+        GraphicView *view = f.view.get();
+        Document &document = *f.document;
+        Figure *figure = figureOf(document);
+        const double step = document.gridStep();
+        // The object's place: a free point, or a button of 2 by 1 whose lower
+        // left corner is at (-3, 2).
+        const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                            "create_button_text(1,-3,2,2,1,\"<p>Go</p>\");</de_figure>";
+        if (editButtons) {
+            PasteOptions options;
+            ASSERT_EQ(1, make_paste_options(figure, nullptr, &options));
+            ASSERT_EQ(1, paste_figure_text(figure, &options, (int)sizeof text - 1, text));
+            free_paste_options(&options);
+            document.setEditButtonsMode(true);
+        }
+        FigureObject *object = nullptr;
+        auto where = [&object]() {
+            Point2D at = {};
+            if (object->kind == KIND_POINT_FREE)
+                EXPECT_EQ(1, read_point_position(object, &at));
+            else
+                EXPECT_EQ(1, query_button_position(object, &at));
+            return at;
+        };
+        double px = 0, py = 0, wx = 0, wy = 0;
+        pagePixelOf(document, Point2D{-2, 2.5}, &px, &py);
+        view->pageToWidget(px, py, &wx, &wy);
+        const QPoint at((int)lround(wx), (int)lround(wy)), to = at + QPoint(40, 30);
+        if (editButtons) {
+            useTool(document, "pointer_tool");
+            object = figure->objects->first;
+            sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            sendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        } else {
+            object = pointDraggedTo(f, at, to);
+        }
+        ASSERT_NE(nullptr, object);
+        ASSERT_EQ(1, figure->pointer.pressed);
+        const Point2D before = where();
+
+        const Qt::MouseButtons both = Qt::LeftButton | Qt::MiddleButton;
+        sendMouse(view, QEvent::MouseButtonPress, to, Qt::MiddleButton, both);
+        sendMouse(view, QEvent::MouseButtonRelease, to, Qt::MiddleButton, Qt::LeftButton);
+        EXPECT_EQ(1, figure->pointer.pressed) << "the left button still holds the drag";
+        sendMouse(view, QEvent::MouseMove, to + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+        const Point2D followed = where();
+        EXPECT_GT(followed.x, before.x + 0.5) << "the drag goes on";
+        EXPECT_NEAR(before.y, followed.y, 0.05);
+
+        sendMouse(view, QEvent::MouseButtonRelease, to + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(0, figure->pointer.pressed);
+        EXPECT_EQ(step, document.gridStep()) << "the page's grid step is back";
+        document.setEditButtonsMode(false);
     }
 }
 

@@ -843,6 +843,55 @@ TEST(GraphicViewTexts, TheDrawSlotPaintsNothingWithoutAnActivePainter) {
     free_rich_text(text);
 }
 
+// A right-to-left line stands at the right of a box wider than the text, as
+// the editor showed it while it was typed (a text zone's box is the user's):
+// drawn without the box's width it stood at the left, so a word typed at the
+// right of a zone jumped to its left when the edit ended. A left-to-right
+// line stays at the left, and a box narrower than its text does not wrap it
+// again.
+TEST(GraphicViewTexts, ARightToLeftLineStandsAtTheRightOfItsBoxAsWhileTyped) {
+    TextScene s;
+    TextEditorTable *table = s.view->textEditorTable();
+    ASSERT_NE(nullptr, table);
+    struct Case {
+        const char *name;
+        const char *markup;
+        double boxWidth;
+        bool right;   // the ink lies in the right half of the box
+    };
+    const Case cases[] = {
+        {"right-to-left in a wide box", "<FC color=\"200 20 20 255\">\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d</FC>", 300,
+         true},
+        {"left-to-right in a wide box", "<FC color=\"200 20 20 255\">abcd</FC>", 300, false},
+        {"right-to-left in a narrow box", "<FC color=\"200 20 20 255\">\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc</FC>", 30,
+         false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        RichText *text = textOf(k.markup);
+        const TextEditorRect rect = {0, 0, k.boxWidth, 40};
+        QImage image(320, 80, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            table->painter = &painter;
+            table->callbacks.draw(&table->callbacks, &rect, text, 1, 1);
+        }
+        table->painter = nullptr;
+        free_rich_text(text);
+        const QRect ink = pixelsOf(image, kRed, 60);
+        ASSERT_FALSE(ink.isEmpty());
+        if (k.right) {
+            EXPECT_GT(ink.left(), k.boxWidth / 2);
+            EXPECT_LE(ink.right(), k.boxWidth);
+        } else {
+            EXPECT_LT(ink.left(), 10);
+        }
+        // One line, never wrapped again at the box.
+        EXPECT_LT(ink.height(), 30);
+    }
+}
+
 }  // namespace
 
 // The tool pictures of the string table are smaller than the button's 80 x 80

@@ -820,6 +820,29 @@ TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) 
     EXPECT_EQ(app()->activationWindow(), nullptr);
 }
 
+// A player whose settings forbid opening other files (flag 0x10) keeps the
+// activity it shows when a later start names another file: the message only
+// brings its window to the front, as its missing Open button would have it.
+TEST(ApplicationWindows, AMessageOpensNothingWhereOpeningOtherFilesIsForbidden) {
+    closeAllWindows();
+    QTemporaryDir folder;
+    const QString shown = folder.path() + QLatin1String("/shown.vuv"),
+                  other = folder.path() + QLatin1String("/other.vuv");
+    ASSERT_TRUE(writeDocumentFile(shown) && writeDocumentFile(other));
+    ASSERT_TRUE(app()->createMainWindow(PLAYER_EDITION | EDITION_OPEN_DISABLED, shown));
+    ASSERT_EQ(app()->windows().size(), 1);
+    MainWindow *player = app()->windows()[0];
+    for (const QString &message : {other, other + QLatin1String(";") + shown, QString()}) {
+        SCOPED_TRACE(message.toStdString());
+        app()->handleMessage(message);
+        ASSERT_EQ(app()->windows().size(), 1);
+        EXPECT_EQ(app()->windows()[0], player);
+        EXPECT_EQ(QFileInfo(player->document()->fileName()).fileName(), QStringLiteral("shown.vuv"));
+        EXPECT_EQ(app()->activationWindow(), player);
+    }
+    closeAllWindows();
+}
+
 // A file that is already open is raised, not opened again; the names after it
 // are still opened, whether they came on the command line or from a later
 // start. A file that fails to open still ends the walk.

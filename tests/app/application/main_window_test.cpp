@@ -439,6 +439,39 @@ TEST(MainWindow, DropOfADocumentOpensOnlyTheDocument) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A dropped document is opened by the window only where the user may open
+// other files: a player whose settings forbid it (flag 0x10) refuses the drop
+// as the view in the player does (0x20), and keeps the activity it shows.
+TEST(MainWindow, ADroppedDocumentOpensOnlyWhereOpeningFilesIsAllowed) {
+    QTemporaryDir folder;
+    const QString shown = folder.filePath(QStringLiteral("shown.vuv"));
+    const QString dropped = folder.filePath(QStringLiteral("dropped.vuv"));
+    ASSERT_TRUE(writeDocumentFile(shown));
+    ASSERT_TRUE(writeDocumentFile(dropped));
+    const struct {
+        int flags;
+        bool opens;
+    } cases[] = {{CREATOR, true}, {0x4F, true}, {0x4F | 0x10, false}, {0x1F9, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto *window = new MainWindow(c.flags, QString());
+        ASSERT_TRUE(window->document()->loadFile(shown, 0));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dropped)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(window, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.opens);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        EXPECT_EQ(QFileInfo(window->document()->fileName()).fileName(),
+                  c.opens ? QStringLiteral("dropped.vuv") : QStringLiteral("shown.vuv"));
+        ScriptedAnswers discard(QMessageBox::Discard);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(MainWindow, ViewInPlayerOpensAWindowModalPlayerOfTheDocument) {
     auto *window = new MainWindow(CREATOR, QString());
     buildPoint(window->document(), 120, 90);

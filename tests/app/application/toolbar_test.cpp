@@ -258,6 +258,40 @@ TEST(DorvoToolbar, AHeldButtonLetGoOverTheCheckedToolKeepsTheGroupsTool) {
     EXPECT_TRUE(compass->isChecked());
 }
 
+// A button pressed on a group and slid, still held, onto another group before
+// the hold time: the hold opens that group's menu when it has a choice to
+// offer, and a one-tool group gets no menu; letting go over it selects its
+// tool, as a click on it does.
+TEST(DorvoToolbar, AHoldSlidOntoAnotherGroupOpensOnlyAMenuWithAChoice) {
+    ShownWindow shown;
+    DorvoToolbar *tools = shown.tools();
+    Document *document = shown.document();
+    const int calculator = tools->menus().size() - 1;
+    ASSERT_EQ(tools->groups().at(calculator)->actions().size(), 1);
+    auto slideHeld = [&](int from, int to) {
+        QTest::mousePress(tools, Qt::LeftButton, Qt::NoModifier, itemPoint(tools, from));
+        const QPoint at = itemPoint(tools, to);
+        QMouseEvent move(QEvent::MouseMove, at, tools->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(tools, &move);
+        EXPECT_TRUE(waitFor([&] { return !tools->isHoldPending(); }));
+        QCoreApplication::processEvents();
+    };
+    slideHeld(2, calculator);
+    for (QMenu *menu : tools->menus()) EXPECT_FALSE(menu->isVisible());
+    QTest::mouseRelease(tools, Qt::LeftButton, Qt::NoModifier, itemPoint(tools, calculator));
+    EXPECT_EQ(currentTool(document), find_tool_id("virtual_calculator_tool"));
+    for (QMenu *menu : tools->menus()) EXPECT_FALSE(menu->isVisible());
+
+    // Onto a group of several tools: its menu opens, as on a press there.
+    document->setPointerTool();
+    slideHeld(2, 1);
+    EXPECT_TRUE(waitFor([&] { return tools->menus().at(1)->isVisible(); }));
+    tools->menus().at(1)->hide();
+    EXPECT_TRUE(waitFor([&] { return !tools->menus().at(1)->isVisible(); }));
+    letGo(tools, 1);
+}
+
 // Hovering a tool in an open menu previews it on the item; leaving the menu
 // puts the group's own picture back, even though the tool did not change.
 TEST(DorvoToolbar, LeavingAMenuRestoresTheItemPicture) {
