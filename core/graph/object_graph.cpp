@@ -643,6 +643,8 @@ int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
     read_object_kind_parameters(a, &pa);
     read_object_kind_parameters(b, &pb);
     if (pa.build_code != pb.build_code) return 0;
+    // Every copy of a number is made anew, each shown by a label of its own.
+    if (a->kind == KIND_NUMBER_BUILT && pa.build_code == BUILD_NUMBER_BUILT_COPY_OF_NUMBER) return 0;
     const KindRow *row = get_kind_row(a->kind);
     if (row && !row->graph.key_matches(&pa, &pb.key)) return 0;
     if (row && row->graph.same_own_values(const_cast<FigureObject *>(a), const_cast<FigureObject *>(b)) != 1)

@@ -21,6 +21,7 @@
 #include "core/graph/object_links.h"
 #include "core/graph/object_queries.h"
 #include "core/model/object_state.h"
+#include "core/graph/evaluation.h"
 #include "core/model/picking.h"
 #include "core/model/pointer_state.h"
 #include "core/objects/number_objects.h"
@@ -448,18 +449,40 @@ static void check_marked_texts(Figure *figure) {
     }
 }
 
+static int is_piece(const FigureObject *object) {
+    return is_polygon_kind(object->kind) && (object->flags & (STATE_TANGRAM | STATE_BLOCK_PATTERN));
+}
+
 // What the walk over the objects one deletion takes notes: whether texts
 // showing them were marked, and the groups they belong to.
 struct DeletionWalk {
+    Figure *figure;
+    FigureObject *root;     // the object deleted with its dependants
     int texts_marked;
     PtrArray *groups;       // made at the first group met
     int groups_incomplete;  // memory ran out: only those noted are checked
 };
 
+// The points of a deleted piece were ghosts only as its vertices: those that
+// stay are shown and picked again, unless a piece that stays still has them.
+static void give_back_piece_points(const DeletionWalk *walk, FigureObject *piece) {
+    for (int i = 0; i < piece->parent_count; ++i) {
+        FigureObject *point = piece->parents[i];
+        if (!point || !is_point_kind(point->kind) || !(point->flags & STATE_GHOST)) continue;
+        int other_piece = 0;
+        for (int j = 0; j < point->dependant_count && !other_piece; ++j) {
+            const FigureObject *dependant = point->dependants[j];
+            other_piece = dependant && dependant != piece && dependant->owner && is_piece(dependant) &&
+                          is_descendant_or_self(walk->root, dependant, 1) != 1;
+        }
+        if (!other_piece) set_object_flags(walk->figure, point, 0, STATE_GHOST);
+    }
+}
+
 // Marks the texts that show the object or one of its dependants: the deletion
 // takes those too, and with them the texts' references to them. The groups
 // of the dependants are noted: the cascade may leave one with a single member
-// or none.
+// or none. A piece among them gives back its points.
 static int note_deleted_object(FigureObject *object, int depth, void *data) {
     DeletionWalk *walk = static_cast<DeletionWalk *>(data);
     for (int i = 0; i < object->back_link_count; ++i) {
@@ -473,6 +496,7 @@ static int note_deleted_object(FigureObject *object, int depth, void *data) {
         if (!walk->groups) walk->groups = create_ptr_array(8);
         if (!walk->groups || append_ptr_array(walk->groups, object->owner_group) != 0) walk->groups_incomplete = 1;
     }
+    if (is_piece(object)) give_back_piece_points(walk, object);
     return 1;
 }
 
@@ -570,7 +594,7 @@ static int delete_selection(Figure *figure, int helper_layer_id) {
     while ((object = next_object_to_delete(figure, indexed)) != nullptr) {
         const HelperMarks marks = {indexed, helper_layer_id};
         mark_auxiliary_objects(object, &marks);
-        DeletionWalk walk = {0, nullptr, 0};
+        DeletionWalk walk = {figure, object, 0, nullptr, 0};
         walk_object_graph(note_deleted_object, &walk, figure, object, WALK_DEPENDANTS);
         if (walk.texts_marked) texts_marked = 1;
         if (figure->last_touched == object) figure->last_touched = nullptr;

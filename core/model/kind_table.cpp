@@ -998,8 +998,10 @@ static constexpr KeyMatchFunction key_match_slot(int kind) {
 }
 
 // The kinds whose parents are told apart by their place whatever the build
-// code: a ray's start, a circle's centre, a polygon's vertex order ...
+// code: a ray's start, a circle's centre, a polygon's vertex order, the
+// inputs a macro instance hands to its macro in turn ...
 static constexpr int parents_in_order_slot(int kind) {
+    if (kind_traits(kind).families & FAMILY_BIT_MACRO_INSTANCE) return 1;
     switch (kind) {
     case KIND_LINE_RAY_BY_TWO_POINTS:
     case KIND_LINE_VECTOR_BY_TWO_POINTS:

@@ -495,6 +495,63 @@ TEST_F(FigureTest, DeletingAVertexTakesItsPolygonAndThePolygonsPoints) {
     EXPECT_EQ(1, g_host.deleted);
 }
 
+// The vertices of a tangram or block-pattern piece are ghosts while the piece
+// stands. A deleted piece hands back the points that stay (used by another
+// object, labelled) as points the user sees and picks again, unless another
+// piece still has them: a ghost is neither drawn nor picked, and nothing
+// else ever clears it.
+TEST_F(FigureTest, ADeletedPieceGivesBackTheVerticesThatStay) {
+    const uint32_t families[] = {STATE_TANGRAM, STATE_BLOCK_PATTERN};
+    for (uint32_t family : families) {
+        SCOPED_TRACE(family);
+        FigureObject *a = make(KIND_POINT_FREE);
+        FigureObject *b = make(KIND_POINT_FREE);
+        FigureObject *c = make(KIND_POINT_FREE);
+        FigureObject *d = make(KIND_POINT_FREE);
+        FigureObject *e = make(KIND_POINT_FREE);
+        FigureObject *piece = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+        FigureObject *other_piece = make(KIND_POLYGON_BY_N_POINTS, {c, d, e});
+        FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, d});
+        FigureObject *label = make(KIND_TEXT_GLUE, {b});
+        ASSERT_EQ(1, set_object_flags(figure, piece, 1, family));
+        ASSERT_EQ(1, set_object_flags(figure, other_piece, 1, family));
+        ASSERT_TRUE(is_object_ghost(figure, a) && is_object_ghost(figure, label));
+        select(piece);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_FALSE(alive(piece));
+        ASSERT_TRUE(alive(a) && alive(b) && alive(c) && alive(segment) && alive(label));
+        EXPECT_FALSE(is_object_ghost(figure, a)) << "kept by the segment";
+        EXPECT_FALSE(is_object_ghost(figure, b)) << "kept by its label";
+        EXPECT_FALSE(is_object_ghost(figure, label));
+        EXPECT_TRUE(is_object_ghost(figure, c)) << "still a vertex of the other piece";
+        EXPECT_TRUE(is_object_ghost(figure, d) && is_object_ghost(figure, e));
+        // A piece that goes with a deleted vertex gives back the others.
+        select(d);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_FALSE(alive(other_piece));
+        ASSERT_TRUE(alive(c) && alive(e));
+        EXPECT_FALSE(is_object_ghost(figure, c));
+        EXPECT_FALSE(is_object_ghost(figure, e));
+        // Two pieces on f that go with it give back the points they shared.
+        FigureObject *f = make(KIND_POINT_FREE);
+        FigureObject *g = make(KIND_POINT_FREE);
+        FigureObject *h = make(KIND_POINT_FREE);
+        FigureObject *k = make(KIND_POINT_FREE);
+        FigureObject *pieces[2] = {make(KIND_POLYGON_BY_N_POINTS, {f, g, h}), make(KIND_POLYGON_BY_N_POINTS, {f, h, k})};
+        for (FigureObject *p : pieces) ASSERT_EQ(1, set_object_flags(figure, p, 1, family));
+        select(f);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_FALSE(alive(pieces[0]) || alive(pieces[1]));
+        for (FigureObject *p : {g, h, k}) {
+            ASSERT_TRUE(alive(p));
+            EXPECT_FALSE(is_object_ghost(figure, p));
+        }
+        set_all_objects_selected(figure, 1, 0);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_EQ(0, figure->objects->count);
+    }
+}
+
 TEST_F(FigureTest, ATextLeftEmptyByADeletionGoesToo) {
     FigureObject *point = make(KIND_POINT_FREE);
     FigureObject *label = make(KIND_TEXT_FREE);

@@ -142,6 +142,69 @@ TEST(GraphConsistency, MergingKeepsApartNumbersTheirBuildersKeepApart) {
     free_figure(&figure);
 }
 
+// Every copy of a number is made anew, each with a label of its own (a
+// number pasted linked into two places): a merge that makes two measures one
+// leaves all the copies of the kept measure and their labels standing.
+TEST(GraphConsistency, AMergeKeepsEveryCopyOfANumber) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *p = create_free_point(list, 0, 0);
+    FigureObject *q = create_free_point(list, 0, 0);
+    FigureObject *a = create_free_point(list, 4, 3);
+    FigureObject *kept = create_distance_number(list, p, a);
+    FigureObject *merged = create_distance_number(list, q, a);
+    FigureObject *first = create_number_copy(list, kept);
+    FigureObject *second = create_number_copy(list, kept);
+    FigureObject *third = create_number_copy(list, merged);
+    ASSERT_TRUE(first && second && third);
+    ASSERT_NE(first, second);
+    FigureObject *labels[3] = {create_glued_text(list, &first, 1), create_glued_text(list, &second, 1),
+                               create_glued_text(list, &third, 1)};
+    ASSERT_TRUE(labels[0] && labels[1] && labels[2]);
+    ASSERT_EQ(1, merge_objects(p, q, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, delete_object_cascade(list, &q, nullptr, nullptr));
+    EXPECT_EQ("", graph_fault(list));
+    std::vector<FigureObject *> left;
+    for (FigureObject *object = list->first; object; object = object->next) left.push_back(object);
+    EXPECT_EQ((std::vector<FigureObject *>{p, a, kept, first, second, third, labels[0], labels[1], labels[2]}), left);
+    EXPECT_EQ(kept, third->parents[0]);
+    free_figure(&figure);
+}
+
+// The instances of a macro take their inputs in turn, as their builder does:
+// a ray made by a macro from (P, Q) is not the one made from (Q, P), and a
+// merge of some other point into P leaves both standing.
+TEST(GraphConsistency, AMergeKeepsApartInstancesWithSwappedInputs) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    FigureObject *b = create_free_point(list, 4, 0);
+    FigureObject *ray = create_ray_by_two_points(list, a, b);
+    FigureObject *initials[2] = {a, b};
+    FigureObject *macro = create_macro(list, initials, 2, &ray, 1);
+    ASSERT_NE(nullptr, macro);
+    FigureObject *p = create_free_point(list, 1, 1);
+    FigureObject *q = create_free_point(list, 5, 2);
+    FigureObject *forward_inputs[3] = {macro, p, q};
+    FigureObject *backward_inputs[3] = {macro, q, p};
+    FigureObject *forward = create_macro_instance(list, 3, forward_inputs, 0);
+    FigureObject *backward = create_macro_instance(list, 3, backward_inputs, 0);
+    ASSERT_TRUE(forward && backward);
+    ASSERT_NE(forward, backward);
+    EXPECT_EQ(0, are_objects_equivalent(forward, backward));
+    FigureObject *c = create_free_point(list, 1, 1);
+    FigureObject *d = create_free_point(list, 7, 7);
+    FigureObject *segment = create_segment(list, c, d);
+    ASSERT_EQ(1, merge_objects(p, c, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, delete_object_cascade(list, &c, nullptr, nullptr));
+    EXPECT_EQ("", graph_fault(list));
+    std::vector<FigureObject *> left;
+    for (FigureObject *object = list->first; object; object = object->next) left.push_back(object);
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, ray, macro, p, q, forward, backward, d, segment}), left);
+    EXPECT_EQ(p, segment->parents[0]);
+    free_figure(&figure);
+}
+
 TEST(GraphConsistency, ObjectsTheBuildersKeepApartAreNotEquivalent) {
     Figure *figure = create_figure();
     ObjectList *list = figure->objects;
@@ -170,6 +233,7 @@ TEST(GraphConsistency, ObjectsTheBuildersKeepApartAreNotEquivalent) {
         {"point by numbers", create_point_from_numbers(list, n1, n2), create_point_from_numbers(list, n2, n1)},
         {"central symmetry", create_point_central_symmetry(list, a, b), create_point_central_symmetry(list, b, a)},
         {"dilation", create_point_dilation(list, a, b, n1), create_point_dilation(list, b, a, n1)},
+        {"copies of one number", create_number_copy(list, n1), create_number_copy(list, n1)},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);

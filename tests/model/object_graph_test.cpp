@@ -642,8 +642,8 @@ TEST_F(ObjectGraphTest, EquivalenceOfObjectsByKindRules) {
     FigureObject *eq21 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "eq", {n2, n1});
     FigureObject *bare12 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, nullptr, {n1, n2});
     FigureObject *bare21 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, nullptr, {n2, n1});
-    FigureObject *sum12 = make_built_number(BUILD_NUMBER_BUILT_COPY_OF_NUMBER, nullptr, {n1, n2});
-    FigureObject *sum21 = make_built_number(BUILD_NUMBER_BUILT_COPY_OF_NUMBER, nullptr, {n2, n1});
+    FigureObject *sum12 = make_built_number(BUILD_NUMBER_BUILT_DISTANCE, nullptr, {n1, n2});
+    FigureObject *sum21 = make_built_number(BUILD_NUMBER_BUILT_DISTANCE, nullptr, {n2, n1});
 
     FigureObject *a = make(KIND_POINT_FREE);
     FigureObject *b = make(KIND_POINT_FREE);
