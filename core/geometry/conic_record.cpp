@@ -336,6 +336,23 @@ static void canonical_from_unit_frame(const ConicRecord *u, const UnitFrame *fra
     k->type = u->type;
 }
 
+// A degenerate type must hold the five points it was found from: they never
+// make a single point, and a line pair passes through each of them to within
+// rounding (far less than this part of their spread).
+static const double DEGENERATE_FIT = 1e-8;
+
+static int degenerate_verdict_fits(const ConicRecord *k, const Point2D *points, double spread) {
+    if (k->type == CONIC_UNDEFINED) return 0;
+    if (k->type != CONIC_TWO_LINES) return 1;
+    Point2D crossing = {k->P.x / k->P.w, k->P.y / k->P.w};
+    for (int i = 0; i < 5; ++i) {
+        double dx = points[i].x - crossing.x, dy = points[i].y - crossing.y;
+        double off = fmin(fabs(k->T.x * dy - k->T.y * dx), fabs(k->D.x * dy - k->D.y * dx));
+        if (!(off <= DEGENERATE_FIT * (spread + hypot(dx, dy)))) return 0;
+    }
+    return 1;
+}
+
 int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
     if (!conic) return -2;
     if (!points) {
@@ -376,6 +393,16 @@ int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
                 ConicRecord wider = unit;
                 classify_with_tolerance(&wider, 100 * epsilon, 100 * quadratic_epsilon);
                 if (wider.type != conic->type) canonical_from_unit_frame(&unit, &frame, conic);
+            }
+            if (solved && !degenerate_verdict_fits(conic, points, frame.length)) {
+                // The determinant shrinks with the fourth power of a conic's
+                // thinness, so its bound called a thin ellipse through the
+                // five points a single point (nothing drawn) and a thin
+                // hyperbola a line pair (drawn across the gap between its
+                // branches). Its curvature then decides.
+                ConicRecord proper = unit;
+                classify_with_tolerance(&proper, 0, quadratic_epsilon);
+                if (proper.type != CONIC_UNDEFINED) canonical_from_unit_frame(&proper, &frame, conic);
             }
         }
     }

@@ -488,3 +488,64 @@ TEST(ConicRecord, ExtremeCoordinatesGiveAFiniteRecordOrNone) {
         }
     }
 }
+
+// A thin ellipse or hyperbola is still one: its determinant shrinks with the
+// fourth power of its thinness, which made a thin ellipse through five points
+// a single point (undefined, nothing drawn) and a thin hyperbola a pair of
+// crossing lines, drawn across the gap between its branches. Semi-axes 10
+// and 10·ratio, turned by 0.3.
+TEST(ConicRecord, ThinEllipsesAndHyperbolasKeepTheirType) {
+    struct Case {
+        int type;
+        double ratio;
+        Point2D centre;
+    } cases[] = {
+        {CONIC_ELLIPSE, 2e-4, {0, 0}},     {CONIC_ELLIPSE, 3e-5, {0, 0}},
+        {CONIC_ELLIPSE, 3e-4, {10, 3}},    {CONIC_ELLIPSE, 1e-4, {-40, 25}},
+        {CONIC_HYPERBOLA, 3e-4, {0, 0}},   {CONIC_HYPERBOLA, 3e-5, {0, 0}},
+        {CONIC_HYPERBOLA, 2e-4, {10, 3}},  {CONIC_HYPERBOLA, 1e-4, {-40, 25}},
+    };
+    const double a = 10, c = cos(0.3), s = sin(0.3);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type << " ratio " << k.ratio << " at "
+                                        << k.centre.x << ", " << k.centre.y);
+        double b = a * k.ratio;
+        Point2D points[5];
+        for (int i = 0; i < 5; ++i) {
+            double u, v;
+            if (k.type == CONIC_ELLIPSE) {
+                u = a * cos(i * 1.2566370614359172 + 0.1);
+                v = b * sin(i * 1.2566370614359172 + 0.1);
+            } else {
+                // Both branches, away from the gap between them.
+                double t = (i - 2) * 0.7 + 0.1;
+                u = (i % 2 ? 1 : -1) * a * cosh(t);
+                v = b * sinh(t);
+            }
+            points[i] = {k.centre.x + c * u - s * v, k.centre.y + s * u + c * v};
+        }
+        ConicRecord conic = {};
+        EXPECT_EQ(1, conic_from_five_points(points, &conic));
+        EXPECT_EQ(k.type, conic.type);
+        if (conic.type != k.type) continue;
+        // The curve holds its points and keeps the gap or the ends: seen
+        // from the centre, a hyperbola is as far as its vertices and no
+        // point of an ellipse lies farther than its major semi-axis.
+        Point2D foot;
+        double t, distance;
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(1, project_point_on_conic(&conic, &points[i], &foot, &t, &distance));
+            EXPECT_LT(distance, 1e-6);
+        }
+        ASSERT_EQ(1, project_point_on_conic(&conic, &k.centre, &foot, &t, &distance));
+        if (k.type == CONIC_HYPERBOLA) {
+            EXPECT_NEAR(a, distance, 1e-6);
+            continue;
+        }
+        for (double u = -3; u <= 3; u += 0.5) {
+            Point2D p;
+            if (conic_point_at_parameter(&conic, &p, u) != 1) continue;
+            EXPECT_LT(hypot(p.x - k.centre.x, p.y - k.centre.y), a + 1e-6);
+        }
+    }
+}
