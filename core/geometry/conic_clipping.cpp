@@ -16,6 +16,9 @@ static const double STATE_EPSILON = 1e-8;
 static const double WHOLE_CURVE_PARAMETER = -100;
 static const int SAMPLE_DEPTH = 15;
 static const int CROSSING_CAPACITY = 8;
+// The farthest a control point may lie from its chord, in tolerances, for
+// the chord to stand for its arc.
+static const double ARC_HEIGHT_TOLERANCES = 4;
 
 enum CrossingState { STATE_ENTER = 1, STATE_LEAVE = 2, STATE_TOUCH_INSIDE = 3, STATE_TOUCH_OUTSIDE = 4 };
 
@@ -274,12 +277,27 @@ int append_segment_points(const Point2D *a, int *count, const Point2D *b, int *c
     return 1;
 }
 
+static double distance_to_chord(Point2D p, Point2D a, Point2D b) {
+    Point2D chord = pv_sub(b, a), offset = pv_sub(p, a);
+    double squared = pv_dot(chord, chord);
+    double s = squared > 0 ? pv_dot(offset, chord) / squared : 0;
+    s = s < 0 ? 0 : (s > 1 ? 1 : s);
+    return pv_length(pv_sub(offset, pv_scale(chord, s)));
+}
+
 int subdivide_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2D *b,
                         const Point2D *c, int depth, int *count, int *capacity, Point2D **buffer,
                         double k, double tolerance) {
     if (!conic || !a || !b || !c || !count || !capacity || !buffer) return -1;
     Point2D chord = pv_sub(*b, *a);
-    if (depth <= 0 || fabs(pv_cross(chord, pv_sub(*c, *a))) < tolerance ||
+    // Twice the triangle's area bounds the arc's bulge only over a long
+    // chord: the tip of a thin ellipse or hyperbola between two close ends
+    // has a small area however far it reaches, and was drawn as its chord.
+    // The arc lies in the triangle, so the control point's distance from
+    // the chord bounds the bulge too.
+    int flat = fabs(pv_cross(chord, pv_sub(*c, *a))) < tolerance &&
+               distance_to_chord(*c, *a, *b) < ARC_HEIGHT_TOLERANCES * tolerance;
+    if (depth <= 0 || flat ||
         *count >= CONIC_POLYLINE_COARSE_POINTS || normalize_vector(&chord) != 1)
         return append_segment_points(a, count, b, capacity, buffer);
     Point2D m = pv_scale(pv_add(*a, *b), 0.5);

@@ -336,6 +336,23 @@ static void canonical_from_unit_frame(const ConicRecord *u, const UnitFrame *fra
     k->type = u->type;
 }
 
+// A degenerate type must hold the five points it was found from: they never
+// make a single point, and a line pair passes through each of them to within
+// rounding (far less than this part of their spread).
+static const double DEGENERATE_FIT = 1e-8;
+
+static int degenerate_verdict_fits(const ConicRecord *k, const Point2D *points, double spread) {
+    if (k->type == CONIC_UNDEFINED) return 0;
+    if (k->type != CONIC_TWO_LINES) return 1;
+    Point2D crossing = {k->P.x / k->P.w, k->P.y / k->P.w};
+    for (int i = 0; i < 5; ++i) {
+        double dx = points[i].x - crossing.x, dy = points[i].y - crossing.y;
+        double off = fmin(fabs(k->T.x * dy - k->T.y * dx), fabs(k->D.x * dy - k->D.y * dx));
+        if (!(off <= DEGENERATE_FIT * (spread + hypot(dx, dy)))) return 0;
+    }
+    return 1;
+}
+
 int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
     if (!conic) return -2;
     if (!points) {
@@ -376,6 +393,16 @@ int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
                 ConicRecord wider = unit;
                 classify_with_tolerance(&wider, 100 * epsilon, 100 * quadratic_epsilon);
                 if (wider.type != conic->type) canonical_from_unit_frame(&unit, &frame, conic);
+            }
+            if (solved && !degenerate_verdict_fits(conic, points, frame.length)) {
+                // The determinant shrinks with the fourth power of a conic's
+                // thinness, so its bound called a thin ellipse through the
+                // five points a single point (nothing drawn) and a thin
+                // hyperbola a line pair (drawn across the gap between its
+                // branches). Its curvature then decides.
+                ConicRecord proper = unit;
+                classify_with_tolerance(&proper, 0, quadratic_epsilon);
+                if (proper.type != CONIC_UNDEFINED) canonical_from_unit_frame(&proper, &frame, conic);
             }
         }
     }
@@ -700,6 +727,37 @@ int focal_conic_points(Point2D *points, const Point2D *f1, const Point2D *f2, do
     return 1;
 }
 
+// Five points spread along the conic with foci f1, f2 and axis length 2a =
+// length, from its centre: the vertex on f2's side first, as the focal
+// construction gives it. That construction puts four of its points within
+// (b²/a) of f1, so for a thin ellipse or hyperbola (the third point close
+// to the line of the foci) they no longer pinned a conic down and it came
+// out undefined. 1, or 0 when the axes leave no such conic.
+static int spread_focal_points(Point2D *points, const Point2D *f1, const Point2D *f2,
+                               double length, int wanted) {
+    double a = 0.5 * length, c = 0.5 * pv_distance(*f1, *f2);
+    Point2D u = pv_sub(*f2, *f1);
+    if (!(a > 0) || !isfinite(a) || (wanted == CONIC_ELLIPSE) != (a > c) || normalize_vector(&u) != 1)
+        return 0;
+    double b = sqrt(fabs(a * a - c * c));
+    if (!(b > 1e-12 * a)) return 0;
+    Point2D v = pv_make(-u.y, u.x), centre = pv_scale(pv_add(*f1, *f2), 0.5);
+    for (int i = 0; i < 5; ++i) {
+        double along, across;
+        if (wanted == CONIC_ELLIPSE) {
+            along = a * cos(i * 2 * PI / 5);
+            across = b * sin(i * 2 * PI / 5);
+        } else {
+            // Two points on each side of f2's vertex, the fifth on the other branch.
+            static const double steps[5] = {0, 0.8, -0.8, 1.6, 0};
+            along = (i == 4 ? -a : a * cosh(steps[i]));
+            across = b * sinh(steps[i]);
+        }
+        points[i] = pv_add(centre, pv_add(pv_scale(u, along), pv_scale(v, across)));
+    }
+    return 1;
+}
+
 static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x, int sum,
                          int wanted, ConicRecord *conic) {
     if (!conic) return -2;
@@ -708,16 +766,14 @@ static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x,
     double length;
     if (focal_axis_length(f1, f2, x, sum, &length) != 1) return -3;
     Point2D points[5];
-    if (focal_conic_points(points, f1, f2, length) != 1) return -4;
-    if (conic_from_five_points(points, conic) != 1) {
-        conic->type = CONIC_UNDEFINED;
-        return -5;
-    }
-    if (conic->type != wanted) {
-        conic->type = CONIC_UNDEFINED;
-        return -6;
-    }
-    return 1;
+    int code = focal_conic_points(points, f1, f2, length) == 1 ? 1 : -4;
+    if (code == 1 && conic_from_five_points(points, conic) != 1) code = -5;
+    if (code == 1 && conic->type != wanted) code = -6;
+    if (code != 1 && spread_focal_points(points, f1, f2, length, wanted) &&
+        conic_from_five_points(points, conic) == 1 && conic->type == wanted)
+        code = 1;
+    if (code != 1) conic->type = CONIC_UNDEFINED;
+    return code;
 }
 
 int ellipse_from_foci_and_point(const Point2D *f1, const Point2D *f2, const Point2D *x,

@@ -304,3 +304,58 @@ TEST(ConicClipping, StraightPieceThroughInfinityIsDrawnWhole) {
     EXPECT_NEAR(4, line.length(), 1e-6);
     for (int i = 0; i < line.count; ++i) EXPECT_LT(residual(thin, line.points[i]), 1e-9);
 }
+
+// The tip of a thin ellipse between two close ends of a drawn piece is drawn
+// to its end: the flatness test on the triangle's area let a short chord
+// stand for a tip reaching far beyond it (a control point almost on the
+// chord's line, but well past its end).
+TEST(ConicClipping, TipsOfThinEllipsesAreDrawnToTheirEnd) {
+    struct Case {
+        const char *name;
+        Point2D centre;
+        double along, across, angle;  // semi-axes along (cos, sin) of angle and across it
+        Point2D points[5];            // defining points on the ellipse
+        Point2D lo, hi;
+    } cases[] = {
+        {"cut by a side near its tip", {1.23627, -8.07875}, 1.09886, 0.00640552, 2.44303,
+         {{0.41774858415220245, -7.3894239735046972}, {0.79620656203102791, -7.7163191804939304},
+          {1.6904684734810469, -8.4672222747224168}, {1.8242823538894339, -8.5665724798400351},
+          {1.3056321111028337, -8.1286630799662021}},
+         {1.84378, -11.2661}, {23.6895, 17.9808}},
+        {"wholly inside", {4.07412, 9.47765}, 7.77494, 0.00834855, 2.52162 + 1.5707963267948966,
+         {{6.0056689502229235, 12.196377414161173}, {-0.39042219681173157, 3.2258575885829774},
+          {0.89104345881358704, 5.0085636023733393}, {7.6198884517815904, 14.435703433890847},
+          {8.5842226947658276, 15.796271168609847}},
+         {-10.2867, -3.71335}, {11.8842, 26.684}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Point2D *points = k.points;
+        ConicRecord conic = conic_through([=](double u) { return points[(int)u]; }, {0, 1, 2, 3, 4});
+        ASSERT_EQ(CONIC_ELLIPSE, conic.type);
+        DrawShape shape;
+        Polyline line;
+        draw(conic, k.lo, k.hi, 0.01, &shape, &line);
+        ASSERT_EQ(1, line.result);
+        // Every point of the ellipse inside the rectangle lies near a segment.
+        double c = cos(k.angle), s = sin(k.angle), farthest = 0;
+        int far_points = 0;
+        for (double u = 0; u < 6.2832; u += 0.0005) {
+            double x = k.along * cos(u), y = k.across * sin(u);
+            Point2D p = {k.centre.x + c * x - s * y, k.centre.y + s * x + c * y};
+            if (p.x <= k.lo.x + 1e-3 || p.x >= k.hi.x - 1e-3 || p.y <= k.lo.y + 1e-3 || p.y >= k.hi.y - 1e-3)
+                continue;
+            double nearest = INFINITY;
+            for (int i = 0; i + 1 < line.count; i += 2) {
+                Point2D a = line.points[i], b = line.points[i + 1];
+                double dx = b.x - a.x, dy = b.y - a.y, squared = dx * dx + dy * dy;
+                double t = squared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / squared : 0;
+                t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                nearest = fmin(nearest, hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+            }
+            farthest = fmax(farthest, nearest);
+            far_points += nearest > 0.05;
+        }
+        EXPECT_EQ(0, far_points) << "farthest " << farthest;
+    }
+}

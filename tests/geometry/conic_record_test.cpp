@@ -488,3 +488,109 @@ TEST(ConicRecord, ExtremeCoordinatesGiveAFiniteRecordOrNone) {
         }
     }
 }
+
+// A thin ellipse or hyperbola is still one: its determinant shrinks with the
+// fourth power of its thinness, which made a thin ellipse through five points
+// a single point (undefined, nothing drawn) and a thin hyperbola a pair of
+// crossing lines, drawn across the gap between its branches. Semi-axes 10
+// and 10·ratio, turned by 0.3.
+TEST(ConicRecord, ThinEllipsesAndHyperbolasKeepTheirType) {
+    struct Case {
+        int type;
+        double ratio;
+        Point2D centre;
+    } cases[] = {
+        {CONIC_ELLIPSE, 2e-4, {0, 0}},     {CONIC_ELLIPSE, 3e-5, {0, 0}},
+        {CONIC_ELLIPSE, 3e-4, {10, 3}},    {CONIC_ELLIPSE, 1e-4, {-40, 25}},
+        {CONIC_HYPERBOLA, 3e-4, {0, 0}},   {CONIC_HYPERBOLA, 3e-5, {0, 0}},
+        {CONIC_HYPERBOLA, 2e-4, {10, 3}},  {CONIC_HYPERBOLA, 1e-4, {-40, 25}},
+    };
+    const double a = 10, c = cos(0.3), s = sin(0.3);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type << " ratio " << k.ratio << " at "
+                                        << k.centre.x << ", " << k.centre.y);
+        double b = a * k.ratio;
+        Point2D points[5];
+        for (int i = 0; i < 5; ++i) {
+            double u, v;
+            if (k.type == CONIC_ELLIPSE) {
+                u = a * cos(i * 1.2566370614359172 + 0.1);
+                v = b * sin(i * 1.2566370614359172 + 0.1);
+            } else {
+                // Both branches, away from the gap between them.
+                double t = (i - 2) * 0.7 + 0.1;
+                u = (i % 2 ? 1 : -1) * a * cosh(t);
+                v = b * sinh(t);
+            }
+            points[i] = {k.centre.x + c * u - s * v, k.centre.y + s * u + c * v};
+        }
+        ConicRecord conic = {};
+        EXPECT_EQ(1, conic_from_five_points(points, &conic));
+        EXPECT_EQ(k.type, conic.type);
+        if (conic.type != k.type) continue;
+        // The curve holds its points and keeps the gap or the ends: seen
+        // from the centre, a hyperbola is as far as its vertices and no
+        // point of an ellipse lies farther than its major semi-axis.
+        Point2D foot;
+        double t, distance;
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(1, project_point_on_conic(&conic, &points[i], &foot, &t, &distance));
+            EXPECT_LT(distance, 1e-6);
+        }
+        ASSERT_EQ(1, project_point_on_conic(&conic, &k.centre, &foot, &t, &distance));
+        if (k.type == CONIC_HYPERBOLA) {
+            EXPECT_NEAR(a, distance, 1e-6);
+            continue;
+        }
+        for (double u = -3; u <= 3; u += 0.5) {
+            Point2D p;
+            if (conic_point_at_parameter(&conic, &p, u) != 1) continue;
+            EXPECT_LT(hypot(p.x - k.centre.x, p.y - k.centre.y), a + 1e-6);
+        }
+    }
+}
+
+// A third point close to the line of the foci makes a thin ellipse or
+// hyperbola, still one: the focal construction put four of its five points
+// next to the first focus, too close together to pin a conic down, and the
+// conic came out undefined some 20 µm from that line.
+TEST(ConicRecord, ThinConicsByFociStayDefined) {
+    const Point2D f1 = {-1, 0.2}, f2 = {1.5, -0.3};
+    const double c = 0.5 * hypot(f2.x - f1.x, f2.y - f1.y);
+    const Point2D u = {(f2.x - f1.x) / (2 * c), (f2.y - f1.y) / (2 * c)}, n = {-u.y, u.x};
+    struct Case {
+        int type;
+        double along;  // from the first focus, in units of the focal distance
+        double off;
+    } cases[] = {
+        {CONIC_ELLIPSE, 0.5, 1e-3}, {CONIC_ELLIPSE, 0.2, -2e-4}, {CONIC_ELLIPSE, 0.9, 3e-5},
+        {CONIC_HYPERBOLA, 1.3, 1e-3}, {CONIC_HYPERBOLA, -0.4, -2e-4}, {CONIC_HYPERBOLA, 2, 5e-5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type << " along " << k.along << " off " << k.off);
+        Point2D x = {f1.x + 2 * c * k.along * u.x + k.off * n.x, f1.y + 2 * c * k.along * u.y + k.off * n.y};
+        ConicRecord conic = {};
+        int code = k.type == CONIC_ELLIPSE ? ellipse_from_foci_and_point(&f1, &f2, &x, &conic)
+                                           : hyperbola_from_foci_and_point(&f1, &f2, &x, &conic);
+        EXPECT_EQ(1, code);
+        EXPECT_EQ(k.type, conic.type);
+        if (conic.type != k.type) continue;
+        double d1 = hypot(x.x - f1.x, x.y - f1.y), d2 = hypot(x.x - f2.x, x.y - f2.y);
+        double axis = k.type == CONIC_ELLIPSE ? d1 + d2 : fabs(d1 - d2);
+        Point2D foot;
+        double t, distance;
+        ASSERT_EQ(1, project_point_on_conic(&conic, &x, &foot, &t, &distance));
+        EXPECT_LT(distance, 1e-6);
+        // Every point keeps the focal property; the first is the vertex on
+        // the second focus's side.
+        for (double s = -0.9; s <= 0.9; s += 0.15) {
+            Point2D p;
+            ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, s));
+            double p1 = hypot(p.x - f1.x, p.y - f1.y), p2 = hypot(p.x - f2.x, p.y - f2.y);
+            EXPECT_NEAR(axis, k.type == CONIC_ELLIPSE ? p1 + p2 : fabs(p1 - p2), 1e-6);
+        }
+        Point2D vertex = {0.5 * (f1.x + f2.x) + 0.5 * axis * u.x, 0.5 * (f1.y + f2.y) + 0.5 * axis * u.y};
+        EXPECT_NEAR(vertex.x, conic.P.x, 1e-9);
+        EXPECT_NEAR(vertex.y, conic.P.y, 1e-9);
+    }
+}
