@@ -114,6 +114,10 @@ FigureObject *create_segment(ObjectList *list, FigureObject *a, FigureObject *b)
 FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int index);
 FigureObject *create_perpendicular_line(ObjectList *list, FigureObject *line, FigureObject *point);
 FigureObject *create_parallel_line(ObjectList *list, FigureObject *line, FigureObject *point);
+// The line an existing parallel stands for by construction, as the builder
+// would give it now (its point has come to lie on the line it is parallel
+// to); none for any other object.
+FigureObject *get_parallel_line_coincidence(FigureObject *line);
 FigureObject *create_perpendicular_bisector(ObjectList *list, FigureObject *a, FigureObject *b);
 FigureObject *create_segment_perpendicular_bisector(ObjectList *list, FigureObject *segment);
 FigureObject *create_angle_bisector(ObjectList *list, FigureObject *a, FigureObject *vertex, FigureObject *c);
@@ -199,6 +203,10 @@ FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, Figur
 // would give it for the image's parents (a point reflected in a line through
 // it, A moved by AB); none for any other object.
 FigureObject *get_point_image_coincidence(FigureObject *image);
+// Any of the above: the existing object the builders would give for this
+// one's parents (an image on its source, a sector vertex on its point, a
+// parallel on its line); none when they would make it.
+FigureObject *get_construction_coincidence(FigureObject *object);
 
 // Lines, rays and segments: the image keeps the source's line type.
 FigureObject *create_line_central_symmetry(ObjectList *list, FigureObject *line, FigureObject *centre);

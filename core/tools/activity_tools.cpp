@@ -728,27 +728,36 @@ static int merge_repeats_a_parent(FigureObject *kept, FigureObject *merged, int 
     return 0;
 }
 
-// A sector on P whose circle Q lies on by construction has Q for the vertex
-// P defined: that vertex is folded into Q after the merge, which may not give
-// an object Q twice either.
-static int vertex_fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
+// After the merge, an object left standing for another one by construction
+// (an image on its source, a sector vertex on its point, a parallel on its
+// line) is folded into it, which may not give an object one parent twice
+// either. P's dependants are put on Q for the look alone and put back.
+static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
+    int slots = 0;
+    for (int i = 0; i < old_object->dependant_count; ++i) slots += old_object->dependants[i]->parent_count;
+    if (slots == 0) return 0;
+    int *moved = static_cast<int *>(allocate_block(sizeof(int) * 2 * (size_t)slots));
+    if (!moved) return 1;  // no room to look: refused rather than unsaveable
+    int count = 0;
     for (int i = 0; i < old_object->dependant_count; ++i) {
-        FigureObject *sector = old_object->dependants[i];
-        if (!sector ||
-            (sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS &&
-             sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER) ||
-            sector->parent_count != 3 || !sector->parents || !is_incident_by_construction(candidate, sector->parents[0]))
-            continue;
-        for (int j = 0; j < sector->dependant_count; ++j) {
-            FigureObject *vertex = sector->dependants[j];
-            int index = -1;
-            if (!vertex || get_circlesector_vertex_index(&index, vertex) != 1 || index == 1 ||
-                sector->parents[index == 0 ? 1 : 2] != old_object)
-                continue;
-            if (merge_repeats_a_parent(candidate, vertex, 0) || merge_repeats_a_parent(old_object, vertex, 0)) return 1;
-        }
+        FigureObject *dependant = old_object->dependants[i];
+        for (int j = 0; j < dependant->parent_count; ++j)
+            if (dependant->parents[j] == old_object) {
+                dependant->parents[j] = candidate;
+                moved[count * 2] = i;
+                moved[count * 2 + 1] = j;
+                ++count;
+            }
     }
-    return 0;
+    int repeats = 0;
+    for (FigureObject *o = old_object->owner ? old_object->owner->first : nullptr; o && !repeats; o = o->next) {
+        if (o == old_object) continue;
+        FigureObject *same = get_construction_coincidence(o);
+        repeats = same && merge_repeats_a_parent(same, o, 0);
+    }
+    for (int k = 0; k < count; ++k) old_object->dependants[moved[k * 2]]->parents[moved[k * 2 + 1]] = old_object;
+    release_block(moved);
+    return repeats;
 }
 
 // Q may not take P's place when Q stands on P, when one of Q's dependants is
@@ -761,7 +770,7 @@ static int refuses_redefinition(FigureObject *old_object, FigureObject *candidat
     if (get_object_container(candidate)) return 1;
     if (merge_keeps_loci(candidate, old_object) != 1) return 1;
     // Also finds a dependant of Q built on P: one built on both.
-    return merge_repeats_a_parent(candidate, old_object, 0) || vertex_fold_repeats_a_parent(old_object, candidate);
+    return merge_repeats_a_parent(candidate, old_object, 0) || fold_repeats_a_parent(old_object, candidate);
 }
 
 int run_redefinition_tool(ToolState *state, ToolEvent *event) {

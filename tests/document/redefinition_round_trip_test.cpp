@@ -556,3 +556,72 @@ TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
         free_document(document);
     }
 }
+
+// A point taken onto a line that an object built on the point then stands
+// for by construction (the parallel to the line through the point, the
+// point's reflection in it): the builders give the line, or the point, for
+// that object, and so does the saved figure read again. The parallel is
+// folded into its line, and a point on it stays where it stood, now on the
+// line; where the fold would give an object one parent twice (two crossings
+// that become one, joined by a segment; a point joined to its own
+// reflection) the line is refused and the point is dropped as a free point.
+// Either way the document opens again as saved, and undo and redo give back
+// the texts before and after.
+TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIntoIt) {
+    EnglishApplication application;
+    // The line through (-4, -3) and (4, -3), and the point at the origin.
+    const char *const start =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-4,-3);create_freepoint(2,4,-3);"
+        "create_line2pts(3,1,2);create_freepoint(4,0,0);";
+    const char *const parallel = "create_ln_parall(5,3,4);create_pointon(6,5,2.51,0,0.5);";
+    const struct Case {
+        const char *name;
+        const char *more;  // the last segment's first end is the point watched
+        Point2D onto;
+        int built;         // built lines and points afterwards
+        int watched_kind;
+        Point2D watched;   // where it stands afterwards
+    } cases[] = {
+        {"the parallel's point onto the line", "create_freepoint(7,3,5);create_segment(8,6,7);", {-2, -3}, 0,
+         KIND_POINT_ON, {-1.5, -3}},
+        {"the parallel's point onto the line's own point", "create_freepoint(7,3,5);create_segment(8,6,7);",
+         {-4, -3}, 0, KIND_POINT_ON, {-3.5, -3}},
+        {"the parallel's crossing would become the line's",
+         "create_freepoint(7,-3,4);create_freepoint(8,-1,-5);create_line2pts(9,7,8);create_pointinter(10,5,9,0,0,0);"
+         "create_pointinter(11,3,9,0,0,0);create_segment(12,10,11);create_freepoint(13,3,5);create_segment(14,4,13);",
+         {2, -3}, 1, KIND_POINT_FREE, {2, -3}},
+    };
+    const Case reflection = {"a point joined to its reflection in the line",
+                             "create_pt_axisym(5,4,3);create_segment(6,4,5);", {2, -3}, 1, KIND_POINT_FREE, {2, -3}};
+    std::vector<std::pair<std::string, Case>> figures;
+    for (const Case &c : cases) figures.emplace_back(std::string(start) + parallel + c.more + "</de_figure>", c);
+    figures.emplace_back(std::string(start) + reflection.more + "</de_figure>", reflection);
+    for (const auto &figure : figures) {
+        const Case &c = figure.second;
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = flat_document_of(figure.first.c_str());
+        ASSERT_NE(nullptr, document);
+        std::string before, after;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, 0, 0);
+        click_at(document, c.onto.x, c.onto.y);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        int built = 0;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+            built += o->kind == KIND_LINE_BUILT || o->kind == KIND_POINT_BUILT;
+        EXPECT_EQ(c.built, built);
+        FigureObject *watched = redefined_point(document);
+        ASSERT_NE(nullptr, watched);
+        EXPECT_EQ(c.watched_kind, watched->kind);
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(watched, &at));
+        EXPECT_NEAR(c.watched.x, at.x, 0.05);
+        EXPECT_NEAR(c.watched.y, at.y, 0.05);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        EXPECT_EQ("", undo_redo_fault(document, before, after));
+        free_document(document);
+    }
+}
