@@ -26,6 +26,7 @@
 #include "core/tools/tool_state.h"
 
 #include <math.h>
+#include <string.h>
 
 enum {
     FAMILY_MODEL3 = 56,
@@ -728,35 +729,137 @@ static int merge_repeats_a_parent(FigureObject *kept, FigureObject *merged, int 
     return 0;
 }
 
-// After the merge, an object left standing for another one by construction
-// (an image on its source, a sector vertex on its point, a parallel on its
-// line) is folded into it, which may not give an object one parent twice
-// either. P's dependants are put on Q for the look alone and put back.
-static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
-    int slots = 0;
-    for (int i = 0; i < old_object->dependant_count; ++i) slots += old_object->dependants[i]->parent_count;
-    if (slots == 0) return 0;
-    int *moved = static_cast<int *>(allocate_block(sizeof(int) * 2 * (size_t)slots));
-    if (!moved) return 1;  // no room to look: refused rather than unsaveable
+// A look at the figure as a merge, and what it brings about, would leave it:
+// the parent slots moved (each with the parent it held, put back at the end)
+// and the objects merged away.
+struct MergeLook {
+    FigureObject **objects, **parents;
+    int *slots;
+    int count, room;
+    FigureObject **gone;
+    int gone_count, gone_room;
+};
+
+static int grow_look_block(void **block, size_t item, int room) {
+    void *grown = reallocate_block(item * (size_t)room, *block);
+    if (!grown) return 0;
+    *block = grown;
+    return 1;
+}
+
+static int is_gone(const MergeLook *look, const FigureObject *object) {
+    for (int i = 0; i < look->gone_count; ++i)
+        if (look->gone[i] == object) return 1;
+    return 0;
+}
+
+// The object's dependants as the look stands: those it had that still stand
+// on it, then those moved onto it; a new array (none for none) the caller
+// releases. 0 when memory ran out.
+static int look_dependants(const MergeLook *look, FigureObject *object, FigureObject ***out, int *out_count) {
+    *out = nullptr;
+    *out_count = 0;
+    const int most = object->dependant_count + look->count;
+    if (most == 0) return 1;
+    FigureObject **found = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)most));
+    if (!found) return 0;
     int count = 0;
-    for (int i = 0; i < old_object->dependant_count; ++i) {
-        FigureObject *dependant = old_object->dependants[i];
-        for (int j = 0; j < dependant->parent_count; ++j)
-            if (dependant->parents[j] == old_object) {
-                dependant->parents[j] = candidate;
-                moved[count * 2] = i;
-                moved[count * 2 + 1] = j;
-                ++count;
+    for (int i = 0; i < most; ++i) {
+        FigureObject *d = i < object->dependant_count ? object->dependants[i] : look->objects[i - object->dependant_count];
+        int on = 0;
+        for (int j = 0; j < d->parent_count && !on; ++j) on = d->parents[j] == object;
+        for (int k = 0; k < count && on; ++k) on = found[k] != d;
+        if (on && !is_gone(look, d)) found[count++] = d;
+    }
+    *out = found;
+    *out_count = count;
+    return 1;
+}
+
+// `from` merged into `to` in the look: its dependants put on `to`, then the
+// dependants that made equivalent merged in turn, as the merge itself does.
+// 0 when memory ran out.
+static int look_merge(MergeLook *look, FigureObject *from, FigureObject *to, int depth) {
+    if (depth > 32) return 0;
+    FigureObject **moving = nullptr;
+    int moving_count = 0;
+    if (!look_dependants(look, from, &moving, &moving_count)) return 0;
+    int ok = 1;
+    for (int i = 0; i < moving_count && ok; ++i)
+        for (int j = 0; j < moving[i]->parent_count && ok; ++j) {
+            if (moving[i]->parents[j] != from) continue;
+            if (look->count == look->room) {
+                const int room = look->room * 2 + 16;
+                ok = grow_look_block(reinterpret_cast<void **>(&look->objects), sizeof(FigureObject *), room) &&
+                     grow_look_block(reinterpret_cast<void **>(&look->parents), sizeof(FigureObject *), room) &&
+                     grow_look_block(reinterpret_cast<void **>(&look->slots), sizeof(int), room);
+                if (!ok) break;
+                look->room = room;
             }
+            moving[i]->parents[j] = to;
+            look->objects[look->count] = moving[i];
+            look->parents[look->count] = from;
+            look->slots[look->count++] = j;
+        }
+    release_block(moving);
+    if (ok && look->gone_count == look->gone_room) {
+        const int room = look->gone_room * 2 + 16;
+        ok = grow_look_block(reinterpret_cast<void **>(&look->gone), sizeof(FigureObject *), room);
+        if (ok) look->gone_room = room;
     }
-    int repeats = 0;
-    for (FigureObject *o = old_object->owner ? old_object->owner->first : nullptr; o && !repeats; o = o->next) {
-        if (o == old_object) continue;
-        FigureObject *same = get_construction_coincidence(o);
-        repeats = same && merge_repeats_a_parent(same, o, 0);
+    if (!ok) return 0;
+    look->gone[look->gone_count++] = from;
+    for (;;) {
+        FigureObject **around = nullptr;
+        int count = 0;
+        if (!look_dependants(look, to, &around, &count)) return 0;
+        FigureObject *r = nullptr, *s = nullptr;
+        for (int j = 1; j < count && !r; ++j)
+            for (int i = 0; i < j && !r; ++i)
+                if (are_objects_equivalent(around[j], around[i])) {
+                    r = around[i];
+                    s = around[j];
+                }
+        release_block(around);
+        if (!r) return 1;
+        if (!look_merge(look, s, r, depth + 1)) return 0;
     }
-    for (int k = 0; k < count; ++k) old_object->dependants[moved[k * 2]]->parents[moved[k * 2 + 1]] = old_object;
-    release_block(moved);
+}
+
+// After the merge, each object left standing for another one by
+// construction (an image on its source, a sector vertex on its point, a
+// parallel on its line) is folded into it, in turn, as the figure read again
+// would have it, and merges what that makes equivalent: no object left may
+// have one parent twice. The merge and the folds are made on the parents
+// alone, for the look, and put back.
+static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
+    MergeLook look;
+    memset(&look, 0, sizeof look);
+    // No room to look: refused rather than saved unreadable.
+    int repeats = !look_merge(&look, old_object, candidate, 0);
+    const int most = old_object->owner ? old_object->owner->count : 0;
+    for (int pass = 0; pass < most && !repeats; ++pass) {
+        FigureObject *image = nullptr, *same = nullptr;
+        for (FigureObject *o = old_object->owner->first; o && !same; o = o->next)
+            if (!is_gone(&look, o) && (same = get_construction_coincidence(o)) != nullptr) image = o;
+        if (!same) break;
+        repeats = !look_merge(&look, image, same, 0);
+    }
+    for (int i = 0; i < look.count && !repeats; ++i) {
+        FigureObject *object = look.objects[i];
+        if (is_gone(&look, object)) continue;
+        for (int j = 1; j < object->parent_count && !repeats; ++j)
+            for (int k = 0; k < j && !repeats; ++k) repeats = object->parents[j] == object->parents[k];
+    }
+    // In reverse: a slot moved twice gets its first parent back last.
+    while (look.count > 0) {
+        --look.count;
+        look.objects[look.count]->parents[look.slots[look.count]] = look.parents[look.count];
+    }
+    release_block(look.objects);
+    release_block(look.parents);
+    release_block(look.slots);
+    release_block(look.gone);
     return repeats;
 }
 

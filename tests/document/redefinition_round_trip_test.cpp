@@ -562,44 +562,53 @@ TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
 // point's reflection in it): the builders give the line, or the point, for
 // that object, and so does the saved figure read again. The parallel is
 // folded into its line, and a point on it stays where it stood, now on the
-// line; where the fold would give an object one parent twice (two crossings
-// that become one, joined by a segment; a point joined to its own
-// reflection) the line is refused and the point is dropped as a free point.
-// Either way the document opens again as saved, and undo and redo give back
-// the texts before and after.
+// line. Where a fold, or the folds and merges it brings about in turn, would
+// give an object one parent twice (two crossings that become one, joined by
+// a segment; a point joined to its reflection, or to the reflection of its
+// reflection; a point on a line joined to its reflection in a line that
+// becomes that one) the target is refused and the point is dropped as a free
+// point. Either way the document opens again as saved, and undo and redo
+// give back the texts before and after.
 TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIntoIt) {
     EnglishApplication application;
     // The line through (-4, -3) and (4, -3), and the point at the origin.
-    const char *const start =
+    const std::string start =
         "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-4,-3);create_freepoint(2,4,-3);"
         "create_line2pts(3,1,2);create_freepoint(4,0,0);";
-    const char *const parallel = "create_ln_parall(5,3,4);create_pointon(6,5,2.51,0,0.5);";
+    const std::string parallel = start + "create_ln_parall(5,3,4);create_pointon(6,5,2.51,0,0.5);";
     const struct Case {
         const char *name;
-        const char *more;  // the last segment's first end is the point watched
-        Point2D onto;
-        int built;         // built lines and points afterwards
+        std::string figure;  // the last segment's first end is the point watched
+        Point2D onto;        // where the point at the origin is taken
+        int built;           // built lines and points afterwards
         int watched_kind;
-        Point2D watched;   // where it stands afterwards
+        Point2D watched;     // where it stands afterwards
     } cases[] = {
-        {"the parallel's point onto the line", "create_freepoint(7,3,5);create_segment(8,6,7);", {-2, -3}, 0,
-         KIND_POINT_ON, {-1.5, -3}},
-        {"the parallel's point onto the line's own point", "create_freepoint(7,3,5);create_segment(8,6,7);",
+        {"the parallel's point onto the line", parallel + "create_freepoint(7,3,5);create_segment(8,6,7);",
+         {-2, -3}, 0, KIND_POINT_ON, {-1.5, -3}},
+        {"the parallel's point onto the line's own point", parallel + "create_freepoint(7,3,5);create_segment(8,6,7);",
          {-4, -3}, 0, KIND_POINT_ON, {-3.5, -3}},
         {"the parallel's crossing would become the line's",
-         "create_freepoint(7,-3,4);create_freepoint(8,-1,-5);create_line2pts(9,7,8);create_pointinter(10,5,9,0,0,0);"
-         "create_pointinter(11,3,9,0,0,0);create_segment(12,10,11);create_freepoint(13,3,5);create_segment(14,4,13);",
+         parallel + "create_freepoint(7,-3,4);create_freepoint(8,-1,-5);create_line2pts(9,7,8);"
+                    "create_pointinter(10,5,9,0,0,0);create_pointinter(11,3,9,0,0,0);create_segment(12,10,11);"
+                    "create_freepoint(13,3,5);create_segment(14,4,13);",
          {2, -3}, 1, KIND_POINT_FREE, {2, -3}},
+        {"a point joined to its reflection in the line", start + "create_pt_axisym(5,4,3);create_segment(6,4,5);",
+         {2, -3}, 1, KIND_POINT_FREE, {2, -3}},
+        {"a point joined to the reflection of its reflection",
+         start + "create_pt_axisym(5,4,3);create_pt_axisym(6,5,3);create_segment(7,4,6);", {2, -3}, 2,
+         KIND_POINT_FREE, {2, -3}},
+        // The point taken onto the line's first point: the line through it
+        // and the line's second point is the line, and the point on the line
+        // is its own reflection in it.
+        {"a point on the line joined to its reflection in a line that becomes the line",
+         start + "create_pointon(5,3,2,-3,0.75);create_line2pts(6,4,2);create_pt_axisym(7,5,6);"
+                 "create_segment(8,7,5);create_freepoint(9,3,5);create_segment(10,4,9);",
+         {-4, -3}, 1, KIND_POINT_FREE, {-4, -3}},
     };
-    const Case reflection = {"a point joined to its reflection in the line",
-                             "create_pt_axisym(5,4,3);create_segment(6,4,5);", {2, -3}, 1, KIND_POINT_FREE, {2, -3}};
-    std::vector<std::pair<std::string, Case>> figures;
-    for (const Case &c : cases) figures.emplace_back(std::string(start) + parallel + c.more + "</de_figure>", c);
-    figures.emplace_back(std::string(start) + reflection.more + "</de_figure>", reflection);
-    for (const auto &figure : figures) {
-        const Case &c = figure.second;
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoreDocument *document = flat_document_of(figure.first.c_str());
+        CoreDocument *document = flat_document_of((c.figure + "</de_figure>").c_str());
         ASSERT_NE(nullptr, document);
         std::string before, after;
         ASSERT_TRUE(saved_document(document, &before));
