@@ -36,7 +36,7 @@ void discard_builder_object(ObjectList *list, FigureObject *object) {
 
 FigureObject *get_construction_coincidence(FigureObject *object) {
     FigureObject *same = get_point_image_coincidence(object);
-    if (!same) same = get_sector_vertex_coincidence(object);
+    if (!same) same = get_vertex_point_coincidence(object);
     if (!same) same = get_parallel_line_coincidence(object);
     return same;
 }

@@ -85,6 +85,11 @@ FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector
 // builder would give it now (a defining point that has come to lie on the
 // sector's circle); none for any other object.
 FigureObject *get_sector_vertex_coincidence(FigureObject *vertex);
+// The same for any vertex point: the defining point the builder of a line's
+// end, an arc's end, a polygon's or a sector's vertex would give now (its
+// parent has come to have one, as a parallel folded into a line through two
+// points); none for any other object.
+FigureObject *get_vertex_point_coincidence(FigureObject *vertex);
 // Vertex i of a polygon; an index outside the polygon (from a file) gives a
 // vertex point that stays undefined.
 FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int index);
@@ -204,7 +209,7 @@ FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, Figur
 // it, A moved by AB); none for any other object.
 FigureObject *get_point_image_coincidence(FigureObject *image);
 // Any of the above: the existing object the builders would give for this
-// one's parents (an image on its source, a sector vertex on its point, a
+// one's parents (an image on its source, a vertex on its defining point, a
 // parallel on its line); none when they would make it.
 FigureObject *get_construction_coincidence(FigureObject *object);
 

@@ -55,7 +55,7 @@ void click_at(CoreDocument *document, Point2D at) {
 std::string random_figure(StressRandom &random) {
     std::ostringstream text;
     text << "<de_figure version=\"1.0.1.228\" format=\"1.0\">";
-    std::vector<int> points, lines, circles;
+    std::vector<int> points, lines, circles, vectors;
     int id = 0;
     const int count = 4 + random.below(3);
     for (int i = 0; i < count; ++i) {
@@ -71,7 +71,10 @@ std::string random_figure(StressRandom &random) {
     const int constructions = 8 + random.below(6);
     for (int k = 0; k < constructions; ++k) {
         int a = 0, b = 0;
-        switch (random.below(lines.empty() ? 3 : 12)) {
+        int c = 0;
+        const int kind = random.below(22);
+        if (lines.empty() && kind >= 3 && kind <= 8) continue;
+        switch (kind) {
         case 0:
             two(&a, &b);
             text << "create_line2pts(" << ++id << "," << a << "," << b << ");";
@@ -125,6 +128,58 @@ std::string random_figure(StressRandom &random) {
         case 10:
             two(&a, &b);
             text << "create_pt_ctrsym(" << ++id << "," << a << "," << b << ");";
+            points.push_back(id);
+            break;
+        case 12:
+            two(&a, &b);
+            text << "create_vector2pts(" << ++id << "," << a << "," << b << ");";
+            vectors.push_back(id);
+            break;
+        case 13:
+            if (vectors.empty()) break;
+            text << "create_pt_transl_v(" << ++id << "," << any(points) << "," << any(vectors) << ");";
+            points.push_back(id);
+            break;
+        case 14: {
+            two(&a, &b);
+            do c = any(points);
+            while (c == a || c == b);
+            const int arc = ++id;
+            text << "create_arccircle(" << arc << "," << a << "," << b << "," << c << ");";
+            circles.push_back(arc);
+            text << "create_vertex_circle(" << ++id << "," << arc << "," << random.below(2) << ");";
+            points.push_back(id);
+            break;
+        }
+        case 15:
+            text << "create_circle1pt(" << ++id << "," << any(points) << "," << 1 + random.below(4) << ");";
+            circles.push_back(id);
+            break;
+        case 16:
+            two(&a, &b);
+            text << "create_ln_perpbis_2p(" << ++id << "," << a << "," << b << ");";
+            lines.push_back(id);
+            break;
+        case 17:
+            two(&a, &b);
+            do c = any(points);
+            while (c == a || c == b);
+            text << "create_ln_anglebis(" << ++id << "," << a << "," << b << "," << c << ");";
+            lines.push_back(id);
+            break;
+        case 18:
+            two(&a, &b);
+            text << "create_ray2pts(" << ++id << "," << a << "," << b << ");";
+            lines.push_back(id);
+            break;
+        case 19:
+            if (lines.empty()) break;
+            text << "create_vertex_line(" << ++id << "," << any(lines) << "," << random.below(2) << ");";
+            points.push_back(id);
+            break;
+        case 20:
+            if (circles.empty()) break;
+            text << "create_pointon(" << ++id << "," << any(circles) << ",0,0," << random.below(7) << ");";
             points.push_back(id);
             break;
         default: {

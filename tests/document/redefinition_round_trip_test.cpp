@@ -561,14 +561,15 @@ TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
 // for by construction (the parallel to the line through the point, the
 // point's reflection in it): the builders give the line, or the point, for
 // that object, and so does the saved figure read again. The parallel is
-// folded into its line, and a point on it stays where it stood, now on the
-// line. Where a fold, or the folds and merges it brings about in turn, would
-// give an object one parent twice (two crossings that become one, joined by
-// a segment; a point joined to its reflection, or to the reflection of its
-// reflection; a point on a line joined to its reflection in a line that
-// becomes that one) the target is refused and the point is dropped as a free
-// point. Either way the document opens again as saved, and undo and redo
-// give back the texts before and after.
+// folded into its line, a point on it stays where it stood, now on the line,
+// and its ends are the line's. Where a fold, or the folds and merges it
+// brings about in turn, would give an object one parent twice (two crossings
+// that become one, joined by a segment; an end of the parallel that becomes
+// the point it is joined to; a point joined to its reflection, or to the
+// reflection of its reflection; a point on a line joined to its reflection in
+// a line that becomes that one) the target is refused and the point is
+// dropped as a free point. Either way the document opens again as saved, and
+// undo and redo give back the texts before and after.
 TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIntoIt) {
     EnglishApplication application;
     // The line through (-4, -3) and (4, -3), and the point at the origin.
@@ -588,6 +589,13 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
          {-2, -3}, 0, KIND_POINT_ON, {-1.5, -3}},
         {"the parallel's point onto the line's own point", parallel + "create_freepoint(7,3,5);create_segment(8,6,7);",
          {-4, -3}, 0, KIND_POINT_ON, {-3.5, -3}},
+        // The parallel's end, a point of its own, is the line's first point.
+        {"the parallel's end becomes the line's", parallel + "create_vertex_line(7,5,0);create_freepoint(8,3,5);"
+                                                             "create_segment(9,7,8);",
+         {-2, -3}, 0, KIND_POINT_FREE, {-4, -3}},
+        {"the parallel's end would become the point it is joined to",
+         parallel + "create_vertex_line(7,5,0);create_segment(8,1,7);create_freepoint(9,3,5);create_segment(10,4,9);",
+         {-4, -3}, 1, KIND_POINT_FREE, {-4, -3}},
         {"the parallel's crossing would become the line's",
          parallel + "create_freepoint(7,-3,4);create_freepoint(8,-1,-5);create_line2pts(9,7,8);"
                     "create_pointinter(10,5,9,0,0,0);create_pointinter(11,3,9,0,0,0);create_segment(12,10,11);"
