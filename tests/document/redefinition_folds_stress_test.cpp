@@ -1,14 +1,16 @@
 // Seeded random redefinitions in figures of lines, parallels, perpendiculars,
-// reflections, translations, midpoints, crossings, circles and sectors, with
-// points on them: a point is taken onto another point, onto a line or a
-// circle, or into empty space. Where that leaves an object standing for
-// another one by construction (a parallel through a point of its line, a
-// point's image on the point itself), the builders give the other one, and so
-// does the saved figure read again. After every step the graph is sound, the
-// document opens again as saved, and undo and redo give back the texts
-// before and after. 60 runs of 5 redefinitions by default;
-// REDEFINITION_FOLDS_RUNS, _STEPS and _FIRST_SEED ask for others.
+// reflections, translations, midpoints, crossings, circles, sectors and
+// polygons, with points on them: a point is taken onto another point, onto a
+// line or a circle, into a region (with Ctrl), or into empty space. Where
+// that leaves an object standing for another one by construction (a parallel
+// through a point of its line, a point's image on the point itself, a vertex
+// on its defining point), the builders give the other one, and so does the
+// saved figure read again. After every step the graph is sound, the document
+// opens again as saved, and undo and redo give back the texts before and
+// after. 60 runs of 5 redefinitions by default; REDEFINITION_FOLDS_RUNS,
+// _STEPS and _FIRST_SEED ask for others.
 #include "core/base/object_kinds.h"
+#include "core/base/pointer_records.h"
 #include "core/base/tool_ids.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
@@ -40,13 +42,13 @@ const uint64_t REDEFINITION_FOLDS_SALT = 0x666f6c64;
 // What the runs did, printed under REDEFINITION_FOLDS_STATS.
 std::map<std::string, int> step_counts;
 
-void click_at(CoreDocument *document, Point2D at) {
+void click_at(CoreDocument *document, Point2D at, int modifiers) {
     double px = 0, py = 0;
     figure_coord_to_pixel(document->figure, &px, 'x', at.x);
     figure_coord_to_pixel(document->figure, &py, 'y', at.y);
     document_pointer_move(document, 0, 0, (int)lround(px), (int)lround(py));
-    document_pointer_press(document, 1, 0, (int)lround(px), (int)lround(py));
-    document_pointer_release(document, 1, 0, (int)lround(px), (int)lround(py));
+    document_pointer_press(document, 1, modifiers, (int)lround(px), (int)lround(py));
+    document_pointer_release(document, 1, modifiers, (int)lround(px), (int)lround(py));
 }
 
 // A few free points, then constructions on random earlier objects of the
@@ -55,7 +57,7 @@ void click_at(CoreDocument *document, Point2D at) {
 std::string random_figure(StressRandom &random) {
     std::ostringstream text;
     text << "<de_figure version=\"1.0.1.228\" format=\"1.0\">";
-    std::vector<int> points, lines, circles, vectors;
+    std::vector<int> points, lines, circles, vectors, regions;
     int id = 0;
     const int count = 4 + random.below(3);
     for (int i = 0; i < count; ++i) {
@@ -72,7 +74,7 @@ std::string random_figure(StressRandom &random) {
     for (int k = 0; k < constructions; ++k) {
         int a = 0, b = 0;
         int c = 0;
-        const int kind = random.below(22);
+        const int kind = random.below(26);
         if (lines.empty() && kind >= 3 && kind <= 8) continue;
         switch (kind) {
         case 0:
@@ -182,6 +184,27 @@ std::string random_figure(StressRandom &random) {
             text << "create_pointon(" << ++id << "," << any(circles) << ",0,0," << random.below(7) << ");";
             points.push_back(id);
             break;
+        case 22:
+        case 23: {
+            two(&a, &b);
+            do c = any(points);
+            while (c == a || c == b);
+            const int polygon = ++id;
+            if (kind == 22)
+                text << "create_polygon(" << polygon << "," << a << "," << b << "," << c << ");";
+            else
+                text << "create_regular_polygon(" << polygon << "," << a << "," << b << "," << 3 + random.below(3)
+                     << ",1);";
+            regions.push_back(polygon);
+            text << "create_vertex_polygon(" << ++id << "," << polygon << "," << random.below(3) << ");";
+            points.push_back(id);
+            break;
+        }
+        case 24:
+            two(&a, &b);
+            text << "create_cc_compass_2p(" << ++id << "," << a << "," << b << "," << any(points) << ");";
+            circles.push_back(id);
+            break;
         default: {
             if (circles.empty()) break;
             two(&a, &b);
@@ -245,8 +268,10 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
         const Point2D from = random_place(random, document->figure, true);
         const Point2D onto = random_place(random, document->figure, false);
         set_current_tool(document, TOOL_REDEFINITION, -1, nullptr);
-        click_at(document, from);
-        click_at(document, onto);
+        // Now and then with Ctrl: into a disc or a polygon.
+        const int modifiers = random.below(5) == 0 ? POINTER_MODIFIER_CTRL : 0;
+        click_at(document, from, modifiers);
+        click_at(document, onto, modifiers);
         set_current_tool(document, TOOL_POINTER, -1, nullptr);
         fault = graph_fault(document->figure->objects);
         if (fault.empty() && !reopens_alike(document)) fault = "the document does not open again alike";
