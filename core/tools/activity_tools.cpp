@@ -894,8 +894,11 @@ int run_redefinition_tool(ToolState *state, ToolEvent *event) {
     if (!found && is_point_object(old_object)) {
         found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
         // A free point cannot drive a locus, nor carry its traced point's
-        // dependence on the driver.
-        if (found && merge_keeps_loci(found, old_object) != 1) refuse_tool_pick(state, &found, &created);
+        // dependence on the driver. Nor may it give an object one parent
+        // twice: the merge onto it still merges what it makes equivalent (two
+        // circles drawn alike about the point), and folds what that leaves.
+        if (found && (merge_keeps_loci(found, old_object) != 1 || fold_repeats_a_parent(old_object, found)))
+            refuse_tool_pick(state, &found, &created);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

@@ -568,8 +568,9 @@ TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
 // the point it is joined to; a point joined to its reflection, or to the
 // reflection of its reflection; a point on a line joined to its reflection in
 // a line that becomes that one) the target is refused and the point is
-// dropped as a free point. Either way the document opens again as saved, and
-// undo and redo give back the texts before and after.
+// dropped as a free point, or, when even that would, nothing is done. Either
+// way the document opens again as saved, and undo and redo give back the
+// texts before and after.
 TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIntoIt) {
     EnglishApplication application;
     // The line through (-4, -3) and (4, -3), and the point at the origin.
@@ -613,6 +614,16 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
          start + "create_pointon(5,3,2,-3,0.75);create_line2pts(6,4,2);create_pt_axisym(7,5,6);"
                  "create_segment(8,7,5);create_freepoint(9,3,5);create_segment(10,4,9);",
          {-4, -3}, 1, KIND_POINT_FREE, {-4, -3}},
+        // Taken anywhere, the point takes the two circles drawn alike about
+        // it into one: the point on the second one is then on the sector's
+        // circle, and the sector's first vertex is that point, which the ray
+        // from that vertex goes through. Nothing is done.
+        {"two circles alike about the point would become one under a sector's vertex",
+         "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_circle1pt(2,1,4);"
+         "create_circle1pt(3,1,4);create_pointon(4,3,4,0,0);create_freepoint(5,0,4);"
+         "create_circlesector_cc2pts(6,2,4,5);create_vertex_circlesector(7,6,0);create_ray2pts(8,7,4);"
+         "create_freepoint(9,-6,5);create_segment(10,1,9);",
+         {2, -5}, 0, KIND_POINT_FREE, {0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -638,7 +649,7 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
         EXPECT_NEAR(c.watched.y, at.y, 0.05);
         ASSERT_TRUE(saved_document(document, &after));
         EXPECT_TRUE(reopens_alike(document));
-        EXPECT_EQ("", undo_redo_fault(document, before, after));
+        if (after != before) EXPECT_EQ("", undo_redo_fault(document, before, after));
         free_document(document);
     }
 }
