@@ -33,3 +33,10 @@ FigureObject *create_builder_object(ObjectList *list, int kind, FigureObject *co
 void discard_builder_object(ObjectList *list, FigureObject *object) {
     if (list && object) delete_object_cascade(list, &object, nullptr, nullptr);
 }
+
+FigureObject *get_construction_coincidence(FigureObject *object) {
+    FigureObject *same = get_point_image_coincidence(object);
+    if (!same) same = get_vertex_point_coincidence(object);
+    if (!same) same = get_parallel_line_coincidence(object);
+    return same;
+}

@@ -85,6 +85,11 @@ FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector
 // builder would give it now (a defining point that has come to lie on the
 // sector's circle); none for any other object.
 FigureObject *get_sector_vertex_coincidence(FigureObject *vertex);
+// The same for any vertex point: the defining point the builder of a line's
+// end, an arc's end, a polygon's or a sector's vertex would give now (its
+// parent has come to have one, as a parallel folded into a line through two
+// points); none for any other object.
+FigureObject *get_vertex_point_coincidence(FigureObject *vertex);
 // Vertex i of a polygon; an index outside the polygon (from a file) gives a
 // vertex point that stays undefined.
 FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int index);
@@ -114,6 +119,10 @@ FigureObject *create_segment(ObjectList *list, FigureObject *a, FigureObject *b)
 FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int index);
 FigureObject *create_perpendicular_line(ObjectList *list, FigureObject *line, FigureObject *point);
 FigureObject *create_parallel_line(ObjectList *list, FigureObject *line, FigureObject *point);
+// The line an existing parallel stands for by construction, as the builder
+// would give it now (its point has come to lie on the line it is parallel
+// to); none for any other object.
+FigureObject *get_parallel_line_coincidence(FigureObject *line);
 FigureObject *create_perpendicular_bisector(ObjectList *list, FigureObject *a, FigureObject *b);
 FigureObject *create_segment_perpendicular_bisector(ObjectList *list, FigureObject *segment);
 FigureObject *create_angle_bisector(ObjectList *list, FigureObject *a, FigureObject *vertex, FigureObject *c);
@@ -199,6 +208,10 @@ FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, Figur
 // would give it for the image's parents (a point reflected in a line through
 // it, A moved by AB); none for any other object.
 FigureObject *get_point_image_coincidence(FigureObject *image);
+// Any of the above: the existing object the builders would give for this
+// one's parents (an image on its source, a vertex on its defining point, a
+// parallel on its line); none when they would make it.
+FigureObject *get_construction_coincidence(FigureObject *object);
 
 // Lines, rays and segments: the image keeps the source's line type.
 FigureObject *create_line_central_symmetry(ObjectList *list, FigureObject *line, FigureObject *centre);

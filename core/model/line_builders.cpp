@@ -194,6 +194,18 @@ FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *
     return line;
 }
 
+FigureObject *get_parallel_line_coincidence(FigureObject *line) {
+    if (!line || line->kind != KIND_LINE_BUILT || line->parent_count != 2 || !line->parents ||
+        !line->parents[0] || !line->parents[1])
+        return nullptr;
+    ObjectKindParameters parameters;
+    if (!read_object_kind_parameters(line, &parameters) ||
+        parameters.build_code != BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT)
+        return nullptr;
+    FigureObject *carrier = line->parents[0];
+    return carrier != line && is_incident_by_construction(line->parents[1], carrier) ? carrier : nullptr;
+}
+
 FigureObject *create_perpendicular_line(ObjectList *list, FigureObject *line, FigureObject *point) {
     FigureObject *parents[2] = {line, point};
     return create_built_line(list, BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT, parents, 2);

@@ -111,6 +111,25 @@ static int is_defining_point_line(int kind) {
            kind == KIND_LINE_VECTOR_BY_TWO_POINTS || kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS;
 }
 
+// The point that is the line's end by construction: its defining point; none.
+static FigureObject *line_endpoint_point(FigureObject *line, int end) {
+    return is_defining_point_line(line->kind) ? point_parent(line, end) : nullptr;
+}
+
+// The point that is the arc's end by construction: the first or last of the
+// three it was drawn through; none.
+static FigureObject *arc_endpoint_point(FigureObject *arc, int end) {
+    return arc->kind == KIND_CIRCLE_ARC_BY_THREE_POINTS ? point_parent(arc, end == 0 ? 0 : 2) : nullptr;
+}
+
+// The point that is the polygon's vertex by construction; none. The index
+// may come from a file: only a vertex the polygon has is one.
+static FigureObject *polygon_vertex_point(FigureObject *polygon, int index) {
+    if (polygon->kind == KIND_POLYGON_BY_N_POINTS) return point_parent(polygon, index);
+    if (polygon->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT && index == 0) return point_parent(polygon, 1);
+    return nullptr;
+}
+
 FigureObject *create_line_endpoint(ObjectList *list, FigureObject *line, int end) {
     if (!has_builder_arguments(list, &line, 1) || !is_line_object(line) || (end != 0 && end != 1)) return nullptr;
     EquivalenceKey key;
@@ -120,10 +139,7 @@ FigureObject *create_line_endpoint(ObjectList *list, FigureObject *line, int end
     int search = find_builder_equivalent(&line, 1, KIND_POINT_VERTEX_OF_LINE, 0, &key, PARENTS_SAME_ORDER, &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
-    if (is_defining_point_line(line->kind)) {
-        FigureObject *defining = point_parent(line, end);
-        if (defining) return defining;
-    }
+    if (FigureObject *defining = line_endpoint_point(line, end)) return defining;
     return build_vertex_point(list, KIND_POINT_VERTEX_OF_LINE, line, end, &key);
 }
 
@@ -136,10 +152,7 @@ FigureObject *create_arc_endpoint(ObjectList *list, FigureObject *arc, int end) 
     int search = find_builder_equivalent(&arc, 1, KIND_POINT_VERTEX_OF_CIRCLE, 0, &key, PARENTS_SAME_ORDER, &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
-    if (arc->kind == KIND_CIRCLE_ARC_BY_THREE_POINTS) {
-        FigureObject *defining = point_parent(arc, end == 0 ? 0 : 2);
-        if (defining) return defining;
-    }
+    if (FigureObject *defining = arc_endpoint_point(arc, end)) return defining;
     return build_vertex_point(list, KIND_POINT_VERTEX_OF_CIRCLE, arc, end, &key);
 }
 
@@ -174,6 +187,30 @@ FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector
     return build_vertex_point(list, KIND_POINT_VERTEX_OF_CIRCLE_SECTOR, sector, vertex, &key);
 }
 
+FigureObject *get_vertex_point_coincidence(FigureObject *vertex) {
+    if (!vertex || vertex->parent_count != 1 || !vertex->parents || !vertex->parents[0]) return nullptr;
+    FigureObject *parent = vertex->parents[0];
+    FigureObject *same = nullptr;
+    int index = -1;
+    switch (vertex->kind) {
+    case KIND_POINT_VERTEX_OF_LINE:
+        if (is_line_object(parent) && get_line_vertex_index(&index, vertex) == 1 && (index == 0 || index == 1))
+            same = line_endpoint_point(parent, index);
+        break;
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+        if (is_arc_object(parent) && get_circle_vertex_index(&index, vertex) == 1 && (index == 0 || index == 1))
+            same = arc_endpoint_point(parent, index);
+        break;
+    case KIND_POINT_VERTEX_OF_POLYGON:
+        if (is_polygon_object(parent) && get_polygon_vertex_index(&index, vertex) == 1)
+            same = polygon_vertex_point(parent, index);
+        break;
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return get_sector_vertex_coincidence(vertex);
+    default: break;
+    }
+    return same == vertex ? nullptr : same;
+}
+
 FigureObject *get_sector_vertex_coincidence(FigureObject *vertex) {
     int index = -1;
     if (!vertex || vertex->kind != KIND_POINT_VERTEX_OF_CIRCLE_SECTOR || vertex->parent_count != 1 ||
@@ -193,11 +230,6 @@ FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int
                                          &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
-    // The index may come from a file: only a vertex the polygon has is read.
-    FigureObject *defining = nullptr;
-    if (polygon->kind == KIND_POLYGON_BY_N_POINTS) defining = point_parent(polygon, index);
-    else if (polygon->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT && index == 0)
-        defining = point_parent(polygon, 1);
-    if (defining) return defining;
+    if (FigureObject *defining = polygon_vertex_point(polygon, index)) return defining;
     return build_vertex_point(list, KIND_POINT_VERTEX_OF_POLYGON, polygon, index, &key);
 }

@@ -26,6 +26,7 @@
 #include "core/tools/tool_state.h"
 
 #include <math.h>
+#include <string.h>
 
 enum {
     FAMILY_MODEL3 = 56,
@@ -731,27 +732,138 @@ static int merge_repeats_a_parent(FigureObject *kept, FigureObject *merged, int 
     return 0;
 }
 
-// A sector on P whose circle Q lies on by construction has Q for the vertex
-// P defined: that vertex is folded into Q after the merge, which may not give
-// an object Q twice either.
-static int vertex_fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
-    for (int i = 0; i < old_object->dependant_count; ++i) {
-        FigureObject *sector = old_object->dependants[i];
-        if (!sector ||
-            (sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS &&
-             sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER) ||
-            sector->parent_count != 3 || !sector->parents || !is_incident_by_construction(candidate, sector->parents[0]))
-            continue;
-        for (int j = 0; j < sector->dependant_count; ++j) {
-            FigureObject *vertex = sector->dependants[j];
-            int index = -1;
-            if (!vertex || get_circlesector_vertex_index(&index, vertex) != 1 || index == 1 ||
-                sector->parents[index == 0 ? 1 : 2] != old_object)
-                continue;
-            if (merge_repeats_a_parent(candidate, vertex, 0) || merge_repeats_a_parent(old_object, vertex, 0)) return 1;
-        }
-    }
+// A look at the figure as a merge, and what it brings about, would leave it:
+// the parent slots moved (each with the parent it held, put back at the end)
+// and the objects merged away.
+struct MergeLook {
+    FigureObject **objects, **parents;
+    int *slots;
+    int count, room;
+    FigureObject **gone;
+    int gone_count, gone_room;
+};
+
+static int grow_look_block(void **block, size_t item, int room) {
+    void *grown = reallocate_block(item * (size_t)room, *block);
+    if (!grown) return 0;
+    *block = grown;
+    return 1;
+}
+
+static int is_gone(const MergeLook *look, const FigureObject *object) {
+    for (int i = 0; i < look->gone_count; ++i)
+        if (look->gone[i] == object) return 1;
     return 0;
+}
+
+// The object's dependants as the look stands: those it had that still stand
+// on it, then those moved onto it; a new array (none for none) the caller
+// releases. 0 when memory ran out.
+static int look_dependants(const MergeLook *look, FigureObject *object, FigureObject ***out, int *out_count) {
+    *out = nullptr;
+    *out_count = 0;
+    const int most = object->dependant_count + look->count;
+    if (most == 0) return 1;
+    FigureObject **found = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)most));
+    if (!found) return 0;
+    int count = 0;
+    for (int i = 0; i < most; ++i) {
+        FigureObject *d = i < object->dependant_count ? object->dependants[i] : look->objects[i - object->dependant_count];
+        int on = 0;
+        for (int j = 0; j < d->parent_count && !on; ++j) on = d->parents[j] == object;
+        for (int k = 0; k < count && on; ++k) on = found[k] != d;
+        if (on && !is_gone(look, d)) found[count++] = d;
+    }
+    *out = found;
+    *out_count = count;
+    return 1;
+}
+
+// `from` merged into `to` in the look: its dependants put on `to`, then the
+// dependants that made equivalent merged in turn, as the merge itself does.
+// 0 when memory ran out.
+static int look_merge(MergeLook *look, FigureObject *from, FigureObject *to, int depth) {
+    if (depth > 32) return 0;
+    FigureObject **moving = nullptr;
+    int moving_count = 0;
+    if (!look_dependants(look, from, &moving, &moving_count)) return 0;
+    int ok = 1;
+    for (int i = 0; i < moving_count && ok; ++i)
+        for (int j = 0; j < moving[i]->parent_count && ok; ++j) {
+            if (moving[i]->parents[j] != from) continue;
+            if (look->count == look->room) {
+                const int room = look->room * 2 + 16;
+                ok = grow_look_block(reinterpret_cast<void **>(&look->objects), sizeof(FigureObject *), room) &&
+                     grow_look_block(reinterpret_cast<void **>(&look->parents), sizeof(FigureObject *), room) &&
+                     grow_look_block(reinterpret_cast<void **>(&look->slots), sizeof(int), room);
+                if (!ok) break;
+                look->room = room;
+            }
+            moving[i]->parents[j] = to;
+            look->objects[look->count] = moving[i];
+            look->parents[look->count] = from;
+            look->slots[look->count++] = j;
+        }
+    release_block(moving);
+    if (ok && look->gone_count == look->gone_room) {
+        const int room = look->gone_room * 2 + 16;
+        ok = grow_look_block(reinterpret_cast<void **>(&look->gone), sizeof(FigureObject *), room);
+        if (ok) look->gone_room = room;
+    }
+    if (!ok) return 0;
+    look->gone[look->gone_count++] = from;
+    for (;;) {
+        FigureObject **around = nullptr;
+        int count = 0;
+        if (!look_dependants(look, to, &around, &count)) return 0;
+        FigureObject *r = nullptr, *s = nullptr;
+        for (int j = 1; j < count && !r; ++j)
+            for (int i = 0; i < j && !r; ++i)
+                if (are_objects_equivalent(around[j], around[i])) {
+                    r = around[i];
+                    s = around[j];
+                }
+        release_block(around);
+        if (!r) return 1;
+        if (!look_merge(look, s, r, depth + 1)) return 0;
+    }
+}
+
+// After the merge, each object left standing for another one by
+// construction (an image on its source, a sector vertex on its point, a
+// parallel on its line) is folded into it, in turn, as the figure read again
+// would have it, and merges what that makes equivalent: no object left may
+// have one parent twice. The merge and the folds are made on the parents
+// alone, for the look, and put back.
+static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
+    MergeLook look;
+    memset(&look, 0, sizeof look);
+    // No room to look: refused rather than saved unreadable.
+    int repeats = !look_merge(&look, old_object, candidate, 0);
+    const int most = old_object->owner ? old_object->owner->count : 0;
+    for (int pass = 0; pass < most && !repeats; ++pass) {
+        FigureObject *image = nullptr, *same = nullptr;
+        for (FigureObject *o = old_object->owner->first; o && !same; o = o->next)
+            if (!is_gone(&look, o) && (same = get_construction_coincidence(o)) != nullptr) image = o;
+        if (!same) break;
+        repeats = !look_merge(&look, image, same, 0);
+    }
+    for (int i = 0; i < look.count && !repeats; ++i) {
+        FigureObject *object = look.objects[i];
+        if (is_gone(&look, object)) continue;
+        for (int j = 1; j < object->parent_count && !repeats; ++j)
+            for (int k = 0; k < j && !repeats; ++k) repeats = object->parents[j] == object->parents[k];
+    }
+    // In reverse: a slot moved twice gets its first parent back last.
+    while (look.count > 0) {
+        --look.count;
+        look.objects[look.count]->parents[look.slots[look.count]] = look.parents[look.count];
+    }
+    release_block(look.objects);
+    release_block(look.parents);
+    release_block(look.slots);
+    release_block(look.gone);
+    return repeats;
 }
 
 // Q may not take P's place when Q stands on P, when one of Q's dependants is
@@ -764,7 +876,7 @@ static int refuses_redefinition(FigureObject *old_object, FigureObject *candidat
     if (get_object_container(candidate)) return 1;
     if (merge_keeps_loci(candidate, old_object) != 1) return 1;
     // Also finds a dependant of Q built on P: one built on both.
-    return merge_repeats_a_parent(candidate, old_object, 0) || vertex_fold_repeats_a_parent(old_object, candidate);
+    return merge_repeats_a_parent(candidate, old_object, 0) || fold_repeats_a_parent(old_object, candidate);
 }
 
 int run_redefinition_tool(ToolState *state, ToolEvent *event) {
@@ -785,8 +897,11 @@ int run_redefinition_tool(ToolState *state, ToolEvent *event) {
     if (!found && is_point_object(old_object)) {
         found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
         // A free point cannot drive a locus, nor carry its traced point's
-        // dependence on the driver.
-        if (found && merge_keeps_loci(found, old_object) != 1) refuse_tool_pick(state, &found, &created);
+        // dependence on the driver. Nor may it give an object one parent
+        // twice: the merge onto it still merges what it makes equivalent (two
+        // circles drawn alike about the point), and folds what that leaves.
+        if (found && (merge_keeps_loci(found, old_object) != 1 || fold_repeats_a_parent(old_object, found)))
+            refuse_tool_pick(state, &found, &created);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

@@ -1181,23 +1181,55 @@ static int merge_deletion_handler(FigureObject *object, void *user_data) {
     return tool_deletion_handler(object, user_data);
 }
 
-// Images the merge left standing on their own source by construction (P
-// reflected in a line through P), and sector vertices whose defining point
-// the merge put on the sector's circle, are that point: the builders never
-// make them, and the figure text, read again, gives the point itself. Each
-// one is merged into its point as reading it would, until none is left.
-static FigureObject *coinciding_point(FigureObject *object) {
-    FigureObject *same = get_point_image_coincidence(object);
-    return same ? same : get_sector_vertex_coincidence(object);
-}
-
+// Objects the merge left standing for another one by construction (P
+// reflected in a line through P, a sector vertex whose defining point the
+// merge put on the sector's circle, the parallel to a line through a point
+// the merge put on that line) are that other one: the builders never make
+// them, and the figure text, read again, gives the other one. Each is merged
+// into it as reading it would, until none is left.
+//
+// A point on a folded line keeps its place: its parameter, measured along
+// the parallel, is measured again along the line it now stands on, and so is
+// written and read back.
 static void fold_coinciding_images(ToolState *state) {
     for (int pass = 0; pass < state->objects->count; ++pass) {
         FigureObject *image = nullptr, *same = nullptr;
         for (FigureObject *o = state->objects->first; o && !same; o = o->next)
-            if ((same = coinciding_point(o)) != nullptr) image = o;
-        if (!same || !merge_objects(same, image, nullptr, merge_deletion_handler, state)) return;
-        delete_tool_object(state, image);
+            if ((same = get_construction_coincidence(o)) != nullptr) image = o;
+        if (!same) return;
+        int held = 0;
+        FigureObject **points = nullptr;
+        Point2D *places = nullptr;
+        if (is_line_object(image) && image->dependant_count > 0) {
+            points = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)image->dependant_count));
+            places = static_cast<Point2D *>(allocate_block(sizeof(Point2D) * (size_t)image->dependant_count));
+            for (int i = 0; points && places && i < image->dependant_count; ++i) {
+                FigureObject *point = image->dependants[i];
+                if (!point || point->kind != KIND_POINT_ON || evaluate_object(point) != 1 || !is_object_defined(point))
+                    continue;
+                const Point2D *at = get_point_coords(point);
+                if (!at) continue;
+                points[held] = point;
+                places[held++] = *at;
+            }
+        }
+        const int merged = merge_objects(same, image, nullptr, merge_deletion_handler, state);
+        if (merged) {
+            delete_tool_object(state, image);
+            // Only the points the merge moved onto the line, still there.
+            for (int i = 0; i < same->dependant_count; ++i)
+                for (int k = 0; k < held; ++k)
+                    if (same->dependants[i] == points[k]) {
+                        if (evaluate_object(same) == 1 && place_point_on_object(points[k], &places[k]) == 1) {
+                            invalidate_dependants(points[k]);
+                            invalidate_smart_line_extent(points[k]);
+                        }
+                        break;
+                    }
+        }
+        release_block(points);
+        release_block(places);
+        if (!merged) return;
     }
 }
 

@@ -556,3 +556,100 @@ TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
         free_document(document);
     }
 }
+
+// A point taken onto a line that an object built on the point then stands
+// for by construction (the parallel to the line through the point, the
+// point's reflection in it): the builders give the line, or the point, for
+// that object, and so does the saved figure read again. The parallel is
+// folded into its line, a point on it stays where it stood, now on the line,
+// and its ends are the line's. Where a fold, or the folds and merges it
+// brings about in turn, would give an object one parent twice (two crossings
+// that become one, joined by a segment; an end of the parallel that becomes
+// the point it is joined to; a point joined to its reflection, or to the
+// reflection of its reflection; a point on a line joined to its reflection in
+// a line that becomes that one) the target is refused and the point is
+// dropped as a free point, or, when even that would, nothing is done. Either
+// way the document opens again as saved, and undo and redo give back the
+// texts before and after.
+TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIntoIt) {
+    EnglishApplication application;
+    // The line through (-4, -3) and (4, -3), and the point at the origin.
+    const std::string start =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-4,-3);create_freepoint(2,4,-3);"
+        "create_line2pts(3,1,2);create_freepoint(4,0,0);";
+    const std::string parallel = start + "create_ln_parall(5,3,4);create_pointon(6,5,2.51,0,0.5);";
+    const struct Case {
+        const char *name;
+        std::string figure;  // the last segment's first end is the point watched
+        Point2D onto;        // where the point at the origin is taken
+        int built;           // built lines and points afterwards
+        int watched_kind;
+        Point2D watched;     // where it stands afterwards
+    } cases[] = {
+        {"the parallel's point onto the line", parallel + "create_freepoint(7,3,5);create_segment(8,6,7);",
+         {-2, -3}, 0, KIND_POINT_ON, {-1.5, -3}},
+        {"the parallel's point onto the line's own point", parallel + "create_freepoint(7,3,5);create_segment(8,6,7);",
+         {-4, -3}, 0, KIND_POINT_ON, {-3.5, -3}},
+        // The parallel's end, a point of its own, is the line's first point.
+        {"the parallel's end becomes the line's", parallel + "create_vertex_line(7,5,0);create_freepoint(8,3,5);"
+                                                             "create_segment(9,7,8);",
+         {-2, -3}, 0, KIND_POINT_FREE, {-4, -3}},
+        {"the parallel's end would become the point it is joined to",
+         parallel + "create_vertex_line(7,5,0);create_segment(8,1,7);create_freepoint(9,3,5);create_segment(10,4,9);",
+         {-4, -3}, 1, KIND_POINT_FREE, {-4, -3}},
+        {"the parallel's crossing would become the line's",
+         parallel + "create_freepoint(7,-3,4);create_freepoint(8,-1,-5);create_line2pts(9,7,8);"
+                    "create_pointinter(10,5,9,0,0,0);create_pointinter(11,3,9,0,0,0);create_segment(12,10,11);"
+                    "create_freepoint(13,3,5);create_segment(14,4,13);",
+         {2, -3}, 1, KIND_POINT_FREE, {2, -3}},
+        {"a point joined to its reflection in the line", start + "create_pt_axisym(5,4,3);create_segment(6,4,5);",
+         {2, -3}, 1, KIND_POINT_FREE, {2, -3}},
+        {"a point joined to the reflection of its reflection",
+         start + "create_pt_axisym(5,4,3);create_pt_axisym(6,5,3);create_segment(7,4,6);", {2, -3}, 2,
+         KIND_POINT_FREE, {2, -3}},
+        // The point taken onto the line's first point: the line through it
+        // and the line's second point is the line, and the point on the line
+        // is its own reflection in it.
+        {"a point on the line joined to its reflection in a line that becomes the line",
+         start + "create_pointon(5,3,2,-3,0.75);create_line2pts(6,4,2);create_pt_axisym(7,5,6);"
+                 "create_segment(8,7,5);create_freepoint(9,3,5);create_segment(10,4,9);",
+         {-4, -3}, 1, KIND_POINT_FREE, {-4, -3}},
+        // Taken anywhere, the point takes the two circles drawn alike about
+        // it into one: the point on the second one is then on the sector's
+        // circle, and the sector's first vertex is that point, which the ray
+        // from that vertex goes through. Nothing is done.
+        {"two circles alike about the point would become one under a sector's vertex",
+         "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_circle1pt(2,1,4);"
+         "create_circle1pt(3,1,4);create_pointon(4,3,4,0,0);create_freepoint(5,0,4);"
+         "create_circlesector_cc2pts(6,2,4,5);create_vertex_circlesector(7,6,0);create_ray2pts(8,7,4);"
+         "create_freepoint(9,-6,5);create_segment(10,1,9);",
+         {2, -5}, 0, KIND_POINT_FREE, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = flat_document_of((c.figure + "</de_figure>").c_str());
+        ASSERT_NE(nullptr, document);
+        std::string before, after;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, 0, 0);
+        click_at(document, c.onto.x, c.onto.y);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        int built = 0;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+            built += o->kind == KIND_LINE_BUILT || o->kind == KIND_POINT_BUILT;
+        EXPECT_EQ(c.built, built);
+        FigureObject *watched = redefined_point(document);
+        ASSERT_NE(nullptr, watched);
+        EXPECT_EQ(c.watched_kind, watched->kind);
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(watched, &at));
+        EXPECT_NEAR(c.watched.x, at.x, 0.05);
+        EXPECT_NEAR(c.watched.y, at.y, 0.05);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        if (after != before) EXPECT_EQ("", undo_redo_fault(document, before, after));
+        free_document(document);
+    }
+}
