@@ -649,7 +649,9 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
         EXPECT_NEAR(c.watched.y, at.y, 0.05);
         ASSERT_TRUE(saved_document(document, &after));
         EXPECT_TRUE(reopens_alike(document));
-        if (after != before) EXPECT_EQ("", undo_redo_fault(document, before, after));
+        if (after != before) {
+            EXPECT_EQ("", undo_redo_fault(document, before, after));
+        }
         free_document(document);
     }
 }

@@ -946,7 +946,9 @@ TEST_F(WidgetDragTest, ATextInATurnedViewStandsForTheReferenceUnderThePointer) {
             // after it 30 to 40.
             const TextData *box = get_text_data(text);
             Point2D corner = box->position;
-            if (!upright) ASSERT_EQ(1, project_figure_point(&corner, figure));
+            if (!upright) {
+                ASSERT_EQ(1, project_figure_point(&corner, figure));
+            }
             const double y = corner.y + box->height - 5 / PIXELS_PER_CM;
             for (int tool : {(int)TOOL_POINTER, (int)TOOL_MASK}) {
                 SCOPED_TRACE(tool);
