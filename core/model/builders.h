@@ -117,6 +117,13 @@ FigureObject *create_segment(ObjectList *list, FigureObject *a, FigureObject *b)
 // an index outside the polygon (from a file) gives an edge that stays
 // undefined.
 FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int index);
+// The segment an existing edge stands for, as the builder would give it
+// now: one joining the edge's two vertices. Whichever of the two the figure
+// text writes first, read again, gives the edge as that segment, so the two
+// may not stand side by side. Objects passed_over answers 1 for (with data)
+// are not taken; passed_over may be none.
+FigureObject *get_edge_segment_coincidence(FigureObject *edge, int (*passed_over)(const FigureObject *, void *),
+                                           void *data);
 FigureObject *create_perpendicular_line(ObjectList *list, FigureObject *line, FigureObject *point);
 FigureObject *create_parallel_line(ObjectList *list, FigureObject *line, FigureObject *point);
 // The line an existing parallel stands for by construction, as the builder
@@ -210,7 +217,8 @@ FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, Figur
 FigureObject *get_point_image_coincidence(FigureObject *image);
 // Any of the above: the existing object the builders would give for this
 // one's parents (an image on its source, a vertex on its defining point, a
-// parallel on its line); none when they would make it.
+// parallel on its line, an edge on the segment joining its vertices); none
+// when they would make it.
 FigureObject *get_construction_coincidence(FigureObject *object);
 
 // Lines, rays and segments: the image keeps the source's line type.

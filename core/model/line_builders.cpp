@@ -117,6 +117,27 @@ FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int i
     return edge;
 }
 
+FigureObject *get_edge_segment_coincidence(FigureObject *edge, int (*passed_over)(const FigureObject *, void *),
+                                           void *data) {
+    if (!edge || edge->kind != KIND_LINE_EDGE_OF_POLYGON || edge->parent_count != 1 || !edge->parents ||
+        !edge->parents[0] || !edge->owner)
+        return nullptr;
+    int index = -1;
+    FigureObject *pair[2] = {nullptr, nullptr};
+    if (get_polygon_edge_index(&index, edge) != 1 || !find_edge_vertices(edge->parents[0], index, pair))
+        return nullptr;
+    // Found through the parents alone, which is all a look at a merge not
+    // yet made changes.
+    for (FigureObject *o = edge->owner->first; o; o = o->next) {
+        if (o->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS || o->parent_count != 2 || !o->parents) continue;
+        if (passed_over && passed_over(o, data)) continue;
+        if ((o->parents[0] == pair[0] && o->parents[1] == pair[1]) ||
+            (o->parents[0] == pair[1] && o->parents[1] == pair[0]))
+            return o;
+    }
+    return nullptr;
+}
+
 // Whether an object whose evaluation is not kept needs none: unevaluated, it
 // must be of a kind whose value follows from its parents alone (no choice of
 // root or side made from its last value), its parents likewise.

@@ -756,6 +756,10 @@ static int is_gone(const MergeLook *look, const FigureObject *object) {
     return 0;
 }
 
+static int is_gone_in_look(const FigureObject *object, void *look) {
+    return is_gone(static_cast<const MergeLook *>(look), object);
+}
+
 // The object's dependants as the look stands: those it had that still stand
 // on it, then those moved onto it; a new array (none for none) the caller
 // releases. 0 when memory ran out.
@@ -831,10 +835,10 @@ static int look_merge(MergeLook *look, FigureObject *from, FigureObject *to, int
 
 // After the merge, each object left standing for another one by
 // construction (an image on its source, a sector vertex on its point, a
-// parallel on its line) is folded into it, in turn, as the figure read again
-// would have it, and merges what that makes equivalent: no object left may
-// have one parent twice. The merge and the folds are made on the parents
-// alone, for the look, and put back.
+// parallel on its line, an edge on a segment joining its vertices) is folded
+// into it, in turn, as the figure read again would have it, and merges what
+// that makes equivalent: no object left may have one parent twice. The merge
+// and the folds are made on the parents alone, for the look, and put back.
 static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candidate) {
     MergeLook look;
     memset(&look, 0, sizeof look);
@@ -844,7 +848,10 @@ static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candida
     for (int pass = 0; pass < most && !repeats; ++pass) {
         FigureObject *image = nullptr, *same = nullptr;
         for (FigureObject *o = old_object->owner->first; o && !same; o = o->next)
-            if (!is_gone(&look, o) && (same = get_construction_coincidence(o)) != nullptr) image = o;
+            if (!is_gone(&look, o) &&
+                (same = o->kind == KIND_LINE_EDGE_OF_POLYGON ? get_edge_segment_coincidence(o, is_gone_in_look, &look)
+                                                             : get_construction_coincidence(o)) != nullptr)
+                image = o;
         if (!same) break;
         repeats = !look_merge(&look, image, same, 0);
     }

@@ -1186,11 +1186,16 @@ static int merge_deletion_handler(FigureObject *object, void *user_data) {
 // merge put on the sector's circle, the parallel to a line through a point
 // the merge put on that line) are that other one: the builders never make
 // them, and the figure text, read again, gives the other one. Each is merged
-// into it as reading it would, until none is left.
+// into it as reading it would, until none is left. So is a polygon's edge
+// beside a segment joining its two vertices: read again, the edge is the
+// segment whenever the segment is written first, which a merge that hangs
+// the polygon on the segment, or puts the segment's ends on the polygon's,
+// brings about. Folded whatever the order, no such pair is left whose order
+// a later change could turn.
 //
 // A point on a folded line keeps its place: its parameter, measured along
-// the parallel, is measured again along the line it now stands on, and so is
-// written and read back.
+// the parallel or the edge, is measured again along the line it now stands
+// on, and so is written and read back.
 static void fold_coinciding_images(ToolState *state) {
     for (int pass = 0; pass < state->objects->count; ++pass) {
         FigureObject *image = nullptr, *same = nullptr;

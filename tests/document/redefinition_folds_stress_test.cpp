@@ -1,10 +1,11 @@
 // Seeded random redefinitions in figures of lines, parallels, perpendiculars,
-// reflections, translations, midpoints, crossings, circles, sectors and
-// polygons, with points on them: a point is taken onto another point, onto a
-// line or a circle, into a region (with Ctrl), or into empty space. Where
-// that leaves an object standing for another one by construction (a parallel
-// through a point of its line, a point's image on the point itself, a vertex
-// on its defining point), the builders give the other one, and so does the
+// reflections, translations, midpoints, crossings, circles, sectors,
+// polygons and their edges, with points on them: a point is taken onto
+// another point, onto a line or a circle, into a region (with Ctrl), or into
+// empty space. Where that leaves an object standing for another one by
+// construction (a parallel through a point of its line, a point's image on
+// the point itself, a vertex on its defining point, an edge beside a segment
+// joining its ends), the builders give the other one, and so does the
 // saved figure read again. After every step the graph is sound, the document
 // opens again as saved, and undo and redo give back the texts before and
 // after. 60 runs of 5 redefinitions by default; REDEFINITION_FOLDS_RUNS,
@@ -183,6 +184,11 @@ std::string random_figure(StressRandom &random) {
             if (circles.empty()) break;
             text << "create_pointon(" << ++id << "," << any(circles) << ",0,0," << random.below(7) << ");";
             points.push_back(id);
+            break;
+        case 21:
+            if (regions.empty()) break;
+            text << "create_edge_polygon(" << ++id << "," << any(regions) << "," << random.below(3) << ");";
+            lines.push_back(id);
             break;
         case 22:
         case 23: {

@@ -578,6 +578,13 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
         "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-4,-3);create_freepoint(2,4,-3);"
         "create_line2pts(3,1,2);create_freepoint(4,0,0);";
     const std::string parallel = start + "create_ln_parall(5,3,4);create_pointon(6,5,2.51,0,0.5);";
+    // The triangle on the point at the origin, its edge from (-4, -3) to
+    // (4, -3), a point a quarter along it, and a segment joining the edge's
+    // ends the other way.
+    const std::string triangle =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-4,-3);create_freepoint(2,4,-3);"
+        "create_freepoint(3,0,0);create_polygon(4,3,1,2);create_edge_polygon(5,4,1);create_pointon(6,5,0,0,0.25);"
+        "create_segment(7,2,1);";
     const struct Case {
         const char *name;
         std::string figure;  // the last segment's first end is the point watched
@@ -614,6 +621,19 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
          start + "create_pointon(5,3,2,-3,0.75);create_line2pts(6,4,2);create_pt_axisym(7,5,6);"
                  "create_segment(8,7,5);create_freepoint(9,3,5);create_segment(10,4,9);",
          {-4, -3}, 1, KIND_POINT_FREE, {-4, -3}},
+        // The triangle's vertex onto the segment joining the other two: the
+        // triangle then hangs on the segment, which the text writes first,
+        // and its edge, made before, is read again as the segment. The edge
+        // goes into the segment, and the point on it keeps its place, though
+        // the segment runs the other way.
+        {"a triangle's edge beside a segment joining its ends that the triangle comes to hang on",
+         triangle + "create_freepoint(8,3,5);create_segment(9,6,8);", {2, -3}, 0, KIND_POINT_ON, {-2, -3}},
+        // The same, with the edge's middle and the segment's joined: they
+        // would become one point, joined to itself. Nothing is done.
+        {"a triangle's edge folded into the segment would join its middle to itself",
+         triangle + "create_pt_midseg(8,5);create_pt_midseg(9,7);create_segment(10,8,9);create_freepoint(11,3,5);"
+                    "create_segment(12,3,11);",
+         {2, -3}, 2, KIND_POINT_FREE, {0, 0}},
         // Taken anywhere, the point takes the two circles drawn alike about
         // it into one: the point on the second one is then on the sector's
         // circle, and the sector's first vertex is that point, which the ray
