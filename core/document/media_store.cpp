@@ -681,8 +681,18 @@ int restore_object_media(CoreDocument *document) {
     for (int i = 0; i < get_ptr_array_count(document->set_aside_media);) {
         MediaEntry *entry = static_cast<MediaEntry *>(document->set_aside_media->items[i]);
         // The same bytes added again since (a library item clicked anew)
-        // are in the list already: the entry set aside is not needed.
-        if (find_media(document, entry->key)) {
+        // are in the list already: the entry set aside is not needed, but
+        // for its text when the key's text added since is a damaged model.
+        if (MediaEntry *held = find_media(document, entry->key)) {
+            const int mended = held->type == entry->type ? mend_model_text(held, entry->data, entry->size) : 0;
+            if (mended < 0) {
+                ++i;
+                continue;
+            }
+            if (mended) {
+                document->settings_modified = 1;
+                restored = 1;
+            }
             remove_ptr_array_at(i, document->set_aside_media);
             free_media_entry(entry);
             continue;

@@ -701,6 +701,40 @@ TEST(MediaStore, AKeyListedTwiceKeepsItsGoodCopyWhenTheDamagedOneComesFirst) {
     }
 }
 
+// A model removed from the list is kept aside for an undo; a damaged text of
+// its key added since (pasted from a damaged document) does not make the
+// undo throw the good one away: the entry brought back shows the model, and
+// the document reopens with it.
+TEST(MediaStore, AnUndoneRemovalMendsADamagedEntryAddedSince) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_model(document, key));
+    const std::string good(find_media(document, key)->data, (size_t)find_media(document, key)->size);
+    std::string damaged = good;
+    damaged.replace(damaged.find("0 1 2 "), 6, "0 1 9 ");
+    FigureObject *object = create_free_model3(document->figure->objects);
+    ASSERT_NE(nullptr, object);
+    ASSERT_EQ(1, store_model3_file_name(object, key));
+    ASSERT_EQ(1, set_object_selected(document->figure, object, 1));
+    ASSERT_EQ(1, delete_selection(document));
+    release_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key);
+    ASSERT_EQ(nullptr, find_media(document, key));
+    ASSERT_EQ(1, add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, "damaged.3ds", (int)damaged.size(),
+                           damaged.data(), nullptr));
+    ASSERT_EQ(nullptr, get_media_model(document, key));
+
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_EQ(0, is_media_unused(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key)) << "the object is back";
+    ASSERT_EQ(1, count_media(document, 0, 0));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(good, std::string(entry->data, (size_t)entry->size));
+    EXPECT_NE(nullptr, get_media_model(document, key));
+    EXPECT_EQ(1, is_document_modified(document));
+    free_document(document);
+}
+
 // A model that would place an object nothing draws and no click can pick is
 // refused: such an object would also keep the model in the list for good.
 TEST(MediaStore, AModelWithNothingToDrawIsRefused) {
