@@ -334,6 +334,20 @@ static int add_clipboard_media(CoreApplication *application, CoreDocument *docum
     return all;
 }
 
+// Whether a clipboard medium brings a key that the document shows without
+// holding it (lost to a damaged file): the document then saves a medium it
+// did not, also once the paste is undone, as the list keeps no undo step.
+static int fills_missing_media(CoreApplication *application, CoreDocument *document) {
+    for (int i = 0; i < get_ptr_array_count(application->clip_media); ++i) {
+        const ClipboardMedia *media = static_cast<const ClipboardMedia *>(application->clip_media->items[i]);
+        if (find_media(document, media->key)) continue;
+        if (!is_media_unused(document, media->type, 0, media->key) ||
+            (media->type == MEDIA_IMAGE && is_image_shown_by_a_page(document, media->key)))
+            return 1;
+    }
+    return 0;
+}
+
 int paste_from_clipboard(CoreApplication *application, CoreDocument *document, int dynamic) {
     if (!application || !document || !application->clip_text || !document->figure) return 0;
     Figure *figure = document->figure;
@@ -353,8 +367,10 @@ int paste_from_clipboard(CoreApplication *application, CoreDocument *document, i
     if (dynamic) {
         result = holds_linked_paste_source(application, document) ? paste_figure_dynamic(options, figure) : 0;
     } else {
+        const int fills = fills_missing_media(application, document);
         result = paste_figure_text(figure, options, application->clip_text_length, application->clip_text) == 1 &&
                  add_clipboard_media(application, document);
+        if (result == 1 && fills) document->settings_modified = 1;
     }
     if (result == 1 && !same_source) {
         // The next paste here lands beside this one.

@@ -79,6 +79,43 @@ static MediaEntry *make_entry(int type, int groups, const char *key, const char 
     return entry;
 }
 
+// Reads a model entry's text into its model once: a text that is no model
+// is marked so. 0 when memory ran out, the entry then read again next time.
+static int build_entry_model(MediaEntry *entry) {
+    if (entry->model || entry->model_refused) return 1;
+    const unsigned long failures = count_allocation_failures();
+    entry->model = read_scene_model(entry->data, entry->size);
+    if (entry->model) return 1;
+    if (count_allocation_failures() != failures) return 0;
+    entry->model_refused = 1;
+    return 1;
+}
+
+// A model entry whose text is no model (read from a damaged file) takes other
+// text of its key that reads as one: shown mended, the entry would otherwise
+// save the damage back. A text that reads stays. 1 when the entry took the
+// text, 0 when it stays as it was, -1 when memory ran out (it stays too).
+static int mend_model_text(MediaEntry *entry, const void *bytes, int length) {
+    if (entry->type != MEDIA_MODEL || (entry->size == length && memcmp(entry->data, bytes, (size_t)length) == 0))
+        return 0;
+    if (!build_entry_model(entry)) return -1;
+    if (entry->model) return 0;
+    const unsigned long failures = count_allocation_failures();
+    Model3D *model = read_scene_model(static_cast<const char *>(bytes), length);
+    if (!model) return count_allocation_failures() != failures ? -1 : 0;
+    char *text = static_cast<char *>(allocate_copy(bytes, (size_t)length));
+    if (!text) {
+        free_model3d(model);
+        return -1;
+    }
+    release_block(entry->data);
+    entry->data = text;
+    entry->size = length;
+    entry->model = model;
+    entry->model_refused = 0;
+    return 1;
+}
+
 static int store_media_entry(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
                              const char *key, const char *file_name, int length, MediaEntry **out_entry,
                              int merge) {
@@ -102,6 +139,13 @@ static int store_media_entry(const void *bytes, char *out_key, CoreDocument *doc
     // find the wrong medium. The first stays as it is, as the reader keeps it.
     if (entry && entry->type != type) return 0;
     if (entry) {
+        const int mended = mend_model_text(entry, bytes, length);
+        if (mended < 0) return 0;
+        if (mended) {
+            // No undo step holds the list: closing must ask to save the mend.
+            document->settings_modified = 1;
+            document->changes |= CHANGE_MEDIA;
+        }
         entry->groups |= groups;
         if (!entry->file_name && file_name && *file_name) entry->file_name = duplicate_text(file_name);
     } else {
@@ -184,6 +228,24 @@ int merge_media_of_one_key(CoreDocument *document, int *out_dropped) {
     if (count < 2) return 1;
     KeyPlace *sorted = sort_media_keys(media);
     if (!sorted) return 0;
+    // A first model entry whose text is no model (a damaged copy) gives way
+    // to the first later text of its key that reads: the texts are read
+    // before anything is joined, so that a lack of memory changes nothing.
+    for (int run = 0, next = 1; run < count; run = next++) {
+        MediaEntry *first = static_cast<MediaEntry *>(media->items[sorted[run].place]);
+        for (; next < count && strcmp(sorted[next].key, sorted[run].key) == 0; ++next) {
+            MediaEntry *later = static_cast<MediaEntry *>(media->items[sorted[next].place]);
+            if (first->type != MEDIA_MODEL || later->type != MEDIA_MODEL || first->model ||
+                (later->size == first->size && memcmp(later->data, first->data, (size_t)first->size) == 0))
+                continue;
+            if (!build_entry_model(first) || (!first->model && !build_entry_model(later))) {
+                release_block(sorted);
+                return 0;
+            }
+            if (first->model || later->model) break;
+        }
+        while (next < count && strcmp(sorted[next].key, sorted[run].key) == 0) ++next;
+    }
     // Each later entry of a key joins the first, as store_media joins it.
     for (int run = 0; run < count;) {
         MediaEntry *first = static_cast<MediaEntry *>(media->items[sorted[run].place]);
@@ -198,6 +260,18 @@ int merge_media_of_one_key(CoreDocument *document, int *out_dropped) {
                 if (out_dropped) ++*out_dropped;
             } else {
                 first->groups |= later->groups;
+                // The good text found above takes the damaged one's place;
+                // the damaged one leaves with the later entry.
+                if (!first->model && first->model_refused && later->model) {
+                    MediaEntry held = *first;
+                    first->data = later->data;
+                    first->size = later->size;
+                    first->model = later->model;
+                    first->model_refused = 0;
+                    later->data = held.data;
+                    later->size = held.size;
+                    later->model = nullptr;
+                }
             }
             if (later->type == first->type && !first->file_name && later->file_name) {
                 first->file_name = later->file_name;
@@ -268,28 +342,10 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
         kept = nullptr;
     }
     free_model3d(model);
-    // The key is that of the text, computed by the store.
-    int stored = kept && store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
-                                     text.length, &entry) == 1;
-    // A document read from a damaged file can hold this key with a text that
-    // is no model: shown mended now, the entry would save the damage back.
-    const int other_text =
-        stored && (entry->size != text.length || memcmp(entry->data, text.data, (size_t)text.length) != 0);
-    if (other_text && !entry->model && get_media_model(document, entry->key) == nullptr && entry->model_refused) {
-        char *mended = static_cast<char *>(allocate_copy(text.data, (size_t)text.length));
-        if (mended) {
-            release_block(entry->data);
-            entry->data = mended;
-            entry->size = text.length;
-            entry->model_refused = 0;
-            // No undo step holds the list: closing must ask to save the mend.
-            document->settings_modified = 1;
-            document->changes |= CHANGE_MEDIA;
-        } else {
-            stored = 0;
-            if (out_key) out_key[0] = '\0';
-        }
-    }
+    // The key is that of the text, computed by the store, which mends an
+    // entry of the key whose text is no model (a damaged file).
+    const int stored = kept && store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
+                                           text.length, &entry) == 1;
     free_text_buffer(&text);
     if (stored && !entry->model) entry->model = kept;
     else free_model3d(kept);
@@ -346,13 +402,10 @@ int get_media_data(CoreDocument *document, const char *key, int *out_size, const
 Model3D *get_media_model(CoreDocument *document, const char *key) {
     MediaEntry *entry = find_media(document, key);
     if (!entry || entry->type != MEDIA_MODEL) return nullptr;
-    if (entry->model || entry->model_refused) return entry->model;
-    // The text never changes under its key: a text that is no model is read
-    // once, not on every frame and pointer move. Running out of memory is
-    // no verdict on the text, and the next use tries again.
-    const unsigned long failures = count_allocation_failures();
-    entry->model = read_scene_model(entry->data, entry->size);
-    if (!entry->model && count_allocation_failures() == failures) entry->model_refused = 1;
+    // A text that is no model is read once, not on every frame and pointer
+    // move (only a good text of its key replaces it). Running out of memory
+    // is no verdict on the text, and the next use tries again.
+    build_entry_model(entry);
     return entry->model;
 }
 
@@ -628,8 +681,18 @@ int restore_object_media(CoreDocument *document) {
     for (int i = 0; i < get_ptr_array_count(document->set_aside_media);) {
         MediaEntry *entry = static_cast<MediaEntry *>(document->set_aside_media->items[i]);
         // The same bytes added again since (a library item clicked anew)
-        // are in the list already: the entry set aside is not needed.
-        if (find_media(document, entry->key)) {
+        // are in the list already: the entry set aside is not needed, but
+        // for its text when the key's text added since is a damaged model.
+        if (MediaEntry *held = find_media(document, entry->key)) {
+            const int mended = held->type == entry->type ? mend_model_text(held, entry->data, entry->size) : 0;
+            if (mended < 0) {
+                ++i;
+                continue;
+            }
+            if (mended) {
+                document->settings_modified = 1;
+                restored = 1;
+            }
             remove_ptr_array_at(i, document->set_aside_media);
             free_media_entry(entry);
             continue;

@@ -11,6 +11,8 @@
 #include "core/objects/number_format_texts.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/graph/object_links.h"
@@ -292,6 +294,83 @@ TEST(CoreApplication, AModelNamedByAnImageIsPastedAsAModel) {
         EXPECT_EQ(c.with_model ? 1 : 0, count_media(target, MEDIA_MODEL, MEDIA_GROUP_OBJECTS));
         EXPECT_EQ(c.with_model ? MEDIA_MODEL : 0, get_media_type(target, key));
         EXPECT_EQ(c.with_model ? 1 : 0, documents.count_in_target(KIND_MODEL3_FREE));
+    }
+}
+
+// A document opened from a damaged file shows an object's medium missing: its
+// model's text does not read, or its picture's bytes went under another key.
+// Pasting an object that brings the good medium under that key shows it, and
+// it stays: after the paste is undone (closing then asks to save, as the
+// file still holds the damage) and once the document is saved and reopened.
+// A picture no object showed before leaves the document unchanged once the
+// paste is undone.
+TEST(CoreApplication, APastedGoodMediumTakesThePlaceOfTheDamagedOne) {
+    EnglishApplication english;
+    const std::string model = "<scene><objects count=\"1\"><object id=\"0\"><vertices count=\"3\">0 0 0 1 0 0 0 1 0"
+                              "</vertices><triangles count=\"1\">0 1 2</triangles></object></objects></scene>";
+    std::string damaged_model = model;
+    damaged_model.replace(damaged_model.find("0 1 2<"), 5, "0 1 9");
+    const struct Case {
+        const char *name;
+        int type;
+        std::string good, damaged;
+        const char *object;  // the figure text before the key
+        bool shown;          // the damaged document shows the medium
+    } cases[] = {
+        {"a model whose text does not read", MEDIA_MODEL, model, damaged_model, "create_freemodel3(1,0,0,2,2,1,\"",
+         true},
+        {"a picture whose bytes went under another key", MEDIA_IMAGE, "good picture", "good pict",
+         "create_freemedia(1,-5,4,1,1,\"", true},
+        {"a picture the document does not show", MEDIA_IMAGE, "good picture", "good pict",
+         "create_freemedia(1,-5,4,1,1,\"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        CoreDocument *source = documents.source, *target = documents.target;
+        ASSERT_TRUE(source && target);
+        const int groups = c.type == MEDIA_MODEL ? MEDIA_GROUP_OBJECTS : MEDIA_GROUP_IMAGES;
+        char key[40] = "", damaged_key[40] = "";
+        ASSERT_EQ(1, add_media(source, c.type, groups, nullptr, "good", (int)c.good.size(), c.good.data(), key));
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.object + key +
+                                 "\");</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, [](const FigureObject *) { return true; }));
+
+        // The damaged document, as read from its file.
+        CoreDocument *damaged = create_document();
+        ASSERT_NE(nullptr, damaged);
+        ASSERT_EQ(1, add_media(damaged, c.type, groups, c.type == MEDIA_MODEL ? key : nullptr, "damaged",
+                               (int)c.damaged.size(), c.damaged.data(), damaged_key));
+        if (c.shown) {
+            ASSERT_EQ(1, load_figure_text(damaged->figure, (int)text.size(), text.data()));
+        }
+        int length = 0;
+        char *saved = nullptr;
+        ASSERT_EQ(1, save_document_xml(damaged, &length, &saved, 0, 0, 0));
+        free_document(damaged);
+        ASSERT_EQ(1, load_document_xml(target, length, saved));
+        release_block(saved);
+        ASSERT_EQ(c.type == MEDIA_MODEL, get_media_type(target, key) == MEDIA_MODEL);
+        ASSERT_EQ(nullptr, get_media_model(target, key));
+        ASSERT_EQ(0, is_document_modified(target));
+
+        ASSERT_EQ(1, copy_selection(source));
+        ASSERT_EQ(1, paste_clipboard(target));
+        ASSERT_EQ(1, undo_document(target));
+        EXPECT_EQ(c.shown ? 1 : 0, is_document_modified(target)) << "closing asks to save the medium now shown";
+        for (int reopened = 0; reopened < 2; ++reopened) {
+            SCOPED_TRACE(reopened ? "saved and reopened" : "pasted, then undone");
+            const MediaEntry *entry = find_media(target, key);
+            ASSERT_NE(nullptr, entry);
+            EXPECT_EQ(c.type, entry->type);
+            EXPECT_EQ(c.good, std::string(entry->data, (size_t)entry->size));
+            if (c.type == MEDIA_MODEL) {
+                EXPECT_NE(nullptr, get_media_model(target, key));
+            }
+            ASSERT_EQ(1, save_document_xml(target, &length, &saved, 0, 0, 0));
+            ASSERT_EQ(1, load_document_xml(target, length, saved));
+            release_block(saved);
+        }
     }
 }
 

@@ -630,6 +630,111 @@ TEST(MediaStore, ImportingAModelAgainMendsItsDamagedEntry) {
     }
 }
 
+// A file that lists a key twice, the first copy damaged (a model whose text
+// does not read, a picture whose value was cut), shows and keeps the good
+// copy: the key names the good text or bytes once read, and again once the
+// document is saved and reopened.
+TEST(MediaStore, AKeyListedTwiceKeepsItsGoodCopyWhenTheDamagedOneComesFirst) {
+    CoreDocument *source = create_document();
+    ASSERT_NE(nullptr, source);
+    char model_key[MEDIA_KEY_MAX_LENGTH + 1] = "", picture_key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_model(source, model_key));
+    const std::string model(find_media(source, model_key)->data, (size_t)find_media(source, model_key)->size);
+    const std::string picture = "0123456789";  // written as MDEyMzQ1Njc4OQ==
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "a.png", (int)picture.size(),
+                           picture.data(), picture_key));
+    const std::string figure = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                                           "create_freemodel3(1,0,0,2,2,1,\"") +
+                               model_key + "\");create_freemedia(2,-5,4,1,1,\"" + picture_key + "\");</de_figure>";
+    ASSERT_EQ(1, load_figure_text(source->figure, (int)figure.size(), figure.data()));
+    int length = 0;
+    char *text = nullptr;
+    ASSERT_EQ(1, save_document_xml(source, &length, &text, 0, 0, 0));
+    const std::string file(text, (size_t)length);
+    release_block(text);
+    free_document(source);
+
+    const struct Case {
+        const char *name, *tag, *good_part, *damaged_part;
+        const char *key;
+        int type;
+        const std::string &good;
+    } cases[] = {
+        {"a model with a triangle past its vertices", "model3d", "0 1 2", "0 1 9", model_key, MEDIA_MODEL, model},
+        {"a picture cut by a whole group", "image", "MDEyMzQ1Njc4OQ==", "MzQ1Njc4OQ==", picture_key, MEDIA_IMAGE,
+         picture},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t start = file.find(std::string("\t<") + c.tag + " group=");
+        const size_t end = file.find(std::string("</") + c.tag + ">\n", start);
+        ASSERT_NE(std::string::npos, start);
+        ASSERT_NE(std::string::npos, end);
+        const std::string block = file.substr(start, end + strlen(c.tag) + 4 - start);
+        std::string damaged_block = block;
+        const size_t part = damaged_block.find(c.good_part);
+        ASSERT_NE(std::string::npos, part);
+        damaged_block.replace(part, strlen(c.good_part), c.damaged_part);
+        const std::string damaged_file = file.substr(0, start) + damaged_block + file.substr(start);
+
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)damaged_file.size(), damaged_file.data()));
+        for (int reopened = 0; reopened < 2; ++reopened) {
+            SCOPED_TRACE(reopened ? "saved and reopened" : "as read");
+            const MediaEntry *entry = find_media(document, c.key);
+            ASSERT_NE(nullptr, entry);
+            EXPECT_EQ(c.type, entry->type);
+            EXPECT_EQ(c.good, std::string(entry->data, (size_t)entry->size));
+            if (c.type == MEDIA_MODEL) {
+                EXPECT_NE(nullptr, get_media_model(document, c.key));
+            }
+            EXPECT_EQ(0, is_document_modified(document)) << "the file holds the good copy itself";
+            ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+            free_document(document);
+            document = create_document();
+            ASSERT_NE(nullptr, document);
+            EXPECT_EQ(1, load_document_xml(document, length, text));
+            release_block(text);
+        }
+        free_document(document);
+    }
+}
+
+// A model removed from the list is kept aside for an undo; a damaged text of
+// its key added since (pasted from a damaged document) does not make the
+// undo throw the good one away: the entry brought back shows the model, and
+// the document reopens with it.
+TEST(MediaStore, AnUndoneRemovalMendsADamagedEntryAddedSince) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_model(document, key));
+    const std::string good(find_media(document, key)->data, (size_t)find_media(document, key)->size);
+    std::string damaged = good;
+    damaged.replace(damaged.find("0 1 2 "), 6, "0 1 9 ");
+    FigureObject *object = create_free_model3(document->figure->objects);
+    ASSERT_NE(nullptr, object);
+    ASSERT_EQ(1, store_model3_file_name(object, key));
+    ASSERT_EQ(1, set_object_selected(document->figure, object, 1));
+    ASSERT_EQ(1, delete_selection(document));
+    release_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key);
+    ASSERT_EQ(nullptr, find_media(document, key));
+    ASSERT_EQ(1, add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, "damaged.3ds", (int)damaged.size(),
+                           damaged.data(), nullptr));
+    ASSERT_EQ(nullptr, get_media_model(document, key));
+
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_EQ(0, is_media_unused(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key)) << "the object is back";
+    ASSERT_EQ(1, count_media(document, 0, 0));
+    const MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(good, std::string(entry->data, (size_t)entry->size));
+    EXPECT_NE(nullptr, get_media_model(document, key));
+    EXPECT_EQ(1, is_document_modified(document));
+    free_document(document);
+}
+
 // A model that would place an object nothing draws and no click can pick is
 // refused: such an object would also keep the model in the list for good.
 TEST(MediaStore, AModelWithNothingToDrawIsRefused) {
@@ -701,6 +806,57 @@ TEST(MediaStore, FailedAllocationsLeaveTheListAsItWas) {
         EXPECT_EQ(before + 1, count_media(document, 0, 0));
     }
     free_document(document);
+}
+
+// Mending a damaged model entry with the good text of its key, as stored one
+// by one (a paste) or joined after a read (a file listing the key twice),
+// either takes the good text whole or, when memory runs out, changes nothing:
+// the damaged text, the groups and the list stay as they were.
+TEST(MediaStore, AMendThatRunsOutOfMemoryLeavesTheEntryAsItWas) {
+    const std::string good = kModelFile;
+    std::string damaged = good;
+    damaged.replace(damaged.find("0 1 2<"), 5, "0 1 9");
+    const char *key = "0123456789abcdef0123456789abcdef";
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined after a read" : "stored one by one");
+        int result = 0;
+        long successes = 0;
+        for (; successes < 1000 && result != 1; ++successes) {
+            CoreDocument *document = create_document();
+            ASSERT_NE(nullptr, document);
+            ASSERT_EQ(1, store_media_unmerged(damaged.data(), nullptr, document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key,
+                                              "damaged.3ds", (int)damaged.size()));
+            if (joined) {
+                ASSERT_EQ(1, store_media_unmerged(good.data(), nullptr, document, MEDIA_MODEL, MEDIA_GROUP_IMAGES,
+                                                  key, nullptr, (int)good.size()));
+            }
+            set_allocation_failure_countdown(successes);
+            if (joined) {
+                result = merge_media_of_one_key(document);
+            } else {
+                result = store_media(good.data(), nullptr, document, MEDIA_MODEL, MEDIA_GROUP_IMAGES, key, nullptr,
+                                     (int)good.size(), nullptr);
+            }
+            set_allocation_failure_countdown(-1);
+            const MediaEntry *entry = static_cast<const MediaEntry *>(document->media->items[0]);
+            if (result == 1) {
+                EXPECT_EQ(1, count_media(document, 0, 0));
+                EXPECT_EQ(good, std::string(entry->data, (size_t)entry->size));
+                EXPECT_EQ(MEDIA_GROUP_OBJECTS | MEDIA_GROUP_IMAGES, entry->groups);
+                EXPECT_STREQ("damaged.3ds", entry->file_name);
+                EXPECT_NE(nullptr, get_media_model(document, key));
+            } else {
+                SCOPED_TRACE(successes);
+                EXPECT_EQ(damaged, std::string(entry->data, (size_t)entry->size));
+                EXPECT_EQ(MEDIA_GROUP_OBJECTS, entry->groups);
+                EXPECT_EQ(joined ? 2 : 1, get_ptr_array_count(document->media));
+                EXPECT_EQ(0, is_document_modified(document));
+            }
+            free_document(document);
+        }
+        EXPECT_EQ(1, result);
+        EXPECT_GT(successes, 1) << "at least one allocation was made to fail";
+    }
 }
 
 namespace {
