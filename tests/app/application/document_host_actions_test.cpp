@@ -518,6 +518,49 @@ TEST(DocumentHostActions, APageThatStartsTheDocumentAgainOnEntryIsStartedOnce) {
     EXPECT_FALSE(pupil.originalCopy().isEmpty());
 }
 
+// The commands a script has after an open_document that brings another
+// document into the same window were written for the document that is gone:
+// they do not act on the one opened (a reset would drop the pupil's saved
+// work in it; a close would take the pupil straight back).
+TEST(DocumentHostActions, CommandsAfterAnOpenInTheSameWindowDoNotActOnTheDocumentOpened) {
+    for (const char *after : {"reset_document", "close_document"}) {
+        SCOPED_TRACE(after);
+        QTemporaryDir folder;
+        const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.vuv");
+        ASSERT_TRUE(writeDocumentFile(a));
+        {
+            Document author(0, nullptr);
+            ASSERT_TRUE(author.writeFile(&b, nullptr));
+        }
+        int worked = 0;
+        {
+            Document pupil(WINDOW_PLAYER, nullptr);
+            ASSERT_TRUE(pupil.loadFile(b, 0));
+            ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+            pupil.processChanges();
+            worked = get_page_count(pupil.coreDocument());
+            ASSERT_TRUE(pupil.saveFile());
+        }
+        Application *application = Application::instance();
+        ASSERT_NE(application, nullptr);
+        ASSERT_TRUE(application->createMainWindow(PLAYER_EDITION, a));
+        MainWindow *window = application->windows().last();
+        Document *document = window->document();
+        ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", "open_document", "b.vuv"));
+        ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", after, ""));
+        document->processChanges();  // the offer to start b again is declined (its default)
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            document->processChanges();
+        }
+        EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.vuv"));
+        EXPECT_EQ(worked, get_page_count(document->coreDocument())) << "the pupil's work in b";
+        mark_document_saved(document->coreDocument());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // reset_document run in the creator (a button the author tries out) puts the
 // stored original in the window as a new document would come in: unsaved
 // work is asked about first, as it has no undo once replaced. In the player
