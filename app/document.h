@@ -316,6 +316,9 @@ private:
     // Counts the core documents a load put in place: a load whose box let
     // another load in (a later start's file) sees its document replaced.
     int coresLoaded = 0;
+    // Counts the files opened into this window (a reset, which brings back
+    // the same document's original, is not one).
+    int filesOpened = 0;
     int damagedImagesRead = 0; // pictures of the last parse that did not decode
     bool readOnly = false;
     QPrinter *printer = nullptr;

@@ -70,9 +70,13 @@ void Document::processChanges() {
         carriedChanges = take_document_changes(core);
         if (carriedChanges & CHANGE_PAGES) stopAllSounds();
         if (list) {
+            // Once another file is in the window, the scripts left were
+            // written for the document that is gone: they are dropped, not
+            // run on the one opened (a reset or a close there).
+            const int opened = filesOpened;
             while (get_ptr_array_count(list) > 0) {
                 ActionScript *script = static_cast<ActionScript *>(pop_front_ptr_array(list));
-                runHostAction(script);
+                if (filesOpened == opened) runHostAction(script);
                 free_action_script(script);
             }
             free_ptr_array(list);

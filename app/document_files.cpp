@@ -202,6 +202,7 @@ bool Document::loadFile(const QString &path, int options) {
     const bool previousHasFile = !untitled && !currentFileName.isEmpty();
     const int loadedBefore = coresLoaded;
     if (!finishLoading(xml.size(), xml.constData(), false)) return false;
+    ++filesOpened;
     // Another file opened while a box of this load was up is what the window
     // now shows, under its own name: naming it after this file would let the
     // next write-back put it there. The window has a document loaded all the

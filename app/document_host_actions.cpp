@@ -1,5 +1,7 @@
 // The Document's side of the host actions: what each queued command asks of
 // this document, its window and the application.
+#include <cstring>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
@@ -9,6 +11,7 @@
 #include "app/host_actions.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/document_scripts.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/base/core_arrays.h"
@@ -18,6 +21,20 @@
 namespace {
 // Print resolution of print_page, in dots per inch.
 const int PRINT_RESOLUTION = 300;
+
+// The original just put back is what another reset would bring back: a
+// reset its own page entry queued is dropped, or an original opening on a
+// page that starts the document again would be started again for ever.
+void dropQueuedResets(CoreDocument *core) {
+    PtrArray *queue = core->pending_host_actions;
+    for (int i = get_ptr_array_count(queue) - 1; i >= 0; --i) {
+        ActionScript *script = static_cast<ActionScript *>(get_ptr_array_item(queue, i));
+        const char *name = get_action_command_name(script, 0);
+        if (!name || strcmp(name, "reset_document") != 0) continue;
+        remove_ptr_array_at(i, queue);
+        free_action_script(script);
+    }
+}
 
 class DocumentHostTarget : public HostActionTarget {
 public:
@@ -43,8 +60,8 @@ public:
         if (!document.isPlayerMode() && !document.confirmClose())
             return;
         const QByteArray copy = document.originalCopy();
-        if (!copy.isEmpty())
-            document.finishLoading(copy.size(), copy.constData(), true);
+        if (!copy.isEmpty() && document.finishLoading(copy.size(), copy.constData(), true))
+            dropQueuedResets(document.coreDocument());
     }
     void printPage(bool portrait) override {
         QPrinter printer(QPrinter::HighResolution);

@@ -462,6 +462,105 @@ TEST(DocumentHostActions, TheSoundPlayedAfterAResetKeepsPlaying) {
     QDir::setCurrent(start);
 }
 
+// A page whose entry script starts the document again, in a document whose
+// original was saved on that page: the original, once back, enters that page
+// again, and is already what the reset would bring back. The pupil gets the
+// document once and can work in it; it is not started again for ever.
+TEST(DocumentHostActions, APageThatStartsTheDocumentAgainOnEntryIsStartedOnce) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/exercise.vuv");
+    {
+        Document author(0, nullptr);
+        CoreDocument *core = author.coreDocument();
+        while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
+        ASSERT_EQ(1, set_current_page(core, 2, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(reset_document())"));
+        ASSERT_TRUE(author.writeFile(&path, nullptr));  // the original shows the second page
+    }
+    // Opening on that page, and its original too, as a file may say (the
+    // page list's current page) though none written here does.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray xml = qUncompress(file.readAll());
+    file.close();
+    const QByteArray openTag("<cps_document_copy encoding=\"base64\" different=\"false\">\n");
+    const int copyAt = xml.indexOf(openTag) + openTag.size(), copyEnd = xml.indexOf("</cps_document_copy>");
+    ASSERT_GT(copyAt, openTag.size());
+    ASSERT_GT(copyEnd, copyAt);
+    QByteArray copy = QByteArray::fromBase64(xml.mid(copyAt, copyEnd - copyAt).replace('\t', "").replace('\n', ""));
+    ASSERT_TRUE(copy.contains("<pagelist>"));
+    copy.replace("<pagelist>", "<pagelist current=\"2\">");
+    QByteArray lines;
+    const QByteArray encoded = copy.toBase64();
+    for (int i = 0; i < encoded.size(); i += 76) lines += '\t' + encoded.mid(i, 76) + '\n';
+    xml = xml.left(copyAt) + lines + xml.mid(copyEnd);
+    xml.replace("<pagelist>", "<pagelist current=\"2\">");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(qCompress(xml)), qCompress(xml).size());
+    file.close();
+
+    Document pupil(WINDOW_PLAYER, nullptr);
+    QSignalSpy loaded(&pupil, &Document::documentLoaded);
+    ASSERT_TRUE(pupil.loadFile(path, 0));
+    ASSERT_EQ(2, get_current_page_number(pupil.coreDocument()));
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        pupil.processChanges();
+    }
+    const int settled = loaded.count();
+    EXPECT_LE(settled, 2) << "the file, then at most its original";
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        pupil.processChanges();
+    }
+    EXPECT_EQ(settled, loaded.count()) << "no reset after reset";
+    EXPECT_EQ(2, get_current_page_number(pupil.coreDocument()));
+    EXPECT_FALSE(pupil.originalCopy().isEmpty());
+}
+
+// The commands a script has after an open_document that brings another
+// document into the same window were written for the document that is gone:
+// they do not act on the one opened (a reset would drop the pupil's saved
+// work in it; a close would take the pupil straight back).
+TEST(DocumentHostActions, CommandsAfterAnOpenInTheSameWindowDoNotActOnTheDocumentOpened) {
+    for (const char *after : {"reset_document", "close_document"}) {
+        SCOPED_TRACE(after);
+        QTemporaryDir folder;
+        const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.vuv");
+        ASSERT_TRUE(writeDocumentFile(a));
+        {
+            Document author(0, nullptr);
+            ASSERT_TRUE(author.writeFile(&b, nullptr));
+        }
+        int worked = 0;
+        {
+            Document pupil(WINDOW_PLAYER, nullptr);
+            ASSERT_TRUE(pupil.loadFile(b, 0));
+            ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+            pupil.processChanges();
+            worked = get_page_count(pupil.coreDocument());
+            ASSERT_TRUE(pupil.saveFile());
+        }
+        Application *application = Application::instance();
+        ASSERT_NE(application, nullptr);
+        ASSERT_TRUE(application->createMainWindow(PLAYER_EDITION, a));
+        MainWindow *window = application->windows().last();
+        Document *document = window->document();
+        ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", "open_document", "b.vuv"));
+        ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", after, ""));
+        document->processChanges();  // the offer to start b again is declined (its default)
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            document->processChanges();
+        }
+        EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.vuv"));
+        EXPECT_EQ(worked, get_page_count(document->coreDocument())) << "the pupil's work in b";
+        mark_document_saved(document->coreDocument());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // reset_document run in the creator (a button the author tries out) puts the
 // stored original in the window as a new document would come in: unsaved
 // work is asked about first, as it has no undo once replaced. In the player
