@@ -440,6 +440,8 @@ struct Run {
             }
             std::string text = TEXTS[random.below((int)(sizeof TEXTS / sizeof TEXTS[0]))];
             if (random.below(3) == 0) text = "class=\"" + word() + "\"";
+            // The text the selection gave back is the caller's to free.
+            release_block(value.text);
             value.text = &text[0];
             for (int i = 0; i < 3; ++i) value.color[i] = random.below(5) / 4.0;
             value.color[3] = 1;

@@ -844,7 +844,7 @@ TEST_F(WidgetDragTest, ATextZoneDrawnInATurnedViewSpansItsCornersOnTheScreen) {
             EXPECT_NEAR(4, box->width, 1e-9);
             EXPECT_NEAR(2, box->height, 1e-9);
             use(TOOL_POINTER);
-            delete_object_cascade(list, &zone, nullptr, nullptr);
+            delete_object_cascade(list, &zone, forget, figure);
         }
 }
 
@@ -961,7 +961,7 @@ TEST_F(WidgetDragTest, ATextInATurnedViewStandsForTheReferenceUnderThePointer) {
                 move(30, -30);
             }
             use(TOOL_POINTER);
-            delete_object_cascade(list, &text, nullptr, nullptr);
+            delete_object_cascade(list, &text, forget, figure);
         }
     figure->callbacks.services.space_to_screen = nullptr;
 }
