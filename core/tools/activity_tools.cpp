@@ -833,6 +833,36 @@ static int look_merge(MergeLook *look, FigureObject *from, FigureObject *to, int
     }
 }
 
+// A vertex taken stays in the look, as it does in the figure, and the object
+// the merge makes that same vertex is folded into the earlier of the two.
+// 0 when memory ran out.
+static int look_fold_into_vertex(MergeLook *look, FigureObject *vertex) {
+    for (int i = 0; i < look->gone_count; ++i)
+        if (look->gone[i] == vertex) look->gone[i--] = look->gone[--look->gone_count];
+    const int most = vertex->owner ? vertex->owner->count : 0;
+    for (int pass = 0; pass < most; ++pass) {
+        if (vertex->parent_count != 1 || !vertex->parents || !vertex->parents[0]) return 1;
+        FigureObject **around = nullptr;
+        int count = 0;
+        if (!look_dependants(look, vertex->parents[0], &around, &count)) return 0;
+        FigureObject *other = nullptr;
+        for (int i = 0; i < count && !other; ++i)
+            if (are_objects_equivalent(around[i], vertex)) other = around[i];
+        release_block(around);
+        if (!other) return 1;
+        FigureObject *kept = vertex, *duplicate = other;
+        for (FigureObject *o = vertex->owner->first; o && o != vertex; o = o->next)
+            if (o == other) {
+                kept = other;
+                duplicate = vertex;
+                break;
+            }
+        if (!look_merge(look, duplicate, kept, 0)) return 0;
+        vertex = kept;
+    }
+    return 1;
+}
+
 // After the merge, each object left standing for another one by
 // construction (an image on its source, a sector vertex on its point, a
 // parallel on its line, an edge on a segment joining its vertices) is folded
@@ -844,6 +874,9 @@ static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candida
     memset(&look, 0, sizeof look);
     // No room to look: refused rather than saved unreadable.
     int repeats = !look_merge(&look, old_object, candidate, 0);
+    if (!repeats && old_object->kind >= KIND_POINT_VERTEX_OF_LINE &&
+        old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR)
+        repeats = !look_fold_into_vertex(&look, old_object);
     const int most = old_object->owner ? old_object->owner->count : 0;
     for (int pass = 0; pass < most && !repeats; ++pass) {
         FigureObject *image = nullptr, *same = nullptr;

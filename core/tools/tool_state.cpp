@@ -1238,6 +1238,33 @@ static void fold_coinciding_images(ToolState *state) {
     }
 }
 
+// The vertex taken stays its polygon's (line's, arc's, sector's) while what
+// stood on it goes to the point it was taken onto. The merge can make
+// another object that same vertex: a polygon built on the vertex becomes
+// the vertex's own polygon, and its vertex of the same index the vertex.
+// Read again, the later of the two is the earlier one, so the later is
+// folded into the earlier, with what stands on it.
+static void fold_into_kept_vertex(ToolState *state, FigureObject *vertex) {
+    for (int pass = 0; pass < state->objects->count; ++pass) {
+        if (vertex->parent_count != 1 || !vertex->parents || !vertex->parents[0]) return;
+        FigureObject *parent = vertex->parents[0];
+        FigureObject *other = nullptr;
+        for (int i = 0; i < parent->dependant_count && !other; ++i)
+            if (are_objects_equivalent(parent->dependants[i], vertex)) other = parent->dependants[i];
+        if (!other) return;
+        FigureObject *kept = vertex, *duplicate = other;
+        for (FigureObject *o = state->objects->first; o && o != vertex; o = o->next)
+            if (o == other) {
+                kept = other;
+                duplicate = vertex;
+                break;
+            }
+        if (!merge_objects(kept, duplicate, nullptr, merge_deletion_handler, state)) return;
+        delete_tool_object(state, duplicate);
+        vertex = kept;
+    }
+}
+
 static int commit_redefinition(ToolState *state) {
     FigureObject *old_object = state->picked.objects[0];
     FigureObject *new_object = state->hovered;
@@ -1252,10 +1279,12 @@ static int commit_redefinition(ToolState *state) {
         release_block(properties);
         if (is_model3_object(old_object) && is_model3_object(new_object)) copy_model3_payload(new_object, old_object);
         if (state->callbacks.replaced) state->callbacks.replaced(new_object, old_object, state->callbacks.figure);
-        if (old_object->kind >= KIND_POINT_VERTEX_OF_LINE && old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR)
+        if (old_object->kind >= KIND_POINT_VERTEX_OF_LINE && old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR) {
             invalidate_dependants(old_object);
-        else
+            fold_into_kept_vertex(state, old_object);
+        } else {
             delete_tool_object(state, old_object);
+        }
         fold_coinciding_images(state);
     }
     let_go_of_everything(state);

@@ -644,6 +644,17 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
          "create_circlesector_cc2pts(6,2,4,5);create_vertex_circlesector(7,6,0);create_ray2pts(8,7,4);"
          "create_freepoint(9,-6,5);create_segment(10,1,9);",
          {2, -5}, 0, KIND_POINT_FREE, {0, 0}},
+        // The square's third vertex, taken onto the square's centre: the
+        // second square, on that vertex and the first one's first vertex,
+        // becomes the first square, and its third vertex, with the segment
+        // on it, the vertex taken, which stays as the square's. Read again,
+        // a second third vertex of the square is the first one.
+        {"a square's vertex onto its centre makes a square on it the square, and its vertex the vertex",
+         "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,2,-1);create_freepoint(2,4,-2);"
+         "create_regular_polygon(3,1,2,4,1);create_vertex_polygon(4,3,2);create_regular_polygon(5,4,2,4,1);"
+         "create_vertex_polygon(6,5,2);create_freepoint(7,-3,4);create_segment(8,6,7);create_freepoint(9,3,5);"
+         "create_segment(10,4,9);",
+         {2, -1}, 0, KIND_POINT_FREE, {2, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
