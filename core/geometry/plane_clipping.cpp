@@ -182,8 +182,13 @@ int clip_circle_to_box(const Point2D *c, double r, const Point2D *min_corner,
         // only leaves the crossings unpaired (the circle was drawn across the
         // outside, or not at all). A corner that lies on the circle up to
         // rounding is therefore the crossing of both its sides, with one
-        // angle; any other crossing counts on the side it lies on.
-        int found = intersect_line_circle(&starts[side], &ends[side], LINE_TYPE_LINE, c, r, &points[0],
+        // angle; any other crossing counts on the side it lies on. A side
+        // with neither end on the circle is met as the segment it is, which
+        // spares the angles of crossings beyond its ends (a pick's small
+        // box clips every circle near the pointer).
+        const int line_type =
+            on_circle[side] || on_circle[(side + 1) % 4] ? LINE_TYPE_LINE : LINE_TYPE_SEGMENT;
+        int found = intersect_line_circle(&starts[side], &ends[side], line_type, c, r, &points[0],
                                           &angles[0], &params[0], &points[1], &angles[1], &params[1]);
         int kept = 0;
         for (int k = 0; k < found; ++k) {
