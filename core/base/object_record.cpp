@@ -213,6 +213,12 @@ static FigureObject *indexed_object(ObjectList *list, int id) {
     return nullptr;
 }
 
+FigureObject *earlier_in_list(const ObjectList *list, FigureObject *a, FigureObject *b) {
+    for (FigureObject *o = list ? list->first : nullptr; o && o != a; o = o->next)
+        if (o == b) return b;
+    return a;
+}
+
 FigureObject *find_object_by_id(ObjectList *list, int id) {
     if (!list || id == 0) return nullptr;
     // Actions and the host look objects up by id one after another: a walk

@@ -184,6 +184,9 @@ int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor);
 FigureObject *get_first_object(ObjectList *list);
 // The first object with that runtime id; none for id 0.
 FigureObject *find_object_by_id(ObjectList *list, int id);
+// Of two objects of the list, the one that comes first in it (a when b is
+// not met before a).
+FigureObject *earlier_in_list(const ObjectList *list, FigureObject *a, FigureObject *b);
 int get_object_list_write_flag(int *out_flag, ObjectList *list);
 int set_object_list_mark(ObjectList *list, int on);
 int get_object_list_mark(int *out_flag, ObjectList *list);

@@ -850,13 +850,8 @@ static int look_fold_into_vertex(MergeLook *look, FigureObject *vertex) {
             if (are_objects_equivalent(around[i], vertex)) other = around[i];
         release_block(around);
         if (!other) return 1;
-        FigureObject *kept = vertex, *duplicate = other;
-        for (FigureObject *o = vertex->owner->first; o && o != vertex; o = o->next)
-            if (o == other) {
-                kept = other;
-                duplicate = vertex;
-                break;
-            }
+        FigureObject *kept = earlier_in_list(vertex->owner, vertex, other);
+        FigureObject *duplicate = kept == vertex ? other : vertex;
         if (!look_merge(look, duplicate, kept, 0)) return 0;
         vertex = kept;
     }

@@ -1252,13 +1252,8 @@ static void fold_into_kept_vertex(ToolState *state, FigureObject *vertex) {
         for (int i = 0; i < parent->dependant_count && !other; ++i)
             if (are_objects_equivalent(parent->dependants[i], vertex)) other = parent->dependants[i];
         if (!other) return;
-        FigureObject *kept = vertex, *duplicate = other;
-        for (FigureObject *o = state->objects->first; o && o != vertex; o = o->next)
-            if (o == other) {
-                kept = other;
-                duplicate = vertex;
-                break;
-            }
+        FigureObject *kept = earlier_in_list(state->objects, vertex, other);
+        FigureObject *duplicate = kept == vertex ? other : vertex;
         if (!merge_objects(kept, duplicate, nullptr, merge_deletion_handler, state)) return;
         delete_tool_object(state, duplicate);
         vertex = kept;

@@ -734,11 +734,19 @@ TEST_F(FigureTest, AGroupIsNotKeptWithFewerThanTwoMembers) {
         EXPECT_EQ(c.inner_stays, alive(inner));
         EXPECT_EQ(c.outer_stays, alive(outer));
         for (FigureObject *o = figure->objects->first; o; o = o->next) {
-            if (o->kind == KIND_GROUP) EXPECT_GE(get_group_member_count(o), 2);
-            if (o->owner_group) EXPECT_TRUE(alive(o->owner_group));
+            if (o->kind == KIND_GROUP) {
+                EXPECT_GE(get_group_member_count(o), 2);
+            }
+            if (o->owner_group) {
+                EXPECT_TRUE(alive(o->owner_group));
+            }
         }
-        if (c.inner_stays) EXPECT_EQ(c.outer_stays ? outer : nullptr, inner->owner_group);
-        if (alive(other)) EXPECT_EQ(c.outer_stays ? outer : nullptr, other->owner_group);
+        if (c.inner_stays) {
+            EXPECT_EQ(c.outer_stays ? outer : nullptr, inner->owner_group);
+        }
+        if (alive(other)) {
+            EXPECT_EQ(c.outer_stays ? outer : nullptr, other->owner_group);
+        }
         ASSERT_EQ(1, clear_figure(figure));
     }
 }
