@@ -81,14 +81,11 @@ FigureObject *create_line_endpoint(ObjectList *list, FigureObject *line, int end
 FigureObject *create_arc_endpoint(ObjectList *list, FigureObject *arc, int end);
 // Vertex 0, 1 (the centre) or 2 of a circle sector.
 FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector, int vertex);
-// The point an existing sector vertex stands for by construction, as the
-// builder would give it now (a defining point that has come to lie on the
-// sector's circle); none for any other object.
-FigureObject *get_sector_vertex_coincidence(FigureObject *vertex);
-// The same for any vertex point: the defining point the builder of a line's
-// end, an arc's end, a polygon's or a sector's vertex would give now (its
-// parent has come to have one, as a parallel folded into a line through two
-// points); none for any other object.
+// The point an existing vertex point stands for by construction: the
+// defining point the builder of a line's end, an arc's end, a polygon's or
+// a sector's vertex would give now (its parent has come to have one, as a
+// parallel folded into a line through two points, or a sector's defining
+// point come to lie on its circle); none for any other object.
 FigureObject *get_vertex_point_coincidence(FigureObject *vertex);
 // Vertex i of a polygon; an index outside the polygon (from a file) gives a
 // vertex point that stays undefined.

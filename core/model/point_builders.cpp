@@ -205,18 +205,11 @@ FigureObject *get_vertex_point_coincidence(FigureObject *vertex) {
         if (is_polygon_object(parent) && get_polygon_vertex_index(&index, vertex) == 1)
             same = polygon_vertex_point(parent, index);
         break;
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return get_sector_vertex_coincidence(vertex);
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        if (get_circlesector_vertex_index(&index, vertex) == 1) same = sector_vertex_point(parent, index);
+        break;
     default: break;
     }
-    return same == vertex ? nullptr : same;
-}
-
-FigureObject *get_sector_vertex_coincidence(FigureObject *vertex) {
-    int index = -1;
-    if (!vertex || vertex->kind != KIND_POINT_VERTEX_OF_CIRCLE_SECTOR || vertex->parent_count != 1 ||
-        !vertex->parents || !vertex->parents[0] || get_circlesector_vertex_index(&index, vertex) != 1)
-        return nullptr;
-    FigureObject *same = sector_vertex_point(vertex->parents[0], index);
     return same == vertex ? nullptr : same;
 }
 
