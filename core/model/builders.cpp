@@ -38,6 +38,6 @@ FigureObject *get_construction_coincidence(FigureObject *object) {
     FigureObject *same = get_point_image_coincidence(object);
     if (!same) same = get_vertex_point_coincidence(object);
     if (!same) same = get_parallel_line_coincidence(object);
-    if (!same) same = get_edge_segment_coincidence(object, nullptr, nullptr);
+    if (!same) same = get_edge_segment_coincidence(object, nullptr, nullptr, nullptr, 0);
     return same;
 }

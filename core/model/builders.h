@@ -117,10 +117,13 @@ FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int i
 // The segment an existing edge stands for, as the builder would give it
 // now: one joining the edge's two vertices. Whichever of the two the figure
 // text writes first, read again, gives the edge as that segment, so the two
-// may not stand side by side. Objects passed_over answers 1 for (with data)
-// are not taken; passed_over may be none.
+// may not stand side by side. Of several, the first in the list. Objects
+// passed_over answers 1 for (with data) are not taken; passed_over may be
+// none. The segment is looked for among the first vertex's dependants, and
+// among the moved objects: those whose parents a look at a merge not yet
+// made has changed (none: none).
 FigureObject *get_edge_segment_coincidence(FigureObject *edge, int (*passed_over)(const FigureObject *, void *),
-                                           void *data);
+                                           void *data, FigureObject *const *moved, int moved_count);
 FigureObject *create_perpendicular_line(ObjectList *list, FigureObject *line, FigureObject *point);
 FigureObject *create_parallel_line(ObjectList *list, FigureObject *line, FigureObject *point);
 // The line an existing parallel stands for by construction, as the builder

@@ -118,7 +118,7 @@ FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int i
 }
 
 FigureObject *get_edge_segment_coincidence(FigureObject *edge, int (*passed_over)(const FigureObject *, void *),
-                                           void *data) {
+                                           void *data, FigureObject *const *moved, int moved_count) {
     if (!edge || edge->kind != KIND_LINE_EDGE_OF_POLYGON || edge->parent_count != 1 || !edge->parents ||
         !edge->parents[0] || !edge->owner)
         return nullptr;
@@ -127,15 +127,23 @@ FigureObject *get_edge_segment_coincidence(FigureObject *edge, int (*passed_over
     if (get_polygon_edge_index(&index, edge) != 1 || !find_edge_vertices(edge->parents[0], index, pair))
         return nullptr;
     // Found through the parents alone, which is all a look at a merge not
-    // yet made changes.
-    for (FigureObject *o = edge->owner->first; o; o = o->next) {
-        if (o->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS || o->parent_count != 2 || !o->parents) continue;
+    // yet made changes. A segment joining the two is a dependant of each
+    // (or moved there by the look): asked of every edge after each merge,
+    // a walk of the whole list each made a large figure's merges quadratic.
+    FigureObject *found = nullptr;
+    const int own = pair[0]->dependant_count;
+    for (int i = 0; i < own + moved_count; ++i) {
+        FigureObject *o = i < own ? pair[0]->dependants[i] : moved[i - own];
+        if (!o || o == found || o->owner != edge->owner || o->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS ||
+            o->parent_count != 2 || !o->parents)
+            continue;
+        if (!((o->parents[0] == pair[0] && o->parents[1] == pair[1]) ||
+              (o->parents[0] == pair[1] && o->parents[1] == pair[0])))
+            continue;
         if (passed_over && passed_over(o, data)) continue;
-        if ((o->parents[0] == pair[0] && o->parents[1] == pair[1]) ||
-            (o->parents[0] == pair[1] && o->parents[1] == pair[0]))
-            return o;
+        found = found ? earlier_in_list(edge->owner, found, o) : o;
     }
-    return nullptr;
+    return found;
 }
 
 // Whether an object whose evaluation is not kept needs none: unevaluated, it

@@ -877,7 +877,7 @@ static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candida
         FigureObject *image = nullptr, *same = nullptr;
         for (FigureObject *o = old_object->owner->first; o && !same; o = o->next)
             if (!is_gone(&look, o) &&
-                (same = o->kind == KIND_LINE_EDGE_OF_POLYGON ? get_edge_segment_coincidence(o, is_gone_in_look, &look)
+                (same = o->kind == KIND_LINE_EDGE_OF_POLYGON ? get_edge_segment_coincidence(o, is_gone_in_look, &look, look.objects, look.count)
                                                              : get_construction_coincidence(o)) != nullptr)
                 image = o;
         if (!same) break;
