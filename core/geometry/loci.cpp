@@ -936,6 +936,11 @@ int evaluate_locus(FigureObject *object) {
     store_point_on_parameter(driver, saved);
     unevaluate_path(&run);
     evaluate_object(traced);
+    // The traced point stops at its first undefined parent and may not reach
+    // the rest of the path (the driver too): each object of it is evaluated
+    // again, or its other dependants, still evaluated, would be out of reach
+    // of the next invalidation there and stay where they were.
+    for (int i = 0; i < run.path_count; ++i) evaluate_object(run.path[i]);
     suspend_smart_parents(driver, -1);
     suspend_smart_parents(traced, -1);
     release_block(run.path);

@@ -710,3 +710,79 @@ TEST_F(LociTest, LocusAlongALocusFollowsItsCarrierRedefined) {
         EXPECT_NEAR(1, sample.y, 1e-12);
     }
 }
+
+// A locus sampled while its traced point has no place where the driver
+// stands leaves everything between the driver and the traced point evaluated
+// again: an object of that path left unevaluated would stop the invalidation
+// of a later drag there, and what else is built on it would stay behind.
+TEST_F(LociTest, PathEvaluatedAgainWhenTheTracedPointIsUndefinedAtTheDriver) {
+    struct Case {
+        const char *name;
+        // Builds on the driver a point of the path with a segment from it,
+        // then the locus; gives the point and the move that leaves the traced
+        // point without a place.
+        std::function<FigureObject *(FigureObject *driver, std::function<void()> *lose)> build;
+    };
+    const Case cases[] = {
+        {"a parent beside the path is undefined",
+         [this](FigureObject *driver, std::function<void()> *lose) {
+             create_segment(list, driver, point(6, -6));
+             FigureObject *through = point(12, 0);
+             FigureObject *crossing = create_intersection_point_at_index(
+                 list, create_circle_by_center_and_point(list, point(10, 0), through),
+                 create_circle_by_center_and_point(list, point(13, 0), point(15, 0)), 0);
+             create_locus(list, create_midpoint(list, crossing, driver), driver);
+             // The first circle shrinks away from the second.
+             *lose = [through] {
+                 Point2D at = {10.5, 0};
+                 change_point_position(through, &at);
+             };
+             return driver;
+         }},
+        {"the path is undefined at the driver's place",
+         [this](FigureObject *driver, std::function<void()> *lose) {
+             FigureObject *between = create_midpoint(list, driver, point(4, 4));
+             create_segment(list, between, point(6, -6));
+             FigureObject *crossing = create_intersection_point_at_index(
+                 list, create_segment(list, driver, point(0, 3)),
+                 create_line_by_two_points(list, point(-10, 1), point(10, 1)), 0);
+             create_locus(list, create_midpoint(list, crossing, between), driver);
+             // Above y = 1 the segment from the driver no longer meets the line.
+             *lose = [driver] {
+                 Point2D at = {0, 2};
+                 change_point_position(driver, &at);
+             };
+             return between;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectList *own = list;
+        list = create_object_list();
+        FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 0);
+        std::function<void()> lose;
+        FigureObject *watched = c.build(driver, &lose);
+        FigureObject *segment = nullptr;
+        for (FigureObject *o = list->first; o && !segment; o = o->next)
+            if (o->kind == KIND_LINE_SEGMENT_BY_TWO_POINTS && o->parents[0] == watched) segment = o;
+        ASSERT_NE(nullptr, segment);
+        evaluate_all_objects(list, nullptr);
+        lose();
+        evaluate_all_objects(list, nullptr);
+        for (FigureObject *o = list->first; o; o = o->next) {
+            if (!o->evaluated) continue;
+            for (int i = 0; i < o->parent_count; ++i) EXPECT_TRUE(o->parents[i]->evaluated) << "kind " << o->kind;
+        }
+        // The pupil drags the driver round: the segment follows.
+        Point2D to = {-2, 0};
+        ASSERT_EQ(1, change_point_position(driver, &to));
+        evaluate_all_objects(list, nullptr);
+        Point2D start, end, at;
+        ASSERT_EQ(1, query_line_points(segment, &start, &end));
+        ASSERT_EQ(1, query_point_position(watched, &at));
+        EXPECT_NEAR(at.x, start.x, 1e-12);
+        EXPECT_NEAR(at.y, start.y, 1e-12);
+        free_object_list(&list, nullptr, nullptr);
+        list = own;
+    }
+}
