@@ -672,7 +672,9 @@ static void release_container_button(Figure *figure) {
     if (drag->widget_part == WIDGET_CONTAINER_REDUCE) iconized = !iconized;
     if (drag->widget_part == WIDGET_CONTAINER_OPEN) closed = !closed;
     if (drag->widget_part == WIDGET_CONTAINER_OPACIFY) opaque = !opaque;
-    store_container_state(container, closed, iconized, opaque);
+    // Through the accessor: reduced to its icon or opened out, the box
+    // changes size, and an image fitted to it is placed again.
+    change_container_state(closed, container, iconized, opaque);
     if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
 }
 

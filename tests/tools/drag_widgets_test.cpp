@@ -1163,6 +1163,40 @@ TEST_F(WidgetDragTest, ContainersCarryTheirTokensAndWorkTheirHandles) {
     }
 }
 
+// A header button that reduces a container to its icon changes its box:
+// what is drawn on the box (an image fitted to it) follows at once, and
+// follows back when the container opens out again.
+TEST_F(WidgetDragTest, AnImageOnAContainerFollowsItsHeaderButton) {
+    FigureObject *box = container_at(0, 10, 6, 4);
+    FigureObject *image = keep(create_attached_media(list, box));
+    ASSERT_NE(nullptr, image);
+    evaluate_object(image);
+    Point2D quads[3][4];
+    ASSERT_EQ(1, query_container_header_quads(box, quads));
+    const Point2D reduce = {(quads[0][0].x + quads[0][2].x) / 2, (quads[0][0].y + quads[0][2].y) / 2};
+    for (int iconized : {1, 0}) {
+        SCOPED_TRACE(iconized ? "reduced to its icon" : "opened out again");
+        drag(reduce, {});
+        int closed = -1, now = -1, opaque = -1;
+        ASSERT_EQ(1, read_container_state(box, &closed, &now, &opaque));
+        ASSERT_EQ(iconized, now);
+        // What the next frame evaluates.
+        evaluate_object(box);
+        evaluate_object(image);
+        Point2D outline[4];
+        ASSERT_EQ(1, read_container_box(box, outline));
+        Point2D corners[4];
+        char *key = nullptr;
+        ASSERT_EQ(1, read_media_frame(image, corners, &key));
+        release_block(key);
+        // The image starts at the box's lower-left corner.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(outline[(i + 1) % 4].x, corners[i].x, 1e-9) << i;
+            EXPECT_NEAR(outline[(i + 1) % 4].y, corners[i].y, 1e-9) << i;
+        }
+    }
+}
+
 TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
     struct Case {
         const char *name;
