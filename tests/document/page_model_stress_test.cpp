@@ -14,10 +14,12 @@
 // _VERBOSE prints each operation.
 #include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
+#include "core/base/md5.h"
 #include "core/base/object_kinds.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/point_objects.h"
@@ -46,12 +48,13 @@ struct ModelPage {
     bool background = false;
     int palette = 0, calc_values = 1, calc_toggle = 1, azimuth_locked = 0;
     int colour = 0;          // 0 white, else the grey of that number
+    int image = 0;           // the picture of its sheet: 0 none, else the picture of that number
     std::string action;
     int action_mark = 0;     // the point of the page its action names by id, -1 one deleted since
     bool operator==(const ModelPage &o) const {
         return name == o.name && marks == o.marks && segments == o.segments && background == o.background && palette == o.palette &&
                calc_values == o.calc_values && calc_toggle == o.calc_toggle && azimuth_locked == o.azimuth_locked &&
-               colour == o.colour && action == o.action &&
+               colour == o.colour && image == o.image && action == o.action &&
                (action_mark < 0 || o.action_mark < 0 || action_mark == o.action_mark);
     }
 };
@@ -74,7 +77,7 @@ std::string describe(const Model &model) {
         for (int m : p.marks) out << " " << m;
         for (const auto &sg : p.segments) out << " " << sg.first << "-" << sg.second;
         out << " pal" << p.palette << " cv" << p.calc_values << " ct" << p.calc_toggle << " az" << p.azimuth_locked
-            << " col" << p.colour << " act'" << p.action << "' names " << p.action_mark << "] ";
+            << " col" << p.colour << " img" << p.image << " act'" << p.action << "' names " << p.action_mark << "] ";
     }
     out << "bg pts";
     for (int m : model.background_marks) out << " " << m;
@@ -84,6 +87,21 @@ std::string describe(const Model &model) {
 
 // Greys the file keeps exactly (it writes three digits).
 double grey_of(int colour) { return 1.0 - colour / 4.0; }
+
+// The bytes of picture n (1..3): the store keys them, it does not read them.
+std::string picture_bytes(int n) { return "picture " + std::to_string(n) + " bytes"; }
+
+std::string picture_key(int n) {
+    char key[40];
+    compute_md5_key(picture_bytes(n).data(), (int)picture_bytes(n).size(), key);
+    return key;
+}
+
+int picture_of_key(const char *key) {
+    for (int n = 1; key && *key && n <= 3; ++n)
+        if (picture_key(n) == key) return n;
+    return key && *key ? -1 : 0;
+}
 
 std::vector<int> marks_of_layer(CoreDocument *document, int layer_id) {
     std::vector<int> marks;
@@ -139,6 +157,7 @@ Model model_of(CoreDocument *document) {
         p.colour = -1;
         for (int c = 0; c < 8; ++c)
             if (page->sheet.color[0] == grey_of(c)) p.colour = c;
+        p.image = picture_of_key(page->sheet.image_key);
         p.action = page->action ? page->action : "";
         // A script remapped by a duplication is written anew, each command
         // closed by ";": the same script.
@@ -234,7 +253,7 @@ struct ModelRun {
         const int count = (int)m.pages.size();
         bool step_expected = true;  // the operation changes the pages: one undo step
         const int steps_before = count_undo_steps(document);
-        switch (random.below(21)) {
+        switch (random.below(22)) {
         case 0: {
             what << "insert";
             std::string name;
@@ -383,9 +402,11 @@ struct ModelRun {
             const int all = random.below(3) == 0;
             what << "colour " << colour << (all ? " on every page" : "");
             step_expected = false;
+            // The sheet given has no picture.
             for (ModelPage &p : m.pages)
-                if ((all || &p == &page) && p.colour != colour) {
+                if ((all || &p == &page) && (p.colour != colour || p.image)) {
                     p.colour = colour;
+                    p.image = 0;
                     step_expected = true;
                 }
             PageAppearance sheet;
@@ -463,6 +484,36 @@ struct ModelRun {
             set_background_editing(document, on ? 1 : 0);
             break;
         }
+        case 21: {
+            // A picture chosen for the sheet of this page or of every page,
+            // added to the list as the appearance dialog adds it.
+            const int picture = random.below(4);
+            const int all = random.below(4) == 0;
+            what << "picture " << picture << (all ? " on every page" : "");
+            step_expected = false;
+            for (ModelPage &p : m.pages)
+                if ((all || &p == &page) && p.image != picture) {
+                    p.image = picture;
+                    step_expected = true;
+                }
+            char key[40] = "";
+            if (picture) {
+                const std::string bytes = picture_bytes(picture);
+                add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "picture.png", (int)bytes.size(),
+                          bytes.data(), key);
+            }
+            PageAppearance sheet;
+            init_page_appearances(&sheet, nullptr);
+            set_appearance_colour(&sheet, grey_of(page.colour), grey_of(page.colour), grey_of(page.colour), 1.0);
+            for (ModelPage &p : m.pages)
+                if (all) p.colour = page.colour;
+            if (all)
+                for (const ModelPage &p : before.pages)
+                    if (p.colour != page.colour) step_expected = true;
+            sheet.image_key = picture ? key : nullptr;
+            set_page_appearances(document, &sheet, nullptr, all);
+            break;
+        }
         case 20: {
             if (m.editing) {
                 what << "no segment while the background is edited";
@@ -492,8 +543,32 @@ struct ModelRun {
         return Check(what.str(), false);
     }
 
+    // The pictures the pages show are listed once each as backgrounds, and
+    // no other background is listed.
+    std::string CheckPictures() {
+        std::vector<int> shown, listed;
+        for (const ModelPage &p : model.pages)
+            if (p.image) shown.push_back(p.image);
+        std::sort(shown.begin(), shown.end());
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        for (int i = 0; i < get_ptr_array_count(document->media); ++i) {
+            const MediaEntry *entry = static_cast<const MediaEntry *>(document->media->items[i]);
+            if (entry->groups & MEDIA_GROUP_BACKGROUNDS) listed.push_back(picture_of_key(entry->key));
+        }
+        std::sort(listed.begin(), listed.end());
+        if (listed == shown) return "";
+        std::ostringstream out;
+        out << " pictures shown";
+        for (int n : shown) out << " " << n;
+        out << ", listed";
+        for (int n : listed) out << " " << n;
+        return out.str();
+    }
+
     std::string Check(const std::string &when, bool) {
         const Model seen = model_of(document);
+        const std::string pictures = CheckPictures();
+        if (!pictures.empty()) return when + ":" + pictures;
         if (seen == model && seen.current == model.current) return "";
         return when + ":\n wanted " + describe(model) + "\n found  " + describe(seen);
     }
