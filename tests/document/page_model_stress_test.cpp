@@ -438,7 +438,7 @@ struct ModelRun {
                 redos.push_back(before);
                 model = undos.back();
                 undos.pop_back();
-                return Check(what.str(), true);
+                return Check(what.str());
             }
             break;
         }
@@ -454,7 +454,7 @@ struct ModelRun {
                 // A redo leaves the user where they are.
                 model.current = get_current_page_number(document);
                 model.editing = is_background_editing(document) == 1;
-                return Check(what.str(), true);
+                return Check(what.str());
             }
             break;
         }
@@ -540,7 +540,7 @@ struct ModelRun {
         const int wanted = step_expected ? steps_before + 1 : steps_before;
         if (steps != wanted && !(what.str() == "reopen"))
             return what.str() + ": " + std::to_string(steps - steps_before) + " undo steps taken";
-        return Check(what.str(), false);
+        return Check(what.str());
     }
 
     // The pictures the pages show are listed once each as backgrounds, and
@@ -565,7 +565,7 @@ struct ModelRun {
         return out.str();
     }
 
-    std::string Check(const std::string &when, bool) {
+    std::string Check(const std::string &when) {
         const Model seen = model_of(document);
         const std::string pictures = CheckPictures();
         if (!pictures.empty()) return when + ":" + pictures;
