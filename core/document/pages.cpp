@@ -953,17 +953,24 @@ int remove_current_page(CoreDocument *document) {
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     return_background_tokens(document, page);
     const DocumentLayer *own = page_layer(page, 0);
-    if (own) hand_over_shared_macros(document->figure, own->id);
-    SuspendedLocks saved = suspend_locks(document->figure);
-    select_all(document);
-    if (own) release_objects_shown_elsewhere(document, page, own->id);
-    // What the page's objects were built on may lie on the shared background,
-    // which the other pages still show: only helpers of this page go.
-    if (own)
-        delete_selected_objects_of_layer(document->figure, own->id);
-    else
-        delete_selected_objects(document->figure);
-    restore_locks(document->figure, saved);
+    // A file may list the layer a page draws on for another page too (as
+    // that page's own or as its background): the other page still shows its
+    // objects, which stay with it.
+    const int own_shown_elsewhere = own && layer_shown_elsewhere(document, page, own->id);
+    if (!own_shown_elsewhere) {
+        if (own) hand_over_shared_macros(document->figure, own->id);
+        SuspendedLocks saved = suspend_locks(document->figure);
+        select_all(document);
+        if (own) release_objects_shown_elsewhere(document, page, own->id);
+        // What the page's objects were built on may lie on the shared
+        // background, which the other pages still show: only helpers of this
+        // page go.
+        if (own)
+            delete_selected_objects_of_layer(document->figure, own->id);
+        else
+            delete_selected_objects(document->figure);
+        restore_locks(document->figure, saved);
+    }
     const int removed = document->current_page;
     remove_page_record(document);
     for (int i = 0; i < get_document_layer_count(document); ++i) {

@@ -10,6 +10,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/geometry/point_objects.h"
 #include "core/graph/object_queries.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -25,7 +26,10 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <math.h>
 #include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1362,5 +1366,98 @@ TEST(PageOperations, SelectAllAndDeleteKeepAMacroThatOtherLayersUse) {
         free_document(reopened);
         ASSERT_EQ(1, undo_document(document));
         EXPECT_EQ(before, DocumentXml(document));
+    }
+}
+
+namespace {
+
+// The free points of the document shown on page n (on any of its layers), by
+// their x, in order.
+std::vector<int> ShownPoints(CoreDocument *document, int n) {
+    const Page *page = PageAt(document, n - 1);
+    std::vector<int> shown;
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
+        int on_page = 0;
+        for (int cell = 0; cell < get_ptr_array_count(page->layers); ++cell)
+            on_page |= is_object_in_layer(object, static_cast<DocumentLayer *>(page->layers->items[cell])->id);
+        Point2D at = {0, 0};
+        if (on_page && object->kind == KIND_POINT_FREE && read_point_position(object, &at))
+            shown.push_back((int)lround(at.x));
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+// A saved document of three pages on layers 2, 3 and 4, each with its points
+// 10 n and 10 n + 1, over the shared background (layer 1) with point 100.
+std::string ThreePagesWithPoints() {
+    CoreDocument *document = create_document();
+    auto paste_point = [document](int x) {
+        const std::string text = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\ncreate_freepoint(1," +
+                                 std::to_string(x) + ",0);\n</de_figure>\n";
+        PasteOptions options;
+        memset(&options, 0, sizeof options);
+        paste_figure_text(document->figure, &options, (int)text.size(), text.c_str());
+    };
+    for (int n = 1; n <= 3; ++n) {
+        set_current_page(document, n, 0);
+        paste_point(10 * n);
+        paste_point(10 * n + 1);
+    }
+    set_background_editing(document, 1);
+    paste_point(100);
+    set_background_editing(document, 0);
+    const std::string xml = DocumentXml(document);
+    free_document(document);
+    return xml;
+}
+
+}  // namespace
+
+// A file may list the layer one page draws on for another page too: as the
+// other's own, as its background, or first without marking it as its own;
+// or a page may show the shared background alone. Removing either page
+// leaves the other pages showing all they showed.
+TEST(PageOperations, RemovingAPageKeepsTheObjectsOfALayerAnotherPageShows) {
+    const struct Case {
+        const char *name;
+        int page;               // whose layers the file lists otherwise
+        const char *layers;     // as it lists them
+        int removed;
+    } cases[] = {
+        {"a page showing the background alone", 2, "<layer id=\"1\"/>", 2},
+        {"the background marked as a page's own", 2, "<layer id=\"1\" main=\"true\"/>", 2},
+        {"two pages owning one layer, the second removed", 3, "<layer id=\"3\" main=\"true\"/><layer id=\"1\"/>", 3},
+        {"two pages owning one layer, the first removed", 3, "<layer id=\"3\" main=\"true\"/><layer id=\"1\"/>", 2},
+        {"a page's layer as another's background", 3, "<layer id=\"4\" main=\"true\"/><layer id=\"3\"/>", 2},
+        {"a page's layer listed first on another", 3, "<layer id=\"3\"/><layer id=\"4\"/>", 3},
+    };
+    EnglishApplication app;
+    const std::string saved = ThreePagesWithPoints();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The page's own cells as saved: its layer (page + 1) marked main, then the background.
+        const std::string own = "<layer id=\"" + std::to_string(c.page + 1) + "\" main=\"true\"/>";
+        const size_t at = saved.find(own);
+        ASSERT_NE(std::string::npos, at);
+        const size_t end = saved.find("</layers>", at);
+        std::string xml = saved;
+        xml.replace(at, end - at, c.layers);
+        CoreDocument *document = create_document();
+        ASSERT_EQ(1, load_document_xml(document, (int)xml.size(), xml.c_str()));
+        ASSERT_EQ(3, get_page_count(document));
+        std::vector<std::vector<int>> shown;
+        for (int n = 1; n <= 3; ++n)
+            if (n != c.removed) shown.push_back(ShownPoints(document, n));
+        ASSERT_EQ(1, set_current_page(document, c.removed, 0));
+        const std::string before = DocumentXml(document);
+
+        ASSERT_EQ(1, remove_current_page(document));
+        ASSERT_EQ(2, get_page_count(document));
+        for (int n = 1; n <= 2; ++n) EXPECT_EQ(shown[(size_t)n - 1], ShownPoints(document, n)) << "page " << n;
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, set_current_page(document, c.removed, 0));
+        EXPECT_EQ(before, DocumentXml(document));
+        free_document(document);
     }
 }
