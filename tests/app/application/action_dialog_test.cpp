@@ -524,6 +524,45 @@ TEST(ActionDialog, TypedAddressIsKeptHoweverOkIsReached) {
     }
 }
 
+// The remove and link buttons take no focus from a text being typed in
+// another cell: what was typed is written before the click changes the table.
+TEST(ActionDialog, TextBeingTypedIsKeptWhenARemoveOrLinkButtonIsClicked) {
+    Window w("blank_pages.rida");
+    const struct {
+        const char *name;
+        int type;
+        const char *script;
+        int typedRow, typedColumn;
+        int clickedRow, clickedColumn;
+        const char *expected;
+        int firstFlags;   // of the first command afterwards
+    } cases[] = {
+        {"remove the row above", ACTION_PUSH, "onClick(open_url(\"http://a\");open_url(\"http://b\"));", 1, 2, 0, 0,
+         "onClick(open_url(\"http://bx\"));", 0},
+        {"remove in the other event", ACTION_TOGGLE,
+         "onDown(open_url(\"http://a\"));onUp(open_url(\"http://b\");goto_page(next));", 0, 6, 1, 4,
+         "onDown(open_url(\"http://a\"));onUp(open_url(\"http://bx\"));", 0},
+        {"unlink the row", ACTION_TOGGLE, "onDown(play_sound(\"a.wav\",1));onUp(stop_sound(\"a.wav\"));", 0, 2, 0, 3,
+         "onDown(play_sound(\"a.wavx\",1));onUp(stop_sound(\"a.wavx\"));", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened(w.document(), c.type, QString::fromLatin1(c.script), true, w.window);
+        focus(opened.dialog);
+        auto *typed = editorAt<StringEditor>(opened.dialog, c.typedRow, c.typedColumn);
+        ASSERT_NE(typed, nullptr);
+        typed->lineEdit()->setFocus();
+        typed->lineEdit()->end(false);
+        QTest::keyClicks(typed->lineEdit(), QStringLiteral("x"));
+        QWidget *clicked = opened.dialog->view()->cellEditor(c.clickedRow, c.clickedColumn);
+        QToolButton *button = clicked ? clicked->findChild<QToolButton *>() : nullptr;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened.text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(opened.dialog->actionSet().events()[0].commands[0].flags, c.firstFlags) << "the click itself";
+    }
+}
+
 TEST(ActionDialog, EscapeCancels) {
     Window w("blank_pages.rida");
     Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(goto_page(next));"), true, w.window);
