@@ -840,3 +840,55 @@ TEST(ActionDialog, SeededEditsKeepTableEditorsAndTextTogether) {
         return std::string();
     });
 }
+
+// Seeded runs of the same: texts typed into random cells, each followed by a
+// click on a random remove or link button; the typed text must be held by
+// its command wherever the click moved it.
+TEST(ActionDialog, SeededClicksWhileTypingKeepTheTypedTexts) {
+    Window w("blank_pages.rida");
+    const char *const names[] = {"open_url", "play_sound", "stop_sound", "hide_objects", "show_objects", "goto_page"};
+    run_stress_seeds("ACTION_TYPING_STRESS", 6, 30, [&](uint64_t seed, int steps, bool) -> std::string {
+        StressRandom random(seed, 0x5EED);
+        const int type = random.below(2) ? ACTION_TOGGLE : ACTION_PUSH;
+        Opened opened(w.document(), type, QString(), true, w.window);
+        const int events = type == ACTION_TOGGLE ? 2 : 1;
+        for (int step = 0; step < steps; ++step) {
+            const int e = random.below(events);
+            const int n = opened.dialog->actionSet().events()[e].commands.size();
+            if (random.below(4) == 0 || n == 0) {
+                chooseCommand(opened.dialog, n, e * 4 + 1, names[random.below(6)]);
+                continue;
+            }
+            const int r = random.below(n);
+            auto *typed = qobject_cast<StringEditor *>(opened.dialog->view()->cellEditor(r, e * 4 + 2));
+            if (!typed) continue;
+            typed->lineEdit()->setFocus();
+            typed->lineEdit()->end(false);
+            QTest::keyClicks(typed->lineEdit(), QString::number(step));
+            const QString expected = quoteActionParameter(typed->lineEdit()->text());
+            const QString name = opened.dialog->actionSet().events()[e].commands[r].name;
+            const int clickedEvent = random.below(events);
+            const int count = opened.dialog->actionSet().events()[clickedEvent].commands.size();
+            if (count == 0) continue;
+            const int clickedRow = random.below(count);
+            const int column = random.below(2) && events == 2 && clickedEvent == 0 ? 3 : clickedEvent * 4;
+            QWidget *cell = opened.dialog->view()->cellEditor(clickedRow, column);
+            QToolButton *button = cell ? cell->findChild<QToolButton *>() : nullptr;
+            if (!button) continue;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            int row = r;
+            if (column % 4 == 0 && clickedEvent == e) {
+                if (clickedRow == r) continue;
+                if (clickedRow < r) --row;
+            }
+            const ActionSet held = opened.dialog->actionSet();
+            const QString where = QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(held.toString());
+            if (row >= held.events()[e].commands.size()) return (where + " lost the typed command").toStdString();
+            const CommandType &command = held.events()[e].commands[row];
+            if (command.name != name || command.params.value(0) != expected)
+                return (where + " lost the typed " + expected).toStdString();
+        }
+        return std::string();
+    });
+}
