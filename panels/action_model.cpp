@@ -6,6 +6,7 @@
 
 #include "core/document/pages.h"
 #include "panels/action_editors.h"
+#include "panels/action_view.h"
 #include "view/view_document.h"
 
 namespace {
@@ -14,6 +15,8 @@ const int LINK_COLUMN = 3;
 const int UP_PARAMETER_COLUMN = 6;
 const int INVERSE_BIT = 1, LINKED_BIT = 2;
 const char REMOVE_TEXT[] = "remove";
+// The cell of a remove or link button's editor.
+const char BUTTON_CELL[] = "buttonCell";
 
 // The parameter editor of a command, by its name.
 enum EditorKind { NO_EDITOR, GOTO_PAGE, STRING, OPEN_DOCUMENT, PLAY_SOUND, STOP_SOUND, TOOL, PRINT, PULSE, HIDE_SHOW,
@@ -252,6 +255,8 @@ QWidget *ActionItemDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         case NO_EDITOR: break;
         }
     }
+    if (qobject_cast<AddRemoveEditor *>(editor) || qobject_cast<IsLinkedEditor *>(editor))
+        editor->setProperty(BUTTON_CELL, QVariant::fromValue(QPersistentModelIndex(index)));
     if (editor) connect(editor, &ActionItemEditor::dataModified, this, &ActionItemDelegate::emitCommitData);
     return editor;
 }
@@ -292,5 +297,25 @@ bool ActionItemDelegate::eventFilter(QObject *object, QEvent *event) {
 }
 
 void ActionItemDelegate::emitCommitData() {
-    if (auto *editor = qobject_cast<QWidget *>(sender())) Q_EMIT commitData(editor);
+    auto *editor = qobject_cast<QWidget *>(sender());
+    if (!editor) return;
+    // A remove or link button takes no focus from a text being typed in
+    // another cell: the text is written first, as leaving its field would
+    // write it, or the change the click makes would reopen that cell's editor
+    // without it. The click then goes to the button's cell, known beforehand:
+    // writing the text may reopen the button's editor too.
+    const QPersistentModelIndex clicked = editor->property(BUTTON_CELL).value<QPersistentModelIndex>();
+    if (clicked.isValid()) {
+        for (QObject *up = parent(); up; up = up->parent()) {
+            if (auto *view = qobject_cast<ActionView *>(up)) {
+                view->commitTypedText();
+                break;
+            }
+        }
+        if (clicked.isValid())
+            const_cast<QAbstractItemModel *>(clicked.model())
+                ->setData(clicked, QVariant::fromValue(CommandType()), Qt::EditRole);
+        return;
+    }
+    Q_EMIT commitData(editor);
 }

@@ -566,7 +566,19 @@ void AttributesView::gestureFinished() {
 
 void AttributesView::send(AttributeValue &value) {
     if (!document) return;
+    // The picture buttons take no focus from a box a number is being typed
+    // into: the number goes first, as leaving the box would send it, or the
+    // refresh that this request brings would put the old number back.
+    if (value.id != ATTRIBUTE_SLIDER_RANGE && value.id != ATTRIBUTE_SLIDER_TICKS) sendTypedNumbers();
     document->setSelectionAttribute(value, openGestures == 0);
+}
+
+void AttributesView::sendTypedNumbers() {
+    // Read first: the refresh after the range clears the marks and the boxes.
+    const bool ticks = ticksEdited;
+    const int typedTicks = ticksSpinBox->value();
+    if (minEdited || maxEdited) applySliderRange();
+    if (ticks) sendInt(ATTRIBUTE_SLIDER_TICKS, typedTicks);
 }
 
 void AttributesView::sendInt(int id, int number) {

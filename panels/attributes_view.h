@@ -84,6 +84,8 @@ private:
     // own unless a gesture is open.
     void send(AttributeValue &value);
     void sendInt(int id, int number);
+    // Sends a bound or tick count typed into its box and not yet sent.
+    void sendTypedNumbers();
     void gestureStarted();
     void gestureFinished();
     void showColor(int id, const AttributeValue &value);

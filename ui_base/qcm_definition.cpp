@@ -108,6 +108,9 @@ QString decodeQcmText(const QString &text) {
         result.remove(QLatin1String(tag));
     result.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     result.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    // The page shows it as a quote (a file may write one so): kept as the
+    // entity, OK would turn it into the visible text "&quot;".
+    result.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     result.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return result;
 }

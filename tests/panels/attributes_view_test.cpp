@@ -597,6 +597,42 @@ TEST(AttributesView, ASaveWhileANumberIsTypedKeepsTheNumber) {
     }
 }
 
+// The panel's picture buttons take no focus: a click on one while a bound or
+// tick count is being typed sends the number before the button's own change,
+// whose refresh would otherwise put the old number back in the box.
+TEST(AttributesView, AButtonClickedWhileANumberIsTypedKeepsTheNumber) {
+    const struct {
+        const char *box, *typed, *button;
+    } cases[] = {{"maxSpinBox", "30", "stroke3Button"}, {"minSpinBox", "-4", "stroke1Button"},
+                 {"ticksSpinBox", "7", "stroke3Button"}, {"maxSpinBox", "25", "boldButton"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " then " + c.button);
+        Panel p;
+        FigureObject *s = p.slider();
+        FigureObject *line = p.segment(2);
+        FigureObject *text = p.add(make_test_object(p.figure()->objects, KIND_TEXT_FREE, {}, sizeof(TextData)));
+        change_text_content(text, "<FONT face=\"Arial\" size=\"12\">t</FONT>");
+        p.select({s, line, text});
+        reset_document_undo(p.core());
+        QSpinBox *spin = p.w<QSpinBox>(c.box);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+        QToolButton *button = p.w<QToolButton>(c.button);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        double minimum = 0, maximum = 0;
+        read_slider_range(s, &minimum, &maximum);
+        const double held = QByteArray(c.box) == "minSpinBox"   ? minimum
+                            : QByteArray(c.box) == "maxSpinBox" ? maximum
+                                                                : get_slider_data(s)->tick_count;
+        EXPECT_DOUBLE_EQ(QString::fromLatin1(c.typed).toDouble(), held);
+        EXPECT_EQ(QString::fromLatin1(c.typed).toInt(), spin->value());
+        EXPECT_EQ(2, p.undoSteps()) << "the number, then the button's change";
+    }
+}
+
 // Closing (or quitting) while a bound or tick count is being typed: the
 // number the box shows is an edit like any other, and the question before
 // closing is asked for it.

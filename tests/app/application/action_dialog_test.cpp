@@ -524,6 +524,45 @@ TEST(ActionDialog, TypedAddressIsKeptHoweverOkIsReached) {
     }
 }
 
+// The remove and link buttons take no focus from a text being typed in
+// another cell: what was typed is written before the click changes the table.
+TEST(ActionDialog, TextBeingTypedIsKeptWhenARemoveOrLinkButtonIsClicked) {
+    Window w("blank_pages.rida");
+    const struct {
+        const char *name;
+        int type;
+        const char *script;
+        int typedRow, typedColumn;
+        int clickedRow, clickedColumn;
+        const char *expected;
+        int firstFlags;   // of the first command afterwards
+    } cases[] = {
+        {"remove the row above", ACTION_PUSH, "onClick(open_url(\"http://a\");open_url(\"http://b\"));", 1, 2, 0, 0,
+         "onClick(open_url(\"http://bx\"));", 0},
+        {"remove in the other event", ACTION_TOGGLE,
+         "onDown(open_url(\"http://a\"));onUp(open_url(\"http://b\");goto_page(next));", 0, 6, 1, 4,
+         "onDown(open_url(\"http://a\"));onUp(open_url(\"http://bx\"));", 0},
+        {"unlink the row", ACTION_TOGGLE, "onDown(play_sound(\"a.wav\",1));onUp(stop_sound(\"a.wav\"));", 0, 2, 0, 3,
+         "onDown(play_sound(\"a.wavx\",1));onUp(stop_sound(\"a.wavx\"));", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened(w.document(), c.type, QString::fromLatin1(c.script), true, w.window);
+        focus(opened.dialog);
+        auto *typed = editorAt<StringEditor>(opened.dialog, c.typedRow, c.typedColumn);
+        ASSERT_NE(typed, nullptr);
+        typed->lineEdit()->setFocus();
+        typed->lineEdit()->end(false);
+        QTest::keyClicks(typed->lineEdit(), QStringLiteral("x"));
+        QWidget *clicked = opened.dialog->view()->cellEditor(c.clickedRow, c.clickedColumn);
+        QToolButton *button = clicked ? clicked->findChild<QToolButton *>() : nullptr;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened.text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(opened.dialog->actionSet().events()[0].commands[0].flags, c.firstFlags) << "the click itself";
+    }
+}
+
 TEST(ActionDialog, EscapeCancels) {
     Window w("blank_pages.rida");
     Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(goto_page(next));"), true, w.window);
@@ -797,6 +836,58 @@ TEST(ActionDialog, SeededEditsKeepTableEditorsAndTextTogether) {
             }
             if (!ModelWarnings::list().isEmpty())
                 return (where + ModelWarnings::list().join(QLatin1Char('\n'))).toStdString();
+        }
+        return std::string();
+    });
+}
+
+// Seeded runs of the same: texts typed into random cells, each followed by a
+// click on a random remove or link button; the typed text must be held by
+// its command wherever the click moved it.
+TEST(ActionDialog, SeededClicksWhileTypingKeepTheTypedTexts) {
+    Window w("blank_pages.rida");
+    const char *const names[] = {"open_url", "play_sound", "stop_sound", "hide_objects", "show_objects", "goto_page"};
+    run_stress_seeds("ACTION_TYPING_STRESS", 6, 30, [&](uint64_t seed, int steps, bool) -> std::string {
+        StressRandom random(seed, 0x5EED);
+        const int type = random.below(2) ? ACTION_TOGGLE : ACTION_PUSH;
+        Opened opened(w.document(), type, QString(), true, w.window);
+        const int events = type == ACTION_TOGGLE ? 2 : 1;
+        for (int step = 0; step < steps; ++step) {
+            const int e = random.below(events);
+            const int n = opened.dialog->actionSet().events()[e].commands.size();
+            if (random.below(4) == 0 || n == 0) {
+                chooseCommand(opened.dialog, n, e * 4 + 1, names[random.below(6)]);
+                continue;
+            }
+            const int r = random.below(n);
+            auto *typed = qobject_cast<StringEditor *>(opened.dialog->view()->cellEditor(r, e * 4 + 2));
+            if (!typed) continue;
+            typed->lineEdit()->setFocus();
+            typed->lineEdit()->end(false);
+            QTest::keyClicks(typed->lineEdit(), QString::number(step));
+            const QString expected = quoteActionParameter(typed->lineEdit()->text());
+            const QString name = opened.dialog->actionSet().events()[e].commands[r].name;
+            const int clickedEvent = random.below(events);
+            const int count = opened.dialog->actionSet().events()[clickedEvent].commands.size();
+            if (count == 0) continue;
+            const int clickedRow = random.below(count);
+            const int column = random.below(2) && events == 2 && clickedEvent == 0 ? 3 : clickedEvent * 4;
+            QWidget *cell = opened.dialog->view()->cellEditor(clickedRow, column);
+            QToolButton *button = cell ? cell->findChild<QToolButton *>() : nullptr;
+            if (!button) continue;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            int row = r;
+            if (column % 4 == 0 && clickedEvent == e) {
+                if (clickedRow == r) continue;
+                if (clickedRow < r) --row;
+            }
+            const ActionSet held = opened.dialog->actionSet();
+            const QString where = QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(held.toString());
+            if (row >= held.events()[e].commands.size()) return (where + " lost the typed command").toStdString();
+            const CommandType &command = held.events()[e].commands[row];
+            if (command.name != name || command.params.value(0) != expected)
+                return (where + " lost the typed " + expected).toStdString();
         }
         return std::string();
     });

@@ -113,6 +113,9 @@ TEST(QcmText, ReadingRules) {
     } cases[] = {
         {"line breaks and tabs are dropped", "question(text=\"a<br/>b<br>c<tab/>d<tab>e\");", true, "abcde", {}},
         {"entities are decoded, &amp; last", "question(text=\"&amp;lt; &lt;b&gt;\");", true, "&lt; <b>", {}},
+        {"a quote written as an entity is a quote, as the page shows it",
+         "question(text=\"say &quot;hi&quot; &amp;quot;\");response(text=\"&quot;A&quot;\");", true,
+         "say \"hi\" &quot;", {"\"A\""}},
         {"no config reads as single choice", "response(text=\"A\");", true, "", {"A"}},
         {"another type is multiple choice", "config(type=\"many\");", false, "", {}},
         {"garbage around statements", "xx(response(text=\"A\");yy;response(text=\"B\",junk);zz", true, "", {"A"}},
