@@ -1072,6 +1072,18 @@ static void take_parent_extent(FigureObject *line) {
     if (source && target) copy_line_extent(source, target);
 }
 
+// The faces a polyhedron has once it stands: a prism of height 0 is flat,
+// with its two base faces only, and has its sides again once its height
+// grows, so it gets their facets too.
+static int standing_face_count(FigureObject *solid) {
+    int faces = 0;
+    get_polyhedron_face_count(solid, &faces);
+    const PrismData *prism = get_prism_data(solid);
+    if (prism && prism->base.vertices && prism->base.count >= 3 && prism->base.count + 2 > faces)
+        faces = prism->base.count + 2;
+    return faces;
+}
+
 int add_candidate_companions(ToolState *state) {
     if (!state) return -1;
     if (state->candidates.count == 0) return 0;
@@ -1119,8 +1131,7 @@ int add_candidate_companions(ToolState *state) {
                 add_new_companion(state, create_net_facet(list, object, id), before);
             }
         } else if (is_polyhedron_object(object) && is_object_defined(object)) {
-            int faces = 0;
-            get_polyhedron_face_count(object, &faces);
+            int faces = standing_face_count(object);
             for (int f = 0; f < faces; ++f) {
                 int before = list->count;
                 add_new_companion(state, create_polyhedron_facet(list, object, f), before);
