@@ -791,7 +791,10 @@ int gl_draw_sphere(double x, double y, double diameter, const DrawStyle *style) 
     if (!style) return 0;
     int step = begin_solid(style);
     if (step == SOLID_SKIP) return 0;
-    double r = diameter / 2;
+    // A negative diameter puts the sphere below the page, as large as the
+    // one on the opposite number: a negative radius would turn its mesh
+    // inside out, lit from within.
+    double r = fabs(diameter) / 2;
     if (step == SOLID_GROWN) r += get_style_halo_width(style);
     draw_gl_sphere_mesh(get_gl_sphere_level(style), style, x, y, diameter / 2, r);
     end_solid();

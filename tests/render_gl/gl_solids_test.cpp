@@ -131,6 +131,32 @@ TEST_F(GlSolids, TranslucentSphereIsLitFromOutside) {
     }
 }
 
+// A sphere on a negative number lies below the page, as large as the one on
+// the opposite number: seen from above, its top is lit like the other's, not
+// the dark of a sphere turned inside out, and selected, the ring round it is
+// as wide.
+TEST_F(GlSolids, ASphereBelowThePageIsLitFromOutside) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1), selected = solid(0.2, 0.4, 0.6, 1, 0x8);
+    QImage image = passes([&] {
+        gl_draw_sphere(200, 200, 100, &opaque);
+        gl_draw_sphere(400, 200, -100, &opaque);
+        gl_draw_sphere(200, 400, 100, &selected);
+        gl_draw_sphere(400, 400, -100, &selected);
+    });
+    snapshot(image, "sphere_below_the_page");
+    // The tops, and the ring just outside the selected ones' silhouettes.
+    const struct {
+        double dx, row;
+    } places[] = {{0, 200}, {0, 400}, {51.5, 400}, {-51.5, 400}};
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.dx);
+        SCOPED_TRACE(p.row);
+        const QColor above = image.pixelColor(pixel(200 + p.dx, p.row));
+        EXPECT_FALSE(near_color(above, kWhite, 30));
+        expect_pixel(image, pixel(400 + p.dx, p.row), above, 8);
+    }
+}
+
 // A translucent solid that a tool is working with (flag 0x8) is drawn once,
 // as when it is plain or selected: only the ring round it shows the
 // highlight, its faces are as pale as before and not laid twice.
