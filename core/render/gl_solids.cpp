@@ -727,12 +727,15 @@ int gl_draw_cylinder(double x, double y, double radius, double height, const Dra
     if (!style) return 0;
     int step = begin_solid(style);
     if (step == SOLID_SKIP) return 0;
-    height += style->depth_offset;
+    // The cap is drawn on the upper end, raised by the depth offset: a
+    // cylinder on a negative number hangs below the page, and its cap is the
+    // disc at the page.
+    double low = fmin(0.0, height), high = fmax(0.0, height) + style->depth_offset;
     if (step == SOLID_GROWN) {
         double e = get_style_halo_width(style);
-        draw_cylinder_surface(step, style, x, y, -e, radius + e, height + e, e);
+        draw_cylinder_surface(step, style, x, y, low - e, radius + e, high + e, e);
     } else {
-        draw_cylinder_surface(step, style, x, y, 0, radius, height, 0);
+        draw_cylinder_surface(step, style, x, y, low, radius, high, 0);
     }
     end_solid();
     return 1;

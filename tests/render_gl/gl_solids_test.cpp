@@ -157,6 +157,33 @@ TEST_F(GlSolids, ASphereBelowThePageIsLitFromOutside) {
     }
 }
 
+// A cylinder on a negative number hangs below the page with its cap at the
+// page: seen from above at a slant, the top of its silhouette is that cap,
+// lit like the cap of the cylinder on the opposite number, not an open tube
+// showing the sheet inside it.
+TEST_F(GlSolids, ACylinderBelowThePageShowsItsCapAtThePage) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1);
+    QImage image = passes(
+        [&] {
+            gl_draw_cylinder(250, 300, 60, 80, &opaque);
+            gl_draw_cylinder(550, 300, 60, -80, &opaque);
+        },
+        30);
+    snapshot(image, "cylinder_below_the_page");
+    // A little below the top of each silhouette, down its middle column.
+    auto under_top = [&](double x) {
+        const int column = pixel(x, 0).x();
+        for (int y = 0; y < image.height(); ++y)
+            if (!near_color(image.pixelColor(column, y), kWhite, 2) &&
+                !near_color(image.pixelColor(column, y), kClear, 2))
+                return image.pixelColor(column, y + 8);
+        return kWhite;
+    };
+    const QColor above = under_top(250), below = under_top(550);
+    EXPECT_FALSE(near_color(above, kWhite, 30));
+    EXPECT_TRUE(near_color(below, above, 8)) << below.red() << " " << below.green() << " " << below.blue();
+}
+
 // A translucent solid that a tool is working with (flag 0x8) is drawn once,
 // as when it is plain or selected: only the ring round it shows the
 // highlight, its faces are as pale as before and not laid twice.
