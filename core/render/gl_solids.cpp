@@ -750,16 +750,26 @@ int gl_draw_cone(double x, double y, double radius, double height, const DrawSty
     double ring[65][2];
     int count = ring_directions(steps, ring);
     const double apex[3] = {x, y, height};
+    // A cone on a negative number hangs below the page, its apex down: its
+    // sides are those of the cone on the opposite number turned upside down,
+    // and its base is the disc on top, at the page.
+    const int below = height < 0;
+    const double up[3] = {0, 0, 1}, centre[3] = {x, y, 0};
     for (int k = 0; k < count; ++k) {
         double n0[3], n1[3], na[3];
-        compute_cone_side_normal(radius, height, k * 2 * M_PI / count, n0);
-        compute_cone_side_normal(radius, height, (k + 1) * 2 * M_PI / count, n1);
+        compute_cone_side_normal(radius, fabs(height), k * 2 * M_PI / count, n0);
+        compute_cone_side_normal(radius, fabs(height), (k + 1) * 2 * M_PI / count, n1);
+        if (below) n0[2] = -n0[2], n1[2] = -n1[2];
         for (int i = 0; i < 3; ++i) na[i] = n0[i] + n1[i];
         if (!normalize3(na)) na[0] = na[1] = 0, na[2] = 1;
         double b0[3] = {x + radius * ring[k][0], y + radius * ring[k][1], 0};
         double b1[3] = {x + radius * ring[k + 1][0], y + radius * ring[k + 1][1], 0};
-        if (e > 0) draw_gl_grown_triangle(apex, b0, b1, e);
-        else solid_triangle(step, style, 0, GROUP_SIDES, apex, b0, b1, na, na, n0, n1);
+        if (e > 0) {
+            draw_gl_grown_triangle(apex, b0, b1, e);
+        } else {
+            solid_triangle(step, style, 0, GROUP_SIDES, apex, b0, b1, na, na, n0, n1);
+            if (below) solid_triangle(step, style, 0, GROUP_CAPS, centre, b0, b1, up, up, up, up);
+        }
     }
     end_solid();
     return 1;

@@ -184,6 +184,39 @@ TEST_F(GlSolids, ACylinderBelowThePageShowsItsCapAtThePage) {
     EXPECT_TRUE(near_color(below, above, 8)) << below.red() << " " << below.green() << " " << below.blue();
 }
 
+// A cone on a negative number hangs below the page, apex down: seen from
+// above at a slant, the top of its silhouette is its base disc, lit like a
+// cylinder's cap, and the tip below it is its side, turned away from the
+// light above and darker; not one flat patch lit as if facing up.
+TEST_F(GlSolids, AConeBelowThePageShowsItsBaseOnTopAndItsSideBelow) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1);
+    QImage image = passes(
+        [&] {
+            gl_draw_cone(550, 300, 60, -80, &opaque);
+            gl_draw_cylinder(250, 300, 60, 80, &opaque);
+        },
+        30);
+    snapshot(image, "cone_below_the_page");
+    // Down the middle column of each: a little below the top of the
+    // silhouette, and a little above its bottom.
+    auto inside = [&](double x, bool top) {
+        const int column = pixel(x, 0).x();
+        auto solid_at = [&](int y) {
+            const QColor c = image.pixelColor(column, y);
+            return !near_color(c, kWhite, 2) && !near_color(c, kClear, 2);
+        };
+        int first = 0;
+        while (first < image.height() && !solid_at(first)) ++first;
+        int last = first;
+        while (last + 1 < image.height() && solid_at(last + 1)) ++last;
+        return image.pixelColor(column, top ? first + 8 : last - 4);
+    };
+    const QColor cap = inside(250, true), base = inside(550, true), tip = inside(550, false);
+    EXPECT_FALSE(near_color(cap, kWhite, 30));
+    EXPECT_TRUE(near_color(base, cap, 8)) << base.red() << " " << base.green() << " " << base.blue();
+    EXPECT_LT(tip.blue() + 30, base.blue()) << tip.blue() << " " << base.blue();
+}
+
 // A translucent solid that a tool is working with (flag 0x8) is drawn once,
 // as when it is plain or selected: only the ring round it shows the
 // highlight, its faces are as pale as before and not laid twice.
