@@ -415,6 +415,37 @@ TEST_F(ActivityToolsTest, ASolidBuiltFlatGetsAFacetForEveryFace) {
     }
 }
 
+// A regular polyhedron on two points that stand on one place (a point and
+// a polygon's vertex there) is not there yet; it gets its facets all the
+// same, and shows every face once the points part.
+TEST_F(ActivityToolsTest, ARegularPolyhedronOnOnePlaceGetsItsFacets) {
+    const struct {
+        const char *name;
+        int tool;
+        int facets;
+    } cases[] = {
+        {"tetrahedron", TETRAHEDRON_TOOL, 4},
+        {"cube", CUBE_TOOL, 6},
+        {"icosahedron", ICOSAHEDRON_TOOL, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *centre = point(10, 10), *corner = point(10, 10);
+        use_set(c.tool);
+        ASSERT_EQ(1, add_to_tool_list(tool(), TOOL_LIST_PICKED, centre, 0));
+        run({10, 10}, {corner});
+        std::vector<FigureObject *> facets;
+        for (int i = 0; i < tool()->candidates.count; ++i)
+            if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
+        EXPECT_EQ(c.facets, (int)facets.size());
+        ASSERT_EQ(1, place_free_point(corner, &(const Point2D &)Point2D{12, 10}));
+        invalidate_dependants(corner);
+        evaluate_all_objects(list, nullptr);
+        for (FigureObject *facet : facets) EXPECT_TRUE(is_object_defined(facet));
+        use(1);
+    }
+}
+
 TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *e = point(2, -3);
     polygon({a, b, c});
