@@ -407,11 +407,13 @@ TEST_F(ActivityToolsTest, ASolidBuiltFlatGetsAFacetForEveryFace) {
         for (int i = 0; i < tool()->candidates.count; ++i)
             if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
         EXPECT_EQ(c.facets, (int)facets.size());
+        EXPECT_EQ(0, tool()->set_up_failed);
+        ASSERT_EQ(1, commit_tool_step(list, nullptr, tool()));
+        use(1);
         // Raised, every face of the solid is a defined facet.
         ASSERT_EQ(1, change_number_value(height, 2.5));
         evaluate_all_objects(list, nullptr);
-        for (FigureObject *facet : facets) EXPECT_TRUE(is_object_defined(facet));
-        use(1);
+        for (FigureObject *facet : facets) EXPECT_TRUE(listed(facet) && is_object_defined(facet));
     }
 }
 
@@ -438,11 +440,13 @@ TEST_F(ActivityToolsTest, ARegularPolyhedronOnOnePlaceGetsItsFacets) {
         for (int i = 0; i < tool()->candidates.count; ++i)
             if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
         EXPECT_EQ(c.facets, (int)facets.size());
+        EXPECT_EQ(0, tool()->set_up_failed);
+        ASSERT_EQ(1, commit_tool_step(list, nullptr, tool()));
+        use(1);
         ASSERT_EQ(1, place_free_point(corner, &(const Point2D &)Point2D{12, 10}));
         invalidate_dependants(corner);
         evaluate_all_objects(list, nullptr);
-        for (FigureObject *facet : facets) EXPECT_TRUE(is_object_defined(facet));
-        use(1);
+        for (FigureObject *facet : facets) EXPECT_TRUE(listed(facet) && is_object_defined(facet));
     }
 }
 
