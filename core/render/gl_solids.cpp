@@ -727,12 +727,15 @@ int gl_draw_cylinder(double x, double y, double radius, double height, const Dra
     if (!style) return 0;
     int step = begin_solid(style);
     if (step == SOLID_SKIP) return 0;
-    height += style->depth_offset;
+    // The cap is drawn on the upper end, raised by the depth offset: a
+    // cylinder on a negative number hangs below the page, and its cap is the
+    // disc at the page.
+    double low = fmin(0.0, height), high = fmax(0.0, height) + style->depth_offset;
     if (step == SOLID_GROWN) {
         double e = get_style_halo_width(style);
-        draw_cylinder_surface(step, style, x, y, -e, radius + e, height + e, e);
+        draw_cylinder_surface(step, style, x, y, low - e, radius + e, high + e, e);
     } else {
-        draw_cylinder_surface(step, style, x, y, 0, radius, height, 0);
+        draw_cylinder_surface(step, style, x, y, low, radius, high, 0);
     }
     end_solid();
     return 1;
@@ -747,16 +750,26 @@ int gl_draw_cone(double x, double y, double radius, double height, const DrawSty
     double ring[65][2];
     int count = ring_directions(steps, ring);
     const double apex[3] = {x, y, height};
+    // A cone on a negative number hangs below the page, its apex down: its
+    // sides are those of the cone on the opposite number turned upside down,
+    // and its base is the disc on top, at the page.
+    const int below = height < 0;
+    const double up[3] = {0, 0, 1}, centre[3] = {x, y, 0};
     for (int k = 0; k < count; ++k) {
         double n0[3], n1[3], na[3];
-        compute_cone_side_normal(radius, height, k * 2 * M_PI / count, n0);
-        compute_cone_side_normal(radius, height, (k + 1) * 2 * M_PI / count, n1);
+        compute_cone_side_normal(radius, fabs(height), k * 2 * M_PI / count, n0);
+        compute_cone_side_normal(radius, fabs(height), (k + 1) * 2 * M_PI / count, n1);
+        if (below) n0[2] = -n0[2], n1[2] = -n1[2];
         for (int i = 0; i < 3; ++i) na[i] = n0[i] + n1[i];
         if (!normalize3(na)) na[0] = na[1] = 0, na[2] = 1;
         double b0[3] = {x + radius * ring[k][0], y + radius * ring[k][1], 0};
         double b1[3] = {x + radius * ring[k + 1][0], y + radius * ring[k + 1][1], 0};
-        if (e > 0) draw_gl_grown_triangle(apex, b0, b1, e);
-        else solid_triangle(step, style, 0, GROUP_SIDES, apex, b0, b1, na, na, n0, n1);
+        if (e > 0) {
+            draw_gl_grown_triangle(apex, b0, b1, e);
+        } else {
+            solid_triangle(step, style, 0, GROUP_SIDES, apex, b0, b1, na, na, n0, n1);
+            if (below) solid_triangle(step, style, 0, GROUP_CAPS, centre, b0, b1, up, up, up, up);
+        }
     }
     end_solid();
     return 1;
@@ -791,7 +804,10 @@ int gl_draw_sphere(double x, double y, double diameter, const DrawStyle *style) 
     if (!style) return 0;
     int step = begin_solid(style);
     if (step == SOLID_SKIP) return 0;
-    double r = diameter / 2;
+    // A negative diameter puts the sphere below the page, as large as the
+    // one on the opposite number: a negative radius would turn its mesh
+    // inside out, lit from within.
+    double r = fabs(diameter) / 2;
     if (step == SOLID_GROWN) r += get_style_halo_width(style);
     draw_gl_sphere_mesh(get_gl_sphere_level(style), style, x, y, diameter / 2, r);
     end_solid();

@@ -1072,6 +1072,25 @@ static void take_parent_extent(FigureObject *line) {
     if (source && target) copy_line_extent(source, target);
 }
 
+// The faces a polyhedron has once it stands, whatever its state when the
+// tool makes it: a prism of height 0 is flat, with its two base faces only,
+// and a solid that is not there yet (a regular polyhedron on two points on
+// one place) has none; both get every face back later, and their facets.
+static int standing_face_count(FigureObject *solid) {
+    static const int REGULAR_FACES[] = {4, 6, 8, 12, 20};  // tetrahedron .. icosahedron
+    int faces = 0;
+    get_polyhedron_face_count(solid, &faces);
+    const PrismData *prism = get_prism_data(solid);
+    const PyramidData *pyramid = get_pyramid_data(solid);
+    const SolidBase *base = prism ? &prism->base : pyramid ? &pyramid->base : nullptr;
+    int type = 0;
+    if (base && base->vertices && base->count >= 3)
+        faces = base->count + (prism ? 2 : 1);
+    else if (!prism && !pyramid && read_polyhedron_type(solid, &type) && check_regular_polyhedron_type(type))
+        faces = REGULAR_FACES[type - SOLID_TETRAHEDRON];
+    return faces;
+}
+
 int add_candidate_companions(ToolState *state) {
     if (!state) return -1;
     if (state->candidates.count == 0) return 0;
@@ -1118,9 +1137,8 @@ int add_candidate_companions(ToolState *state) {
                 int before = list->count;
                 add_new_companion(state, create_net_facet(list, object, id), before);
             }
-        } else if (is_polyhedron_object(object) && is_object_defined(object)) {
-            int faces = 0;
-            get_polyhedron_face_count(object, &faces);
+        } else if (is_polyhedron_object(object)) {
+            int faces = standing_face_count(object);
             for (int f = 0; f < faces; ++f) {
                 int before = list->count;
                 add_new_companion(state, create_polyhedron_facet(list, object, f), before);

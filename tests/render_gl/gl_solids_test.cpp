@@ -131,6 +131,92 @@ TEST_F(GlSolids, TranslucentSphereIsLitFromOutside) {
     }
 }
 
+// A sphere on a negative number lies below the page, as large as the one on
+// the opposite number: seen from above, its top is lit like the other's, not
+// the dark of a sphere turned inside out, and selected, the ring round it is
+// as wide.
+TEST_F(GlSolids, ASphereBelowThePageIsLitFromOutside) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1), selected = solid(0.2, 0.4, 0.6, 1, 0x8);
+    QImage image = passes([&] {
+        gl_draw_sphere(200, 200, 100, &opaque);
+        gl_draw_sphere(400, 200, -100, &opaque);
+        gl_draw_sphere(200, 400, 100, &selected);
+        gl_draw_sphere(400, 400, -100, &selected);
+    });
+    snapshot(image, "sphere_below_the_page");
+    // The tops, and the ring just outside the selected ones' silhouettes.
+    const struct {
+        double dx, row;
+    } places[] = {{0, 200}, {0, 400}, {51.5, 400}, {-51.5, 400}};
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.dx);
+        SCOPED_TRACE(p.row);
+        const QColor above = image.pixelColor(pixel(200 + p.dx, p.row));
+        EXPECT_FALSE(near_color(above, kWhite, 30));
+        expect_pixel(image, pixel(400 + p.dx, p.row), above, 8);
+    }
+}
+
+// A cylinder on a negative number hangs below the page with its cap at the
+// page: seen from above at a slant, the top of its silhouette is that cap,
+// lit like the cap of the cylinder on the opposite number, not an open tube
+// showing the sheet inside it.
+TEST_F(GlSolids, ACylinderBelowThePageShowsItsCapAtThePage) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1);
+    QImage image = passes(
+        [&] {
+            gl_draw_cylinder(250, 300, 60, 80, &opaque);
+            gl_draw_cylinder(550, 300, 60, -80, &opaque);
+        },
+        30);
+    snapshot(image, "cylinder_below_the_page");
+    // A little below the top of each silhouette, down its middle column.
+    auto under_top = [&](double x) {
+        const int column = pixel(x, 0).x();
+        for (int y = 0; y < image.height(); ++y)
+            if (!near_color(image.pixelColor(column, y), kWhite, 2) &&
+                !near_color(image.pixelColor(column, y), kClear, 2))
+                return image.pixelColor(column, y + 8);
+        return kWhite;
+    };
+    const QColor above = under_top(250), below = under_top(550);
+    EXPECT_FALSE(near_color(above, kWhite, 30));
+    EXPECT_TRUE(near_color(below, above, 8)) << below.red() << " " << below.green() << " " << below.blue();
+}
+
+// A cone on a negative number hangs below the page, apex down: seen from
+// above at a slant, the top of its silhouette is its base disc, lit like a
+// cylinder's cap, and the tip below it is its side, turned away from the
+// light above and darker; not one flat patch lit as if facing up.
+TEST_F(GlSolids, AConeBelowThePageShowsItsBaseOnTopAndItsSideBelow) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1);
+    QImage image = passes(
+        [&] {
+            gl_draw_cone(550, 300, 60, -80, &opaque);
+            gl_draw_cylinder(250, 300, 60, 80, &opaque);
+        },
+        30);
+    snapshot(image, "cone_below_the_page");
+    // Down the middle column of each: a little below the top of the
+    // silhouette, and a little above its bottom.
+    auto inside = [&](double x, bool top) {
+        const int column = pixel(x, 0).x();
+        auto solid_at = [&](int y) {
+            const QColor c = image.pixelColor(column, y);
+            return !near_color(c, kWhite, 2) && !near_color(c, kClear, 2);
+        };
+        int first = 0;
+        while (first < image.height() && !solid_at(first)) ++first;
+        int last = first;
+        while (last + 1 < image.height() && solid_at(last + 1)) ++last;
+        return image.pixelColor(column, top ? first + 8 : last - 4);
+    };
+    const QColor cap = inside(250, true), base = inside(550, true), tip = inside(550, false);
+    EXPECT_FALSE(near_color(cap, kWhite, 30));
+    EXPECT_TRUE(near_color(base, cap, 8)) << base.red() << " " << base.green() << " " << base.blue();
+    EXPECT_LT(tip.blue() + 30, base.blue()) << tip.blue() << " " << base.blue();
+}
+
 // A translucent solid that a tool is working with (flag 0x8) is drawn once,
 // as when it is plain or selected: only the ring round it shows the
 // highlight, its faces are as pale as before and not laid twice.

@@ -379,6 +379,77 @@ TEST_F(ActivityToolsTest, SolidsInOneClickReuseTheirHeight) {
     EXPECT_EQ(0, tool_made_count());
 }
 
+// A solid gets a facet for every face it has once it stands, also when its
+// height number is 0 at the click (a slider a class will raise later): a
+// flat prism has only its two base faces, and facets made for those alone
+// would leave its sides undrawn for good once the height grows.
+TEST_F(ActivityToolsTest, ASolidBuiltFlatGetsAFacetForEveryFace) {
+    FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3);
+    FigureObject *abc = polygon({a, b, c});
+    const struct {
+        const char *name;
+        int tool;
+        double height;
+        int facets;
+    } cases[] = {
+        {"prism of height 0", PRISM_TOOL, 0, 5},
+        {"prism", PRISM_TOOL, 2, 5},
+        {"prism below the page", PRISM_TOOL, -2, 5},
+        {"pyramid of height 0", PYRAMID_TOOL, 0, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *height = number(c.height);
+        use_set(c.tool);
+        ASSERT_EQ(1, add_to_tool_list(tool(), TOOL_LIST_PICKED, height, 0));
+        run({2, 1}, {abc});
+        std::vector<FigureObject *> facets;
+        for (int i = 0; i < tool()->candidates.count; ++i)
+            if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
+        EXPECT_EQ(c.facets, (int)facets.size());
+        EXPECT_EQ(0, tool()->set_up_failed);
+        ASSERT_EQ(1, commit_tool_step(list, nullptr, tool()));
+        use(1);
+        // Raised, every face of the solid is a defined facet.
+        ASSERT_EQ(1, change_number_value(height, 2.5));
+        evaluate_all_objects(list, nullptr);
+        for (FigureObject *facet : facets) EXPECT_TRUE(listed(facet) && is_object_defined(facet));
+    }
+}
+
+// A regular polyhedron on two points that stand on one place (a point and
+// a polygon's vertex there) is not there yet; it gets its facets all the
+// same, and shows every face once the points part.
+TEST_F(ActivityToolsTest, ARegularPolyhedronOnOnePlaceGetsItsFacets) {
+    const struct {
+        const char *name;
+        int tool;
+        int facets;
+    } cases[] = {
+        {"tetrahedron", TETRAHEDRON_TOOL, 4},
+        {"cube", CUBE_TOOL, 6},
+        {"icosahedron", ICOSAHEDRON_TOOL, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *centre = point(10, 10), *corner = point(10, 10);
+        use_set(c.tool);
+        ASSERT_EQ(1, add_to_tool_list(tool(), TOOL_LIST_PICKED, centre, 0));
+        run({10, 10}, {corner});
+        std::vector<FigureObject *> facets;
+        for (int i = 0; i < tool()->candidates.count; ++i)
+            if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
+        EXPECT_EQ(c.facets, (int)facets.size());
+        EXPECT_EQ(0, tool()->set_up_failed);
+        ASSERT_EQ(1, commit_tool_step(list, nullptr, tool()));
+        use(1);
+        ASSERT_EQ(1, place_free_point(corner, &(const Point2D &)Point2D{12, 10}));
+        invalidate_dependants(corner);
+        evaluate_all_objects(list, nullptr);
+        for (FigureObject *facet : facets) EXPECT_TRUE(listed(facet) && is_object_defined(facet));
+    }
+}
+
 TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *e = point(2, -3);
     polygon({a, b, c});
