@@ -19,6 +19,11 @@ static const double PI = 3.141592653589793;
 // route (tan(270deg) is 2x/pi = 3.0000000000000004) and nothing coarser.
 static const double TAN_POLE_TOLERANCE = 1e-12;
 
+// acos and asin take [-1, 1]; a sine or cosine computed from lengths (the law
+// of cosines on a triangle gone flat) lands a few units in the last place
+// beyond it, which stands for the end itself and nothing coarser.
+static const double ARC_DOMAIN_TOLERANCE = 1e-12;
+
 struct CalcFunctionRow {
     const char *name;
     int code;
@@ -292,7 +297,8 @@ static int apply_numeric_function(int code, const NumberValue *argument, NumberV
     }
     case CALC_FUNCTION_ACOS:
     case CALC_FUNCTION_ASIN:
-        if (x < -1 || x > 1) return 0;
+        if (x < -1 - ARC_DOMAIN_TOLERANCE || x > 1 + ARC_DOMAIN_TOLERANCE) return 0;
+        x = fmax(-1.0, fmin(1.0, x));
         out->value = (code == CALC_FUNCTION_ACOS ? acos(x) : asin(x)) * RADIANS_TO_DEGREES;
         out->unit_class = UNIT_CLASS_DEGREE;
         return 1;
