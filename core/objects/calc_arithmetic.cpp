@@ -122,6 +122,17 @@ static bool is_plain(const NumberValue *v) {
 }
 static bool is_integral(double x) { return x == floor(x); }
 
+// A whole number that a decimal computation misses by its rounding (0.7/0.1
+// is 6.999999999999999, ten times a slider's 0.30000000000000004 is
+// 3.0000000000000004) stands for that number where the integer part or an
+// integer division is taken; a value farther off keeps its fraction.
+static const double INTEGRAL_TOLERANCE = 1e-12;
+
+static double snapped_to_integer(double x) {
+    const double n = nearbyint(x);
+    return fabs(x - n) <= INTEGRAL_TOLERANCE * fmax(1.0, fabs(n)) ? n : x;
+}
+
 // An operand the arithmetic takes: defined, finite, of a known unit class.
 static bool is_usable(const NumberValue *v) {
     return v->state == NUMBER_DEFINED && isfinite(v->value) && v->unit_class >= UNIT_CLASS_LENGTH_TIME &&
@@ -220,6 +231,8 @@ static int apply_quotient(const NumberValue *a, const NumberValue *b, int op, Nu
         result->value = x / y;
         return 1;
     }
+    x = snapped_to_integer(x);
+    y = snapped_to_integer(y);
     if (!is_integral(x) || !is_integral(y)) return CALC_OPERATOR_ERROR_NOT_INTEGRAL;
     double r = fmod(x, y);  // takes the sign of x
     result->value = floor((x - r) / y);
@@ -337,9 +350,13 @@ static int apply_numeric_function(int code, const NumberValue *argument, NumberV
         out->value = code == CALC_FUNCTION_LN ? log(x) : log10(x);
         return 1;
     case CALC_FUNCTION_ROUND: keep_unit(argument, floor(x + 0.5), out); return 1;
-    case CALC_FUNCTION_FLOOR: keep_unit(argument, floor(x), out); return 1;
-    case CALC_FUNCTION_CEIL: keep_unit(argument, ceil(x), out); return 1;
-    case CALC_FUNCTION_TRUNC: keep_unit(argument, x >= 0 ? floor(x) : ceil(x), out); return 1;
+    case CALC_FUNCTION_FLOOR: keep_unit(argument, floor(snapped_to_integer(x)), out); return 1;
+    case CALC_FUNCTION_CEIL: keep_unit(argument, ceil(snapped_to_integer(x)), out); return 1;
+    case CALC_FUNCTION_TRUNC: {
+        const double whole = snapped_to_integer(x);
+        keep_unit(argument, whole >= 0 ? floor(whole) : ceil(whole), out);
+        return 1;
+    }
     case CALC_FUNCTION_SIGN: out->value = x > 0 ? 1 : (x < 0 ? -1 : 0); return 1;
     case CALC_FUNCTION_RAND: out->value = get_core_random() / (double)CORE_RANDOM_MAX; return 1;
     default: return 0;  // not: undefined for numbers

@@ -158,6 +158,15 @@ const ExpressionRow EXPRESSION_ROWS[] = {
     {"floor(-1.5)", OK, -1, EVALUATED, -2},
     {"ceil(-1.5)", OK, -1, EVALUATED, -1},
     {"trunc(-1.5)", OK, -1, EVALUATED, -1},
+    // A whole number that a decimal computation misses by its rounding (a
+    // slider in tenths times ten) is that number; a real fraction is not.
+    {"floor(0.7/0.1)", OK, -1, EVALUATED, 7},     // 6.999999999999999
+    {"trunc(0.7/0.1)", OK, -1, EVALUATED, 7},
+    {"floor(0.29*100)", OK, -1, EVALUATED, 29},   // 28.999999999999996
+    {"ceil(3*0.1*10)", OK, -1, EVALUATED, 3},     // 3.0000000000000004
+    {"floor(-0.29*100)", OK, -1, EVALUATED, -29},
+    {"floor(2.9999)", OK, -1, EVALUATED, 2},
+    {"ceil(3.0001)", OK, -1, EVALUATED, 4},
     {"Trunc(1.5deg)", OK, -1, EVALUATED, 1, UNIT_CLASS_DEGREE},
     {"sign(-3cm)", OK, -1, EVALUATED, -1},
     {"not(false)", OK, -1, EVALUATED, 1, UNIT_CLASS_BOOLEAN},
@@ -194,6 +203,9 @@ const ExpressionRow EXPRESSION_ROWS[] = {
     {"-7#2", OK, -1, EVALUATED, -3, 0, 0, 0, 1, -1},
     {"7cm#2", OK, -1, EVALUATED, 3, 0, 1, 0, 1, 1},
     {"7.5#2", OK, -1, OPERATOR_FAILS},
+    {"3*0.1*10#2", OK, -1, EVALUATED, 1, 0, 0, 0, 1, 1},
+    {"(0.7/0.1)#(3*0.1*10)", OK, -1, EVALUATED, 2, 0, 0, 0, 1, 1},
+    {"7.0001#2", OK, -1, OPERATOR_FAILS},
     {"7#0", OK, -1, OPERATOR_FAILS},
     {"1/0", OK, -1, OPERATOR_FAILS},
     {"true*false", OK, -1, EVALUATED, 0, UNIT_CLASS_BOOLEAN},
