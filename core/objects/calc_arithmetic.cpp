@@ -124,9 +124,10 @@ static bool is_integral(double x) { return x == floor(x); }
 
 // A whole number that a decimal computation misses by its rounding (0.7/0.1
 // is 6.999999999999999, ten times a slider's 0.30000000000000004 is
-// 3.0000000000000004) stands for that number where the integer part or an
-// integer division is taken; a value farther off keeps its fraction.
-static const double INTEGRAL_TOLERANCE = 1e-12;
+// 3.0000000000000004) stands for that number where the integer part, an
+// integer division or a whole power is taken; a value farther off (a few
+// hundred units in the last place) keeps its fraction.
+static const double INTEGRAL_TOLERANCE = 1e-13;
 
 static double snapped_to_integer(double x) {
     const double n = nearbyint(x);
@@ -243,6 +244,7 @@ static int apply_quotient(const NumberValue *a, const NumberValue *b, int op, Nu
 
 static int apply_power(const NumberValue *a, const NumberValue *b, NumberValue *result) {
     double x = a->value, y = b->value;
+    if (is_integral(snapped_to_integer(y))) y = snapped_to_integer(y);
     if (x == 0 && y < 0) return CALC_OPERATOR_ERROR_ZERO_BASE;
     if (x < 0 && !is_integral(y)) return CALC_OPERATOR_ERROR_NEGATIVE_BASE;
     if (is_integral(y) && is_dimensioned(a) && !is_angle(b) && !is_dimensioned(b)) {
