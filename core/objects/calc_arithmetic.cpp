@@ -244,7 +244,7 @@ static int apply_quotient(const NumberValue *a, const NumberValue *b, int op, Nu
 
 static int apply_power(const NumberValue *a, const NumberValue *b, NumberValue *result) {
     double x = a->value, y = b->value;
-    if (is_integral(snapped_to_integer(y))) y = snapped_to_integer(y);
+    y = snapped_to_integer(y);
     if (x == 0 && y < 0) return CALC_OPERATOR_ERROR_ZERO_BASE;
     if (x < 0 && !is_integral(y)) return CALC_OPERATOR_ERROR_NEGATIVE_BASE;
     if (is_integral(y) && is_dimensioned(a) && !is_angle(b) && !is_dimensioned(b)) {
