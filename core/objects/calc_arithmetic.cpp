@@ -19,6 +19,11 @@ static const double PI = 3.141592653589793;
 // route (tan(270deg) is 2x/pi = 3.0000000000000004) and nothing coarser.
 static const double TAN_POLE_TOLERANCE = 1e-12;
 
+// acos and asin take [-1, 1]; a sine or cosine computed from lengths (the law
+// of cosines on a triangle gone flat) lands a few units in the last place
+// beyond it, which stands for the end itself and nothing coarser.
+static const double ARC_DOMAIN_TOLERANCE = 1e-12;
+
 struct CalcFunctionRow {
     const char *name;
     int code;
@@ -116,6 +121,18 @@ static bool is_plain(const NumberValue *v) {
     return v->unit_class == UNIT_CLASS_LENGTH_TIME && v->cm_power == 0 && v->second_power == 0;
 }
 static bool is_integral(double x) { return x == floor(x); }
+
+// A whole number that a decimal computation misses by its rounding (0.7/0.1
+// is 6.999999999999999, ten times a slider's 0.30000000000000004 is
+// 3.0000000000000004) stands for that number where the integer part, an
+// integer division or a whole power is taken; a value farther off (a few
+// hundred units in the last place) keeps its fraction.
+static const double INTEGRAL_TOLERANCE = 1e-13;
+
+static double snapped_to_integer(double x) {
+    const double n = nearbyint(x);
+    return fabs(x - n) <= INTEGRAL_TOLERANCE * fmax(1.0, fabs(n)) ? n : x;
+}
 
 // An operand the arithmetic takes: defined, finite, of a known unit class.
 static bool is_usable(const NumberValue *v) {
@@ -215,6 +232,8 @@ static int apply_quotient(const NumberValue *a, const NumberValue *b, int op, Nu
         result->value = x / y;
         return 1;
     }
+    x = snapped_to_integer(x);
+    y = snapped_to_integer(y);
     if (!is_integral(x) || !is_integral(y)) return CALC_OPERATOR_ERROR_NOT_INTEGRAL;
     double r = fmod(x, y);  // takes the sign of x
     result->value = floor((x - r) / y);
@@ -225,6 +244,7 @@ static int apply_quotient(const NumberValue *a, const NumberValue *b, int op, Nu
 
 static int apply_power(const NumberValue *a, const NumberValue *b, NumberValue *result) {
     double x = a->value, y = b->value;
+    y = snapped_to_integer(y);
     if (x == 0 && y < 0) return CALC_OPERATOR_ERROR_ZERO_BASE;
     if (x < 0 && !is_integral(y)) return CALC_OPERATOR_ERROR_NEGATIVE_BASE;
     if (is_integral(y) && is_dimensioned(a) && !is_angle(b) && !is_dimensioned(b)) {
@@ -292,7 +312,8 @@ static int apply_numeric_function(int code, const NumberValue *argument, NumberV
     }
     case CALC_FUNCTION_ACOS:
     case CALC_FUNCTION_ASIN:
-        if (x < -1 || x > 1) return 0;
+        if (x < -1 - ARC_DOMAIN_TOLERANCE || x > 1 + ARC_DOMAIN_TOLERANCE) return 0;
+        x = fmax(-1.0, fmin(1.0, x));
         out->value = (code == CALC_FUNCTION_ACOS ? acos(x) : asin(x)) * RADIANS_TO_DEGREES;
         out->unit_class = UNIT_CLASS_DEGREE;
         return 1;
@@ -331,9 +352,13 @@ static int apply_numeric_function(int code, const NumberValue *argument, NumberV
         out->value = code == CALC_FUNCTION_LN ? log(x) : log10(x);
         return 1;
     case CALC_FUNCTION_ROUND: keep_unit(argument, floor(x + 0.5), out); return 1;
-    case CALC_FUNCTION_FLOOR: keep_unit(argument, floor(x), out); return 1;
-    case CALC_FUNCTION_CEIL: keep_unit(argument, ceil(x), out); return 1;
-    case CALC_FUNCTION_TRUNC: keep_unit(argument, x >= 0 ? floor(x) : ceil(x), out); return 1;
+    case CALC_FUNCTION_FLOOR: keep_unit(argument, floor(snapped_to_integer(x)), out); return 1;
+    case CALC_FUNCTION_CEIL: keep_unit(argument, ceil(snapped_to_integer(x)), out); return 1;
+    case CALC_FUNCTION_TRUNC: {
+        const double whole = snapped_to_integer(x);
+        keep_unit(argument, whole >= 0 ? floor(whole) : ceil(whole), out);
+        return 1;
+    }
     case CALC_FUNCTION_SIGN: out->value = x > 0 ? 1 : (x < 0 ? -1 : 0); return 1;
     case CALC_FUNCTION_RAND: out->value = get_core_random() / (double)CORE_RANDOM_MAX; return 1;
     default: return 0;  // not: undefined for numbers

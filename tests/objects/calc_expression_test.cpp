@@ -127,6 +127,12 @@ const ExpressionRow EXPRESSION_ROWS[] = {
     {"asin(0.5)", OK, -1, EVALUATED, asin(0.5) * 57.29577951308232, UNIT_CLASS_DEGREE},
     {"acos(-1)", OK, -1, EVALUATED, 180, UNIT_CLASS_DEGREE},
     {"acos(2)", OK, -1, FUNCTION_FAILS},
+    // A sine or cosine computed from lengths overshoots 1 by its rounding
+    // only; a value truly beyond stays outside the domain.
+    {"asin(1.0000000000000002)", OK, -1, EVALUATED, 90, UNIT_CLASS_DEGREE},
+    {"acos(-1.0000000000000004)", OK, -1, EVALUATED, 180, UNIT_CLASS_DEGREE},
+    {"acos(1.000001)", OK, -1, FUNCTION_FAILS},
+    {"asin(-1.000000001)", OK, -1, FUNCTION_FAILS},
     {"arcsin(-1.0001)", OK, -1, FUNCTION_FAILS},
     {"ArcTan(1)", OK, -1, EVALUATED, 45, UNIT_CLASS_DEGREE},
     {"ch(0)+sh(0)+th(0)", OK, -1, EVALUATED, 1},
@@ -152,6 +158,16 @@ const ExpressionRow EXPRESSION_ROWS[] = {
     {"floor(-1.5)", OK, -1, EVALUATED, -2},
     {"ceil(-1.5)", OK, -1, EVALUATED, -1},
     {"trunc(-1.5)", OK, -1, EVALUATED, -1},
+    // A whole number that a decimal computation misses by its rounding (a
+    // slider in tenths times ten) is that number; a real fraction is not.
+    {"floor(0.7/0.1)", OK, -1, EVALUATED, 7},     // 6.999999999999999
+    {"trunc(0.7/0.1)", OK, -1, EVALUATED, 7},
+    {"floor(0.29*100)", OK, -1, EVALUATED, 29},   // 28.999999999999996
+    {"ceil(3*0.1*10)", OK, -1, EVALUATED, 3},     // 3.0000000000000004
+    {"floor(-0.29*100)", OK, -1, EVALUATED, -29},
+    {"floor(2.9999)", OK, -1, EVALUATED, 2},
+    {"ceil(3.0001)", OK, -1, EVALUATED, 4},
+    {"ceil(1000000000000.5)", OK, -1, EVALUATED, 1000000000001},
     {"Trunc(1.5deg)", OK, -1, EVALUATED, 1, UNIT_CLASS_DEGREE},
     {"sign(-3cm)", OK, -1, EVALUATED, -1},
     {"not(false)", OK, -1, EVALUATED, 1, UNIT_CLASS_BOOLEAN},
@@ -183,11 +199,19 @@ const ExpressionRow EXPRESSION_ROWS[] = {
     {"4cm^0.5", OK, -1, EVALUATED, 2},
     {"2^3deg", OK, -1, EVALUATED, 8},
     {"(-8)^(1/3)", OK, -1, OPERATOR_FAILS},
+    // An exponent that is a whole number missed by decimal rounding.
+    {"(-1)^(3*0.1*10)", OK, -1, EVALUATED, -1},
+    {"(-2)^(0.7/0.1)", OK, -1, EVALUATED, -128},
+    {"2cm^(3*0.1*10)", OK, -1, EVALUATED, 8, 0, 3},
+    {"(-1)^3.0001", OK, -1, OPERATOR_FAILS},
     {"0^-1", OK, -1, OPERATOR_FAILS},
     {"7#2", OK, -1, EVALUATED, 3, 0, 0, 0, 1, 1},
     {"-7#2", OK, -1, EVALUATED, -3, 0, 0, 0, 1, -1},
     {"7cm#2", OK, -1, EVALUATED, 3, 0, 1, 0, 1, 1},
     {"7.5#2", OK, -1, OPERATOR_FAILS},
+    {"3*0.1*10#2", OK, -1, EVALUATED, 1, 0, 0, 0, 1, 1},
+    {"(0.7/0.1)#(3*0.1*10)", OK, -1, EVALUATED, 2, 0, 0, 0, 1, 1},
+    {"7.0001#2", OK, -1, OPERATOR_FAILS},
     {"7#0", OK, -1, OPERATOR_FAILS},
     {"1/0", OK, -1, OPERATOR_FAILS},
     {"true*false", OK, -1, EVALUATED, 0, UNIT_CLASS_BOOLEAN},
@@ -375,6 +399,37 @@ TEST(CalcExpressionTest, VariablesInOrderOfAppearanceTakeTheirValues) {
     EXPECT_EQ(-1, calc_parse_expression("$a+$b+", &x.e));
     ASSERT_EQ(1, calc_get_variable_count(&x.e, &count));
     EXPECT_EQ(0, count);
+}
+
+// The angle of a triangle from its sides, as a teacher writes it, while a
+// pupil drags the third vertex onto the line of the other two: the straight
+// angle, not an undefined one, though the cosine comes out as -1.0000000000000004.
+TEST(CalcExpressionTest, TheLawOfCosinesGivesAFlatTrianglesStraightAngle) {
+    // A(0, 0), B(0.1, 0.1), C(0.25, 0.25): the angle at B between A and C.
+    const double a = hypot(0.25 - 0.1, 0.25 - 0.1), b = hypot(0.25, 0.25), c = hypot(0.1, 0.1);
+    ASSERT_LT((a * a + c * c - b * b) / (2 * a * c), -1.0);  // the rounding this is about
+    const struct {
+        const char *text;
+        double degrees;
+    } rows[] = {
+        {"acos((a^2+c^2-b^2)/(2*a*c))", 180},
+        {"asin((a^2+c^2-b^2)/(2*a*c))", -90},
+        {"acos((a*a+b*b-c*c)/(2*a*b))", 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        Expression x;
+        ASSERT_EQ(1, calc_parse_expression(row.text, &x.e));
+        const NumberValue lengths[3] = {{a, NUMBER_DEFINED, 0, 1, 0, 0, 0},
+                                        {b, NUMBER_DEFINED, 0, 1, 0, 0, 0},
+                                        {c, NUMBER_DEFINED, 0, 1, 0, 0, 0}};
+        const char *names[3] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(1, calc_set_variable_value(names[i], &lengths[i], &x.e));
+        NumberValue result;
+        ASSERT_EQ(CALC_EVALUATED, calc_evaluate_expression(&x.e, nullptr, &result));
+        EXPECT_EQ(UNIT_CLASS_DEGREE, result.unit_class);
+        EXPECT_NEAR(row.degrees, result.value, 1e-6);
+    }
 }
 
 int g_fake_draws[4];

@@ -288,4 +288,41 @@ TEST_F(NumberObjectsTest, ARandomResultLeftUndefinedByItsDrawHoldsStill) {
     }
 }
 
+// A slider in tenths drives formulas that take whole parts: at each tick the
+// formula gives the whole number its value shows, though the tick's value
+// (min + k * step) misses the tenth by its rounding.
+TEST_F(NumberObjectsTest, FormulasOnASliderInTenthsTakeTheWholeNumbersItShows) {
+    FigureObject *slider = create_slider(list);
+    ASSERT_NE(nullptr, slider);
+    ASSERT_EQ(1, store_slider_range(slider, 0, 1));
+    ASSERT_EQ(1, store_slider_tick_count(slider, 11));
+    ASSERT_EQ(1, store_slider_constraint(slider, 1));
+    const struct {
+        const char *formula;
+        int (*expected)(int tenths);
+    } rows[] = {
+        {"ceil(10*x)", [](int k) { return k; }},
+        {"floor(10*x)", [](int k) { return k; }},
+        {"trunc(x/0.1)", [](int k) { return k; }},
+        {"10*x#3", [](int k) { return k / 3; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.formula);
+        FigureObject *formula = create_expression(list, row.formula);
+        ASSERT_NE(nullptr, formula);
+        FigureObject *result = create_expression_result_number(list, formula, &slider, 1);
+        ASSERT_NE(nullptr, result);
+        for (int k = 0; k <= 10; ++k) {
+            SCOPED_TRACE(k);
+            NumberValue tick = {};
+            tick.value = k / 10.0;
+            ASSERT_EQ(1, change_number_record(slider, &tick));
+            evaluate_object(result);
+            NumberValue value;
+            ASSERT_EQ(1, read_defined_number(result, &value));
+            EXPECT_EQ(row.expected(k), value.value);
+        }
+    }
+}
+
 }  // namespace
