@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "app/document.h"
 #include "app/main_window.h"
 #include "app/pages_browser.h"
+#include "panels/properties_view.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
@@ -240,6 +242,27 @@ TEST(PagesBrowser, ThePointerOnThePageTakesTheKeysBackFromTheList) {
         QApplication::sendEvent(view, &move);
     }
     EXPECT_TRUE(editor->hasFocus()) << "the text being typed keeps the keys";
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // A comment typed in the properties window keeps the keys too, though the
+    // pointer crosses the page of the window it belongs to.
+    document->setTool(QStringLiteral("point_tool"), true);
+    clickPage(view, 400, 200);
+    document->setPointerTool();
+    select_all(document->coreDocument());
+    document->processChanges();
+    auto *properties = qobject_cast<PropertiesView *>(view->propertiesWindow());
+    ASSERT_NE(nullptr, properties);
+    ASSERT_TRUE(properties->updateFromSelection());
+    properties->show();
+    focus(properties);
+    properties->commentEdit()->setFocus();
+    ASSERT_TRUE(waitFor([properties] { return properties->commentEdit()->hasFocus(); }));
+    for (const QPoint &at : {inside + QPoint(-50, 20), inside + QPoint(20, -40)}) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    EXPECT_TRUE(properties->commentEdit()->hasFocus()) << "the comment being typed keeps the keys";
 }
 
 // Random page edits, turns, background editing, undo and redo: after each,
