@@ -189,7 +189,16 @@ void GraphicView::mouseMoveEvent(QMouseEvent *event) {
 
 void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
     if (position == lastPointer) return;
-    // Taking the keyboard focus from the in-place editor's rules comes with the editor.
+    // The pointer over the page brings the keys back to it: left with the
+    // pages browser's list, a digit typed for the calculator turned the page,
+    // and Escape never reached a tool in progress. The in-place editor and
+    // its format bar keep the keys they have, and so does a tool window of
+    // the page (the properties' comment being typed) that shares its
+    // window's activation.
+    const QWidget *focused = QApplication::focusWidget();
+    if (textEditor() && focused != this && !isAncestorOf(focused) && QApplication::activeWindow() == window() &&
+        rect().contains(position))
+        setFocus(Qt::OtherFocusReason);
     document->advanceClock();
     lastPointer = position;
     setupProjection(false);

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +22,13 @@
 #include "app/document.h"
 #include "app/main_window.h"
 #include "app/pages_browser.h"
+#include "panels/properties_view.h"
+#include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
+#include "core/model/figure.h"
+#include "core/model/text_editing.h"
+#include "core/objects/calculator_object.h"
 
 using namespace ui_test;
 
@@ -188,6 +195,74 @@ TEST(PagesBrowser, TheListOfManyPagesShowsTwentyAndScrolls) {
     EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << list->verticalScrollBarPolicy();
     combo->hidePopup();
     EXPECT_EQ(get_current_page_number(document->coreDocument()), 30) << "looking turns no page";
+}
+
+// A page chosen in the list leaves the keyboard with the list; the pointer
+// moved onto the page brings the keys back to it. Left with the list, a digit
+// typed for the calculator turned the page (the list jumps to the number
+// typed) and never reached the calculator. The in-place editor keeps its keys
+// as the pointer crosses the page.
+TEST(PagesBrowser, ThePointerOnThePageTakesTheKeysBackFromTheList) {
+    QTemporaryDir folder;
+    const QString path = writePagesFile(folder, 12);
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    ASSERT_TRUE(document->loadFile(path, 0));
+    window.show();
+    focus(&window);
+    GraphicView *view = window.pageView();
+    QComboBox *combo = window.pagesBrowser()->comboBox();
+    combo->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(pageOf(window), 2);
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+
+    document->setTool(QStringLiteral("virtual_calculator_tool"), true);
+    Figure *figure = get_document_figure(document->coreDocument());
+    ASSERT_NE(nullptr, figure->calculator_object);
+    const QPoint inside = view->rect().center();
+    for (const QPoint &at : {inside, inside + QPoint(12, 7)}) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    EXPECT_EQ(pageOf(window), 2) << "a digit typed over the page turns no page";
+    EXPECT_EQ(0, is_calculator_cleared(figure->calculator_object)) << "the digit reaches the calculator";
+
+    document->setTool(QStringLiteral("text_tool"), true);
+    clickPage(view, 300, 300);
+    QWidget *editor = window.textEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(1, is_text_editing(figure));
+    editor->setFocus();
+    ASSERT_TRUE(waitFor([editor] { return editor->hasFocus(); }));
+    for (const QPoint &at : {inside + QPoint(40, 40), inside + QPoint(-30, 60)}) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    EXPECT_TRUE(editor->hasFocus()) << "the text being typed keeps the keys";
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // A comment typed in the properties window keeps the keys too, though the
+    // pointer crosses the page of the window it belongs to.
+    document->setTool(QStringLiteral("point_tool"), true);
+    clickPage(view, 400, 200);
+    document->setPointerTool();
+    select_all(document->coreDocument());
+    document->processChanges();
+    auto *properties = qobject_cast<PropertiesView *>(view->propertiesWindow());
+    ASSERT_NE(nullptr, properties);
+    ASSERT_TRUE(properties->updateFromSelection());
+    properties->show();
+    focus(properties);
+    properties->commentEdit()->setFocus();
+    ASSERT_TRUE(waitFor([properties] { return properties->commentEdit()->hasFocus(); }));
+    for (const QPoint &at : {inside + QPoint(-50, 20), inside + QPoint(20, -40)}) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    EXPECT_TRUE(properties->commentEdit()->hasFocus()) << "the comment being typed keeps the keys";
 }
 
 // Random page edits, turns, background editing, undo and redo: after each,
