@@ -894,6 +894,18 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
                              : list_holds(count, array, object->owner_container)))
             array[i] = nullptr;
     }
+    // So does the group that holds the container, and a token that stands in
+    // for its picture came after that test: moved on its own as well, it
+    // would go twice the way and land elsewhere in its container.
+    auto listed = [&](const FigureObject *object) {
+        return indexed ? first_entry(&index, array, object) >= 0 : list_holds(count, array, object);
+    };
+    for (int i = 0; i < count && array; ++i) {
+        FigureObject *container = array[i] ? array[i]->owner_container : nullptr;
+        if (!container) continue;
+        FigureObject *group = container->owner_group ? get_outermost_group(container) : nullptr;
+        if (listed(container) || (group && listed(group))) array[i] = nullptr;
+    }
     // A picture on a point that a shape or a group moves has put that
     // point back: the unit keeps it, or the point would be aligned on its
     // own and pull the shape out of form.

@@ -455,7 +455,27 @@ TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
                      {"a token alone", {token}, {token}},
                      {"two members of one group", {member, b}, {group}}},
                     [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
+
+    // A token goes with its container, and so with the group that holds the
+    // container, whichever entry stands for it: on its own as well, it would
+    // move twice.
+    FigureObject *picture = make(KIND_MEDIA_ATTACHED, {token});
+    FigureObject *boxes = make(KIND_GROUP);
+    FigureObject *grouped_box = make(KIND_CONTAINER);
+    ASSERT_EQ(1, add_group_member(boxes, grouped_box));
+    FigureObject *grouped_token = point(8, 8);
+    grouped_token->owner_container = grouped_box;
+    FigureObject *grouped_picture = make(KIND_MEDIA_ATTACHED, {grouped_token});
+    expect_filtered({{"a picture on a token, then its container", {picture, container}, {container}},
+                     {"a container, then a picture on its token", {container, picture}, {container}},
+                     {"a token, then the group of its container", {grouped_token, boxes}, {boxes}},
+                     {"the group of a container, then its token", {boxes, grouped_token}, {boxes}},
+                     {"a grouped container, then its token", {grouped_box, grouped_token}, {boxes}},
+                     {"a picture on a token and the group of its container", {grouped_picture, boxes}, {boxes}},
+                     {"a picture on a token alone", {picture}, {token}}},
+                    [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
     token->owner_container = nullptr;
+    grouped_token->owner_container = nullptr;
 
     // A group chosen itself takes the entries of the points its shapes
     // stand on, before it or after it: aligned on their own, they would
@@ -625,6 +645,22 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
              points = {t->parents[0], t->parents[1], t->parents[2], s->parents[0], s->parents[1], token};
              frames = {note, box};
              return grouped({t, s, note, box});
+         }},
+        // As a rubber band picks them: the token, chosen too, still goes
+        // only with its container.
+        {"a group of a triangle and a container, selected with the container's token",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &frames) {
+             FigureObject *t = triangle(2);
+             FigureObject *box = adopt(create_container(figure->objects));
+             EXPECT_EQ(1, change_container_size(box, 3, 3));
+             const Point2D corner = {6, 3};
+             EXPECT_EQ(1, change_container_position(box, &corner));
+             FigureObject *token = point(7, 2);
+             EXPECT_EQ(1, add_container_member(box, token));
+             select({token});
+             points = {t->parents[0], t->parents[1], t->parents[2], token};
+             frames = {box};
+             return grouped({t, box});
          }},
     };
     for (const Case &c : cases) {
