@@ -25,6 +25,7 @@
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -692,6 +693,80 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
         // In line now: nothing left to do.
         ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
         EXPECT_EQ(0, dry.would_change);
+        clear_figure(figure);
+    }
+}
+
+// Shapes that share a point move as one, by the offset of the box around
+// them all: each by its own, the shared point went twice and bent them (a
+// triangle with a circle centred on one of its corners lost its form). Each
+// case is aligned with a free point at x = -10, left sides and then tops.
+TEST_F(ArrangementTest, ShapesSharingAPointMoveAsOne) {
+    play_kinds(nullptr);
+    auto triangle = [&](FigureObject *a, FigureObject *b, FigureObject *c) {
+        return make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    };
+    struct Case {
+        const char *name;
+        // Builds the shapes, gives the objects to select and the points they stand on.
+        std::function<std::vector<FigureObject *>(std::vector<FigureObject *> &)> build;
+        double left;  // the left side of the box around them all
+    } cases[] = {
+        {"a triangle and a circle centred on its corner",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(0, 3), *d = point(1, 1);
+             points = {a, b, c, d};
+             FigureObject *circle = adopt(create_circle_by_center_and_point(figure->objects, a, d));
+             return std::vector<FigureObject *>{triangle(a, b, c), circle};
+         },
+         -std::sqrt(2.0)},
+        {"two triangles on one side",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *d = point(2, -5);
+             points = {a, b, c, d};
+             return std::vector<FigureObject *>{triangle(a, b, c), triangle(b, a, d)};
+         },
+         0.0},
+        {"a group and a triangle on one of its corners, and a third triangle on that",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(3, 0), *b = point(5, 0), *c = point(4, 2), *d = point(6, 2),
+                          *e = point(8, 0), *f = point(7, -3);
+             points = {a, b, c, d, e, f};
+             FigureObject *group = adopt(create_group(figure->objects));
+             EXPECT_EQ(1, add_object_to_group(group, triangle(a, b, c)));
+             return std::vector<FigureObject *>{triangle(e, f, d), group, triangle(b, d, e)};
+         },
+         3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> points;
+        const std::vector<FigureObject *> shapes = c.build(points);
+        std::vector<Point2D> before;
+        for (FigureObject *p : points) before.push_back(at(p));
+        FigureObject *fixed = point(-10, 9);
+        select(shapes);
+        select({fixed});
+        for (int mode : {ALIGN_LEFT, ALIGN_TOP}) {
+            ArrangeOperation run = {1, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &run));
+            EXPECT_EQ(1, run.would_change);
+            ArrangeOperation dry = {0, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &dry));
+            EXPECT_EQ(0, dry.would_change) << "in line now, mode " << mode;
+        }
+        // Every point went the same way, once: the box's left side on x = -10, its top on y = 9.
+        ASSERT_EQ(-10.0, at(fixed).x);
+        ASSERT_EQ(9.0, at(fixed).y);
+        Box2D box;
+        ASSERT_EQ(1, get_objects_bounding_box((int)shapes.size(), shapes.data(), &box));
+        EXPECT_NEAR(-10.0, box.xmin, 1e-9);
+        EXPECT_NEAR(9.0, box.ymax, 1e-9);
+        const double dy = at(points[0]).y - before[0].y;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(before[i].x - 10 - c.left, at(points[i]).x, 1e-9) << "point " << i;
+            EXPECT_NEAR(before[i].y + dy, at(points[i]).y, 1e-9) << "point " << i;
+        }
         clear_figure(figure);
     }
 }
