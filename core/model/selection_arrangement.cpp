@@ -894,6 +894,18 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
                              : list_holds(count, array, object->owner_container)))
             array[i] = nullptr;
     }
+    // So does the group that holds the container, and a token that stands in
+    // for its picture came after that test: moved on its own as well, it
+    // would go twice the way and land elsewhere in its container.
+    auto listed = [&](const FigureObject *object) {
+        return indexed ? first_entry(&index, array, object) >= 0 : list_holds(count, array, object);
+    };
+    for (int i = 0; i < count && array; ++i) {
+        FigureObject *container = array[i] ? array[i]->owner_container : nullptr;
+        if (!container) continue;
+        FigureObject *group = container->owner_group ? get_outermost_group(container) : nullptr;
+        if (listed(container) || (group && listed(group))) array[i] = nullptr;
+    }
     // A picture on a point that a shape or a group moves has put that
     // point back: the unit keeps it, or the point would be aligned on its
     // own and pull the shape out of form.
@@ -1016,6 +1028,119 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     return ok;
 }
 
+// Units that share a free point (a circle on a vertex of a triangle) move as
+// one: by the offset of the box around them all, each point once. Each by
+// its own offset, the shared point would go twice and bend both shapes.
+// Everything is taken before anything moves, so that running out of memory
+// leaves the page as it was.
+struct SharedUnits {
+    int *leader;        // per entry: the first entry of its cluster; once clustered, -1 for an entry alone
+    int clustered;      // some cluster holds more than one entry
+    int *first_point;   // per entry and one more: where its points start in points
+    FigureObject **points;
+    int point_count;
+    EntryIndex index;   // of points, when there are two or more
+};
+
+static void release_shared_units(SharedUnits *units) {
+    if (units->index.keys) close_entry_index(&units->index);
+    release_block(units->leader);
+    release_block(units->first_point);
+    release_block(units->points);
+    *units = SharedUnits{};
+}
+
+static int unit_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points, int *capacity) {
+    if (!object || (object->kind != KIND_GROUP && !is_free_shape(object))) return 1;
+    return collect_moved_points(figure, object, count, points, capacity, 0);
+}
+
+static int find_leader(int *leader, int d) {
+    while (leader[d] != d) d = leader[d] = leader[leader[d]];
+    return d;
+}
+
+// 0 when memory runs out (nothing is held then).
+static int find_shared_units(Figure *figure, int count, FigureObject *const *list, SharedUnits *units) {
+    *units = SharedUnits{};
+    const size_t n = (size_t)(count > 0 ? count : 1);
+    units->leader = static_cast<int *>(allocate_block(sizeof(int) * n));
+    units->first_point = static_cast<int *>(allocate_block(sizeof(int) * (n + 1)));
+    int capacity = 0, ok = units->leader && units->first_point;
+    for (int d = 0; ok && d < count; ++d) {
+        units->leader[d] = d;
+        units->first_point[d] = units->point_count;
+        // Each unit's own points (listed once), then listed with the others'.
+        FigureObject **own = nullptr;
+        int own_count = 0, own_capacity = 0;
+        ok = unit_points(figure, list[d], &own_count, &own, &own_capacity);
+        for (int k = 0; ok && k < own_count; ++k)
+            ok = append_to_object_array(&units->point_count, &units->points, own[k], &capacity);
+        release_block(own);
+    }
+    if (ok) units->first_point[count] = units->point_count;
+    if (ok && units->point_count > 1) ok = open_entry_index(&units->index, units->point_count, units->points, 0);
+    for (int d = 0; ok && units->point_count > 1 && d < count; ++d)
+        for (int k = units->first_point[d]; k < units->first_point[d + 1]; ++k) {
+            const int first = first_entry(&units->index, units->points, units->points[k]);
+            if (first < 0 || first == k) continue;
+            // The entry whose points hold the first: the last to start at or before it.
+            int owner = 0, high = d;
+            while (owner < high) {
+                const int middle = (owner + high + 1) / 2;
+                if (units->first_point[middle] <= first) owner = middle;
+                else high = middle - 1;
+            }
+            int a = find_leader(units->leader, owner), b = find_leader(units->leader, d);
+            if (a == b) continue;
+            units->leader[a > b ? a : b] = a < b ? a : b;
+            units->clustered = 1;
+        }
+    // An entry that leads no other and follows none is alone.
+    int *members = ok && units->clustered ? static_cast<int *>(alloc_zeroed_block(sizeof(int) * n)) : nullptr;
+    if (ok && units->clustered) ok = members != nullptr;
+    for (int d = 0; ok && d < count; ++d) units->leader[d] = find_leader(units->leader, d);
+    for (int d = 0; members && d < count; ++d) ++members[units->leader[d]];
+    for (int d = 0; members && d < count; ++d)
+        if (members[units->leader[d]] < 2) units->leader[d] = -1;
+    release_block(members);
+    if (!ok) release_shared_units(units);
+    return ok;
+}
+
+// The box around every entry of the cluster led by entry d.
+static int cluster_box(const SharedUnits *units, int count, FigureObject *const *list, int d, Box2D *out) {
+    int has_box = 0;
+    for (int e = d; e < count; ++e) {
+        Box2D box;
+        if (units->leader[e] != d || !list[e] || !get_object_bounding_box(list[e], &box)) continue;
+        Point2D low = {box.xmin, box.ymin}, high = {box.xmax, box.ymax};
+        extend_box(out, &has_box, &low);
+        extend_box(out, &has_box, &high);
+    }
+    return has_box;
+}
+
+// Moves the points and frames of entry d of a cluster that no entry before
+// it holds (those moved with that entry, by the same offset).
+static int move_shared_unit(SharedUnits *units, int d, const Point2D *offset) {
+    int moved = 0;
+    for (int k = units->first_point[d]; k < units->first_point[d + 1]; ++k) {
+        FigureObject *point = units->points[k];
+        if (first_entry(&units->index, units->points, point) != k) continue;
+        if (point->kind != KIND_POINT_FREE) {
+            if (move_frame_by(point, offset)) moved = 1;
+            continue;
+        }
+        Point2D position;
+        if (!query_point_position(point, &position)) continue;
+        position.x += offset->x;
+        position.y += offset->y;
+        if (change_point_position(point, &position)) moved = 1;
+    }
+    return moved;
+}
+
 int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
     return align_selected_objects_noting_memory(figure, mode, operation, nullptr);
 }
@@ -1058,13 +1183,38 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
         c0 = box_centre(&first);
         cn = box_centre(&last);
     }
+    SharedUnits units;
+    if (!find_shared_units(figure, count, list, &units)) {
+        if (out_no_memory) *out_no_memory = 1;
+        release_block(list);
+        return 0;
+    }
+    Point2D *cluster_offsets = nullptr;
+    if (units.clustered) {
+        cluster_offsets = static_cast<Point2D *>(alloc_zeroed_block(sizeof(Point2D) * (size_t)count));
+        if (!cluster_offsets) {
+            if (out_no_memory) *out_no_memory = 1;
+            release_shared_units(&units);
+            release_block(list);
+            return 0;
+        }
+    }
     int moved = 0;
     int touched_container = 0;
     int failed = 0;
     for (int d = 0; d < count; ++d) {
+        const int leader = units.leader[d];
+        const int shared = units.clustered && leader >= 0;
         Box2D b;
-        if (!list[d] || !get_object_bounding_box(list[d], &b)) continue;
-        Point2D offset = align_offset(mode, &s, &b, d, count, &c0, &cn);
+        Point2D offset = {0, 0};
+        if (shared && leader != d) {
+            offset = cluster_offsets[leader];
+        } else {
+            if (!list[d] || !(shared ? cluster_box(&units, count, list, d, &b) : get_object_bounding_box(list[d], &b)))
+                continue;
+            offset = align_offset(mode, &s, &b, d, count, &c0, &cn);
+            if (shared) cluster_offsets[d] = offset;
+        }
         int changes = offset.x * offset.x + offset.y * offset.y >= 1e-8;
         if (changes) operation->would_change = 1;
         if (!operation->apply) {
@@ -1072,10 +1222,16 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
             continue;
         }
         int entry_moved = 0;
-        if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved)) failed = 1;
+        if (shared) {
+            if (changes) entry_moved = move_shared_unit(&units, d, &offset);
+        } else if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved)) {
+            failed = 1;
+        }
         moved |= entry_moved;
         if (failed) break;
     }
+    release_block(cluster_offsets);
+    release_shared_units(&units);
     if (operation->apply && touched_container) {
         for (int i = 0; i < count; ++i) {
             if (!list[i]) continue;

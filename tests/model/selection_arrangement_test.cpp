@@ -25,6 +25,7 @@
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -455,7 +456,27 @@ TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
                      {"a token alone", {token}, {token}},
                      {"two members of one group", {member, b}, {group}}},
                     [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
+
+    // A token goes with its container, and so with the group that holds the
+    // container, whichever entry stands for it: on its own as well, it would
+    // move twice.
+    FigureObject *picture = make(KIND_MEDIA_ATTACHED, {token});
+    FigureObject *boxes = make(KIND_GROUP);
+    FigureObject *grouped_box = make(KIND_CONTAINER);
+    ASSERT_EQ(1, add_group_member(boxes, grouped_box));
+    FigureObject *grouped_token = point(8, 8);
+    grouped_token->owner_container = grouped_box;
+    FigureObject *grouped_picture = make(KIND_MEDIA_ATTACHED, {grouped_token});
+    expect_filtered({{"a picture on a token, then its container", {picture, container}, {container}},
+                     {"a container, then a picture on its token", {container, picture}, {container}},
+                     {"a token, then the group of its container", {grouped_token, boxes}, {boxes}},
+                     {"the group of a container, then its token", {boxes, grouped_token}, {boxes}},
+                     {"a grouped container, then its token", {grouped_box, grouped_token}, {boxes}},
+                     {"a picture on a token and the group of its container", {grouped_picture, boxes}, {boxes}},
+                     {"a picture on a token alone", {picture}, {token}}},
+                    [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
     token->owner_container = nullptr;
+    grouped_token->owner_container = nullptr;
 
     // A group chosen itself takes the entries of the points its shapes
     // stand on, before it or after it: aligned on their own, they would
@@ -626,6 +647,22 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
              frames = {note, box};
              return grouped({t, s, note, box});
          }},
+        // As a rubber band picks them: the token, chosen too, still goes
+        // only with its container.
+        {"a group of a triangle and a container, selected with the container's token",
+         [&](std::vector<FigureObject *> &points, std::vector<FigureObject *> &frames) {
+             FigureObject *t = triangle(2);
+             FigureObject *box = adopt(create_container(figure->objects));
+             EXPECT_EQ(1, change_container_size(box, 3, 3));
+             const Point2D corner = {6, 3};
+             EXPECT_EQ(1, change_container_position(box, &corner));
+             FigureObject *token = point(7, 2);
+             EXPECT_EQ(1, add_container_member(box, token));
+             select({token});
+             points = {t->parents[0], t->parents[1], t->parents[2], token};
+             frames = {box};
+             return grouped({t, box});
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -656,6 +693,80 @@ TEST_F(ArrangementTest, RegularPolygonsAndGroupsAlignByTheirOutlines) {
         // In line now: nothing left to do.
         ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
         EXPECT_EQ(0, dry.would_change);
+        clear_figure(figure);
+    }
+}
+
+// Shapes that share a point move as one, by the offset of the box around
+// them all: each by its own, the shared point went twice and bent them (a
+// triangle with a circle centred on one of its corners lost its form). Each
+// case is aligned with a free point at x = -10, left sides and then tops.
+TEST_F(ArrangementTest, ShapesSharingAPointMoveAsOne) {
+    play_kinds(nullptr);
+    auto triangle = [&](FigureObject *a, FigureObject *b, FigureObject *c) {
+        return make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    };
+    struct Case {
+        const char *name;
+        // Builds the shapes, gives the objects to select and the points they stand on.
+        std::function<std::vector<FigureObject *>(std::vector<FigureObject *> &)> build;
+        double left;  // the left side of the box around them all
+    } cases[] = {
+        {"a triangle and a circle centred on its corner",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(0, 3), *d = point(1, 1);
+             points = {a, b, c, d};
+             FigureObject *circle = adopt(create_circle_by_center_and_point(figure->objects, a, d));
+             return std::vector<FigureObject *>{triangle(a, b, c), circle};
+         },
+         -std::sqrt(2.0)},
+        {"two triangles on one side",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *d = point(2, -5);
+             points = {a, b, c, d};
+             return std::vector<FigureObject *>{triangle(a, b, c), triangle(b, a, d)};
+         },
+         0.0},
+        {"a group and a triangle on one of its corners, and a third triangle on that",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(3, 0), *b = point(5, 0), *c = point(4, 2), *d = point(6, 2),
+                          *e = point(8, 0), *f = point(7, -3);
+             points = {a, b, c, d, e, f};
+             FigureObject *group = adopt(create_group(figure->objects));
+             EXPECT_EQ(1, add_object_to_group(group, triangle(a, b, c)));
+             return std::vector<FigureObject *>{triangle(e, f, d), group, triangle(b, d, e)};
+         },
+         3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> points;
+        const std::vector<FigureObject *> shapes = c.build(points);
+        std::vector<Point2D> before;
+        for (FigureObject *p : points) before.push_back(at(p));
+        FigureObject *fixed = point(-10, 9);
+        select(shapes);
+        select({fixed});
+        for (int mode : {ALIGN_LEFT, ALIGN_TOP}) {
+            ArrangeOperation run = {1, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &run));
+            EXPECT_EQ(1, run.would_change);
+            ArrangeOperation dry = {0, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &dry));
+            EXPECT_EQ(0, dry.would_change) << "in line now, mode " << mode;
+        }
+        // Every point went the same way, once: the box's left side on x = -10, its top on y = 9.
+        ASSERT_EQ(-10.0, at(fixed).x);
+        ASSERT_EQ(9.0, at(fixed).y);
+        Box2D box;
+        ASSERT_EQ(1, get_objects_bounding_box((int)shapes.size(), shapes.data(), &box));
+        EXPECT_NEAR(-10.0, box.xmin, 1e-9);
+        EXPECT_NEAR(9.0, box.ymax, 1e-9);
+        const double dy = at(points[0]).y - before[0].y;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(before[i].x - 10 - c.left, at(points[i]).x, 1e-9) << "point " << i;
+            EXPECT_NEAR(before[i].y + dy, at(points[i]).y, 1e-9) << "point " << i;
+        }
         clear_figure(figure);
     }
 }
