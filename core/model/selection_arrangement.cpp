@@ -981,11 +981,63 @@ static Point2D align_offset(int mode, const Box2D *s, const Box2D *b, int d, int
     return offset;
 }
 
+// The objects held by containers (their owner_container), grouped by
+// container and in list order within each group: made at the first
+// container an alignment moves, so that each container moves what it holds
+// without a walk of the whole list (a page of many boxes took a walk per box).
+// No move changes what a container holds.
+struct HeldEntry {
+    FigureObject *owner;
+    FigureObject *object;
+    int place;
+};
+
+struct HeldObjects {
+    HeldEntry *entries;
+    int count;
+    int state;  // 0 not made, 1 made, -1 memory ran out (the list is walked)
+};
+
+static int compare_held(const void *a, const void *b) {
+    const HeldEntry *x = static_cast<const HeldEntry *>(a), *y = static_cast<const HeldEntry *>(b);
+    const uintptr_t ox = (uintptr_t)x->owner, oy = (uintptr_t)y->owner;
+    if (ox != oy) return ox < oy ? -1 : 1;
+    return x->place < y->place ? -1 : (x->place > y->place);
+}
+
+static void make_held_objects(ObjectList *list, HeldObjects *held) {
+    int count = 0;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->owner_container) ++count;
+    held->entries = count ? static_cast<HeldEntry *>(allocate_block(sizeof(HeldEntry) * (size_t)count)) : nullptr;
+    if (count && !held->entries) {
+        held->state = -1;
+        return;
+    }
+    int place = 0;
+    held->count = 0;
+    for (FigureObject *o = list->first; o; o = o->next, ++place)
+        if (o->owner_container) held->entries[held->count++] = HeldEntry{o->owner_container, o, place};
+    if (held->count > 1) qsort(held->entries, (size_t)held->count, sizeof(HeldEntry), compare_held);
+    held->state = 1;
+}
+
+// The first entry of the container's group (count when it holds nothing).
+static int first_held_by(const HeldObjects *held, const FigureObject *container) {
+    int lo = 0, hi = held->count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if ((uintptr_t)held->entries[mid].owner < (uintptr_t)container) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 // Moves one entry of the list; the points of its uniform block and the
 // objects of a container move with it, and the entries they occupy are
 // dropped so that nothing moves twice. 0 when memory ran out for a move.
 static int move_entry(Figure *figure, int count, FigureObject **array, int i, const Point2D *offset,
-                      int *touched_container, int *out_moved) {
+                      int *touched_container, int *out_moved, HeldObjects *held_objects) {
     FigureObject *object = array[i];
     int moved = 0;
     int ok = move_objects_by(figure, 1, &object, offset, &moved);
@@ -1003,11 +1055,22 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     }
     if (object->kind == KIND_CONTAINER && figure->objects) {
         *touched_container = 1;
-        for (FigureObject *held = figure->objects->first; held; held = held->next) {
-            if (held->owner_container != object) continue;
-            int held_moved = 0;
-            if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
-            moved |= held_moved;
+        if (held_objects->state == 0) make_held_objects(figure->objects, held_objects);
+        if (held_objects->state == 1) {
+            for (int h = first_held_by(held_objects, object);
+                 h < held_objects->count && held_objects->entries[h].owner == object; ++h) {
+                FigureObject *held = held_objects->entries[h].object;
+                int held_moved = 0;
+                if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
+                moved |= held_moved;
+            }
+        } else {
+            for (FigureObject *held = figure->objects->first; held; held = held->next) {
+                if (held->owner_container != object) continue;
+                int held_moved = 0;
+                if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
+                moved |= held_moved;
+            }
         }
         array[i] = nullptr;
     }
@@ -1061,6 +1124,7 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
     int moved = 0;
     int touched_container = 0;
     int failed = 0;
+    HeldObjects held = {nullptr, 0, 0};
     for (int d = 0; d < count; ++d) {
         Box2D b;
         if (!list[d] || !get_object_bounding_box(list[d], &b)) continue;
@@ -1072,10 +1136,11 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
             continue;
         }
         int entry_moved = 0;
-        if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved)) failed = 1;
+        if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved, &held)) failed = 1;
         moved |= entry_moved;
         if (failed) break;
     }
+    release_block(held.entries);
     if (operation->apply && touched_container) {
         for (int i = 0; i < count; ++i) {
             if (!list[i]) continue;

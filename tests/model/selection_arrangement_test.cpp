@@ -970,3 +970,46 @@ TEST_F(ArrangementTest, TextsAndButtonsAlignByTheirBoxes) {
         clear_figure(figure);
     }
 }
+
+// Each container aligned takes the tokens it holds, and only those: boxes at
+// x = 2 and x = 6 with two tokens each, a third box left out, aligned left
+// with a free point at x = -3.
+TEST_F(ArrangementTest, EachAlignedContainerTakesItsOwnTokens) {
+    play_kinds(nullptr);
+    struct Box {
+        FigureObject *box;
+        FigureObject *tokens[2];
+    };
+    auto make_box = [&](double x) {
+        Box b;
+        b.box = adopt(create_container(figure->objects));
+        EXPECT_EQ(1, change_container_size(b.box, 3, 3));
+        const Point2D corner = {x, 4};
+        EXPECT_EQ(1, change_container_position(b.box, &corner));
+        for (int i = 0; i < 2; ++i) {
+            b.tokens[i] = point(x + 1 + i, 3);
+            EXPECT_EQ(1, add_container_member(b.box, b.tokens[i]));
+        }
+        return b;
+    };
+    Box first = make_box(2), left_out = make_box(10), second = make_box(6);
+    FigureObject *fixed = point(-3, 9);
+    select({second.box, fixed, first.box});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    struct Expected {
+        const Box *box;
+        double shift;
+    } expected[] = {{&first, -5}, {&second, -9}, {&left_out, 0}};
+    for (const Expected &e : expected) {
+        Box2D frame;
+        ASSERT_EQ(1, get_object_bounding_box(e.box->box, &frame));
+        const double x = e.box == &first ? 2 : e.box == &second ? 6 : 10;
+        EXPECT_DOUBLE_EQ(x + e.shift, frame.xmin) << x;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_DOUBLE_EQ(x + 1 + i + e.shift, at(e.box->tokens[i]).x) << x << " token " << i;
+            EXPECT_DOUBLE_EQ(3.0, at(e.box->tokens[i]).y) << x << " token " << i;
+        }
+    }
+    EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
+}
