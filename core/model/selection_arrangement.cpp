@@ -351,9 +351,11 @@ static int move_to_end(ObjectList *list, FigureObject *object) {
     return unlink_object_from_list(object, list) && append_object_to_list(list, object);
 }
 
+// Last after the move to the end, the object goes before the first without
+// a walk that looks for it there: a walk of the whole list per object moved.
 static int move_to_head(ObjectList *list, FigureObject *object) {
     if (!move_to_end(list, object)) return 0;
-    return list->first == object || move_object_before(list->first, object, list);
+    return list->first == object || put_object_before(list->first, object, list);
 }
 
 // The block reads parents, object, children in the list afterwards. A parent
@@ -461,15 +463,44 @@ static int take_written_order_work(WrittenOrderWork *work, int n) {
 // it, and any other object that comes before something it needs goes just
 // after the last of those, so that what was brought forward stays in front.
 // It takes no memory of its own: its work space is taken before the blocks move.
-static void restore_written_order(ObjectList *list, WrittenOrderWork *work) {
-    // Tokens keep their list order among themselves: it is the order they are drawn in.
-    for (FigureObject *object = list->first; object; object = object->next) {
-        if (!get_container_data(object)) continue;
-        for (FigureObject *later = object->next, *next = nullptr; later; later = next) {
-            next = later->next;
-            if (later->owner_container == object) move_object_before(object, later, list);
+// Each container met in a walk of the list takes the tokens that follow it
+// just before it, in their order, so tokens keep their list order among
+// themselves: it is the order they are drawn in. A token so moved is not met
+// as a container of its own. One walk does it, the containers met kept in the
+// work's index (a walk of the rest of the list per container cost the
+// containers times the objects on a page of many boxes).
+static void put_tokens_before_containers(ObjectList *list, WrittenOrderWork *work) {
+    if (!work->objects || !work->index.keys) {
+        for (FigureObject *object = list->first; object; object = object->next) {
+            if (!get_container_data(object)) continue;
+            for (FigureObject *later = object->next, *next = nullptr; later; later = next) {
+                next = later->next;
+                if (later->owner_container == object) put_object_before(object, later, list);
+            }
+        }
+        return;
+    }
+    EntryIndex *index = &work->index;
+    int met = 0;
+    for (FigureObject *object = list->first, *next = nullptr; object; object = next) {
+        next = object->next;
+        FigureObject *container = object->owner_container;
+        if (container && container != object && first_entry(index, work->objects, container) >= 0) {
+            put_object_before(container, object, list);
+            continue;
+        }
+        if (get_container_data(object) && met < work->n) {
+            work->objects[met] = object;
+            add_entry(index, object, met++);
         }
     }
+    // Empty again for the order that follows.
+    zero_block(sizeof(FigureObject *) * (index->mask + 1), index->keys);
+    index->nodes = 0;
+}
+
+static void restore_written_order(ObjectList *list, WrittenOrderWork *work) {
+    put_tokens_before_containers(list, work);
     const int n = list->count;
     if (n < 2 || n != work->n) return;
     FigureObject **objects = work->objects;

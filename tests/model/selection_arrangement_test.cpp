@@ -1013,3 +1013,49 @@ TEST_F(ArrangementTest, EachAlignedContainerTakesItsOwnTokens) {
     }
     EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
 }
+
+// After a reorder the list keeps the order a file is read back in: each
+// token before its container, in its former order among the tokens. Box A
+// holds a, 2 and box B, which holds 3 and b; they were made in the order
+// a b A 2 B 3 P, tokens on either side of their boxes. Letters give the list
+// order after each move.
+TEST_F(ArrangementTest, ReorderingPutsTokensBeforeTheirContainersInTheList) {
+    struct Step {
+        const char *selected;
+        int mode;
+        const char *expected;
+    } steps[] = {
+        {"P", REORDER_TO_BACK, "Pab23BA"},
+        {"P", REORDER_TO_FRONT, "ab23BAP"},
+        {"A", REORDER_TO_BACK, "a2b3BAP"},
+        {"B", REORDER_TO_FRONT, "ab23BAP"},
+        {"b", REORDER_TO_BACK, "ba23BAP"},
+        {"a", REORDER_TO_FRONT, "b2a3BAP"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.selected) + (step.mode == REORDER_TO_BACK ? " to the back" : " to the front"));
+        clear_figure(figure);
+        FigureObject *a1 = point(0, 0), *b1 = point(1, 0);
+        FigureObject *box_a = make(KIND_CONTAINER);
+        FigureObject *a2 = point(2, 0);
+        FigureObject *box_b = make(KIND_CONTAINER);
+        FigureObject *b2 = point(3, 0);
+        FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS);
+        ASSERT_EQ(1, add_container_member(box_a, a1));
+        ASSERT_EQ(1, add_container_member(box_a, a2));
+        ASSERT_EQ(1, add_container_member(box_a, box_b));
+        ASSERT_EQ(1, add_container_member(box_b, b2));
+        ASSERT_EQ(1, add_container_member(box_b, b1));
+        const std::vector<std::pair<FigureObject *, char>> names = {
+            {a1, 'a'}, {a2, '2'}, {b1, 'b'}, {b2, '3'}, {box_a, 'A'}, {box_b, 'B'}, {polygon, 'P'}};
+        for (const auto &name : names)
+            if (name.second == step.selected[0]) select({name.first});
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &run));
+        std::string order;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            for (const auto &name : names)
+                if (name.first == o) order += name.second;
+        EXPECT_EQ(step.expected, order);
+    }
+}
