@@ -1,6 +1,8 @@
 // The panels the page view opens on the document: the properties popup, the
 // action dialog and the question editor.
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include "app/document.h"
 #include "panels/action_dialog.h"
@@ -27,6 +29,23 @@ int Document::actionDialogResult(QDialog *dialog, ActionSet *set) {
     if (!actions) return 0;
     if (set) *set = actions->actionSet();
     return actions->objectId();
+}
+
+static QList<QPointer<ActionDialog>> editedActionDialogs(Document *document) {
+    QList<QPointer<ActionDialog>> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<ActionDialog *>(top);
+        if (dialog && dialog->isVisible() && dialog->viewDocument() == document && dialog->isEdited())
+            found << dialog;
+    }
+    return found;
+}
+
+bool Document::hasEditedDialogs() { return !editedActionDialogs(this).isEmpty(); }
+
+void Document::applyEditedDialogs() {
+    for (const QPointer<ActionDialog> &dialog : editedActionDialogs(this))
+        if (dialog && dialog->isVisible()) dialog->accept();
 }
 
 bool Document::editQcm(QcmDefinition *definition, QWidget *parent) {
