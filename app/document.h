@@ -44,6 +44,7 @@ struct AttributeValue;
 struct Model3D;
 struct ToolSettings;
 class ActionSet;
+class QCMDialog;
 struct CommandType;
 class Document : public ViewDocument {
     Q_OBJECT
@@ -298,6 +299,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The question editor running over this document, while it runs: the
+    // definition it edits, its text when opened and the question's ids.
+    QCMDialog *openQcm = nullptr;
+    QcmDefinition *openQcmDefinition = nullptr;
+    QString openQcmText;
+    QVector<int> openQcmIds;
     void configureCore(bool reloaded);
     int undoSteps();
     bool dispatchIfDone(int result);
