@@ -115,8 +115,9 @@ public:
     // Ends the typing in a panel's number box that has the focus, which then
     // takes the number, as leaving the box would.
     void takeTypedNumber();
-    // The action dialogs open on this document in which something was
-    // edited: while one is open the document is not as it looks to be saved.
+    // The dialogs open on this document (action scripts, page look, a
+    // question) in which something was edited: while one is open the
+    // document is not as it looks to be saved.
     bool hasEditedDialogs();
     // Stores what those dialogs hold, as their OK would, so that the
     // question about unsaved work covers it before the document goes.

@@ -8,6 +8,7 @@
 #include "core/document/listed_objects.h"
 #include "ui_base/document_prompts.h"
 #include "panels/action_dialog.h"
+#include "panels/page_appearance_dialog.h"
 #include "panels/properties_view.h"
 #include "panels/qcm_dialog.h"
 
@@ -48,12 +49,20 @@ bool Document::hasEditedDialogs() {
         openQcm->commitTypedAnswers();
         if (openQcmDefinition->toString() != openQcmText) return true;
     }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *look = qobject_cast<PageAppearanceDialog *>(top);
+        if (look && look->isVisible() && look->viewDocument() == this && look->isEdited()) return true;
+    }
     return !editedActionDialogs(this).isEmpty();
 }
 
 void Document::applyEditedDialogs() {
     for (const QPointer<ActionDialog> &dialog : editedActionDialogs(this))
         if (dialog && dialog->isVisible()) dialog->accept();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *look = qobject_cast<PageAppearanceDialog *>(top);
+        if (look && look->isVisible() && look->viewDocument() == this && look->isEdited()) look->applyAndClose();
+    }
     if (!openQcm) return;
     // The question editor runs in a loop of its own, whose caller would store
     // its OK only once the window has gone: it is stored here, and the editor
