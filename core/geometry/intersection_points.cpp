@@ -1084,6 +1084,35 @@ int choose_intersection_index(FigureObject *point, const Point2D *click, FigureO
     return result;
 }
 
+// A macro instance standing for a crossing of the macro's inputs lies on both
+// of them by construction, yet it is one more point on that crossing, not
+// what the crossing is made of: an intersection point of the same two
+// objects keeps the crossing (it would otherwise go undefined, or over to
+// the other crossing, at its next evaluation, as when the figure is read
+// back). Nested instances are looked through, one macro deeper each time.
+static int is_crossing_stand_in(FigureObject *object) {
+    while (object && is_macro_instance_kind(object->kind)) {
+        object = get_instance_macro_object(object);
+        if (object && object->kind == KIND_POINT_INTERS) return 1;
+    }
+    return 0;
+}
+
+// Takes the crossings' stand-ins out of the incident points collected; the
+// count left.
+static int drop_crossing_stand_ins(IntersectionCandidate *list, int maximum, int count) {
+    int kept = 0;
+    for (int i = 0; i < maximum; ++i) {
+        if (list[i].status == CANDIDATE_INCIDENT && is_crossing_stand_in(list[i].object)) {
+            --count;
+            continue;
+        }
+        list[kept++] = list[i];
+    }
+    clear_intersection_candidates(maximum - kept, list + kept);
+    return count;
+}
+
 int evaluate_point_inters(FigureObject *point) {
     if (!is_intersection_point(point)) return 0;
     FigureObject *first = point->parents[0], *second = point->parents[1];
@@ -1097,6 +1126,7 @@ int evaluate_point_inters(FigureObject *point) {
     if (!list) return 0;
     int result = 0;
     int c = collect_incident_points(first, second, 1, maximum, list);
+    if (c > 0) c = drop_crossing_stand_ins(list, maximum, c);
     if (c >= 0 && compute_intersections(first, second, 1, maximum, list) > 0) {
         int chosen = -1;
         for (int i = 0; i < maximum; ++i) {

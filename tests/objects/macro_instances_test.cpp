@@ -653,4 +653,69 @@ TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip)
     free_figure(&copy);
 }
 
+// A macro that makes the crossing of its two inputs, applied to the very
+// lines or circles an intersection point of the figure already stands on:
+// the instance stands on that crossing too, yet the figure's point keeps it,
+// while its inputs move and once the figure is read back; it neither goes
+// undefined nor jumps to the other crossing.
+TEST_F(MacroInstancesTest, AnInstanceOnTheSameCrossingLeavesTheFiguresPointThere) {
+    struct Case {
+        const char *name;
+        int circles;  // else lines
+    } cases[] = {{"two lines", 0}, {"two circles", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure *own = create_figure();
+        ObjectList *l = own->objects;
+        FigureObject *p[4] = {create_free_point(l, 0, 0), create_free_point(l, 4, 1), create_free_point(l, 3, -2),
+                              create_free_point(l, 1, 4)};
+        FigureObject *a = c.circles ? create_circle_by_center_and_point(l, p[0], p[1])
+                                    : create_line_by_two_points(l, p[0], p[1]);
+        FigureObject *b = c.circles ? create_circle_by_center_and_point(l, p[2], p[3])
+                                    : create_line_by_two_points(l, p[2], p[3]);
+        FigureObject *crossing = create_intersection_point_at_index(l, a, b, 0);
+        ASSERT_TRUE(a && b && crossing);
+        evaluate_all_objects(l, nullptr);
+        FigureObject *initials[2] = {a, b};
+        FigureObject *macro = create_macro(l, initials, 2, &crossing, 1);
+        ASSERT_NE(nullptr, macro);
+        FigureObject *parents[3] = {macro, a, b};
+        FigureObject *instance = create_macro_instance(l, 3, parents, 0);
+        ASSERT_NE(nullptr, instance);
+        const double moves[][2] = {{0, 0}, {0.5, -0.25}, {-1, 0.75}};
+        for (const auto &d : moves) {
+            SCOPED_TRACE(d[0]);
+            move(p[1], 4 + d[0], 1 + d[1]);
+            const Point2D there = at(instance);
+            ASSERT_TRUE(instance->defined);
+            const Point2D here = at(crossing);
+            EXPECT_TRUE(crossing->defined) << "the figure's crossing stays";
+            if (!crossing->defined) continue;
+            EXPECT_NEAR(there.x, here.x, 1e-9);
+            EXPECT_NEAR(there.y, here.y, 1e-9);
+        }
+        char *text = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, write_figure_buffer(own, nullptr, &length, &text));
+        Figure *read = create_figure();
+        ASSERT_EQ(1, read_figure_buffer(text, length, read, nullptr));
+        evaluate_all_objects(read->objects, nullptr);
+        FigureObject *read_crossing = nullptr, *read_instance = nullptr;
+        for (FigureObject *o = read->objects->first; o; o = o->next) {
+            if (o->kind == KIND_POINT_INTERS) read_crossing = o;
+            if (o->kind == KIND_MACRO_INSTANCE_POINT) read_instance = o;
+        }
+        ASSERT_TRUE(read_crossing && read_instance);
+        EXPECT_TRUE(read_crossing->defined) << "read back, the figure's crossing stays";
+        EXPECT_TRUE(read_instance->defined);
+        if (read_crossing->defined && read_instance->defined) {
+            EXPECT_NEAR(get_point_coords(read_instance)->x, get_point_coords(read_crossing)->x, 1e-9);
+            EXPECT_NEAR(get_point_coords(read_instance)->y, get_point_coords(read_crossing)->y, 1e-9);
+        }
+        release_block(text);
+        free_figure(&read);
+        free_figure(&own);
+    }
+}
+
 } // namespace
