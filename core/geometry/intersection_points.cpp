@@ -1091,7 +1091,8 @@ int choose_intersection_index(FigureObject *point, const Point2D *click, FigureO
 // the other crossing, at its next evaluation, as when the figure is read
 // back). Nested instances are looked through, one macro deeper each time.
 static int is_crossing_stand_in(FigureObject *object) {
-    while (object && is_macro_instance_kind(object->kind)) {
+    // However a file nests its macros, the look ends.
+    for (int depth = 0; depth < 64 && object && is_macro_instance_kind(object->kind); ++depth) {
         object = get_instance_macro_object(object);
         if (object && object->kind == KIND_POINT_INTERS) return 1;
     }
