@@ -395,12 +395,13 @@ bool Application::isFileOpen(const QString &path, const Document *except) const 
 
 // A new document that a file may replace without a question. Changes that
 // leave no undo step (its properties, page size, library) still count.
-// A first text still being typed counts too: it is in no undo step yet, and
-// loading a file into the window would drop it without a word.
+// A first text still being typed counts too, and a script edited in an action
+// dialog: neither is in an undo step yet, and loading a file into the window
+// would drop it without a word.
 static bool isUntouched(Document *document) {
     return document->isUntitled() && !document->canUndo() && !document->canRedo() &&
            is_document_modified(document->coreDocument()) != 1 &&
-           is_document_text_edited(document->coreDocument()) != 1;
+           is_document_text_edited(document->coreDocument()) != 1 && !document->hasEditedDialogs();
 }
 
 // The window that shows the file asked for goes to the front and stays there:
@@ -549,6 +550,12 @@ void Application::onMainWindowClosed() {
 }
 
 void Application::closeAllAndQuit() {
+    // The document windows first, one after the other: a dialog open over
+    // one (an action script being edited) is then taken by its document's
+    // question, not closed before it as one more window and dropped.
+    const QList<MainWindow *> documents = windowList;
+    for (MainWindow *window : documents)
+        if (windowList.contains(window) && !window->close()) return;
     closeAllWindows();
     if (windowList.isEmpty())
         quit();

@@ -44,6 +44,7 @@ struct AttributeValue;
 struct Model3D;
 struct ToolSettings;
 class ActionSet;
+class QCMDialog;
 struct CommandType;
 class Document : public ViewDocument {
     Q_OBJECT
@@ -114,6 +115,13 @@ public:
     // Ends the typing in a panel's number box that has the focus, which then
     // takes the number, as leaving the box would.
     void takeTypedNumber();
+    // The dialogs open on this document (action scripts, page look, a
+    // question) in which something was edited: while one is open the
+    // document is not as it looks to be saved.
+    bool hasEditedDialogs();
+    // Stores what those dialogs hold, as their OK would, so that the
+    // question about unsaved work covers it before the document goes.
+    void applyEditedDialogs();
     bool confirmClose();
     int askSaveChanges(bool withCancel);
     // The error box of key; with a reason (a translation key), the box also
@@ -292,6 +300,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The question editor running over this document, while it runs: the
+    // definition it edits, its text when opened and the question's ids.
+    QCMDialog *openQcm = nullptr;
+    QcmDefinition *openQcmDefinition = nullptr;
+    QString openQcmText;
+    QVector<int> openQcmIds;
     void configureCore(bool reloaded);
     int undoSteps();
     bool dispatchIfDone(int result);

@@ -489,6 +489,9 @@ bool Document::confirmClose() {
     // where it is).
     takeTypedNumber();
     if (commit_document_text_edit(core) == 1) processChanges();
+    // So is a script being edited in an action dialog of this document: the
+    // dialog would go with the window, or with the document replaced.
+    applyEditedDialogs();
     const bool modified = is_document_modified(core) == 1;
     const bool hasFile = !untitled && !currentFileName.isEmpty();
     if (modified && (flags & WINDOW_WRITE_BACK) && hasFile) {

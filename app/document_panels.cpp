@@ -1,9 +1,14 @@
 // The panels the page view opens on the document: the properties popup, the
 // action dialog and the question editor.
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include "app/document.h"
+#include "core/document/listed_objects.h"
+#include "ui_base/document_prompts.h"
 #include "panels/action_dialog.h"
+#include "panels/page_appearance_dialog.h"
 #include "panels/properties_view.h"
 #include "panels/qcm_dialog.h"
 
@@ -29,7 +34,57 @@ int Document::actionDialogResult(QDialog *dialog, ActionSet *set) {
     return actions->objectId();
 }
 
+static QList<QPointer<ActionDialog>> editedActionDialogs(Document *document) {
+    QList<QPointer<ActionDialog>> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<ActionDialog *>(top);
+        if (dialog && dialog->isVisible() && dialog->viewDocument() == document && dialog->isEdited())
+            found << dialog;
+    }
+    return found;
+}
+
+bool Document::hasEditedDialogs() {
+    if (openQcm) {
+        openQcm->commitTypedAnswers();
+        if (openQcmDefinition->toString() != openQcmText) return true;
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *look = qobject_cast<PageAppearanceDialog *>(top);
+        if (look && look->isVisible() && look->viewDocument() == this && look->isEdited()) return true;
+    }
+    return !editedActionDialogs(this).isEmpty();
+}
+
+void Document::applyEditedDialogs() {
+    for (const QPointer<ActionDialog> &dialog : editedActionDialogs(this))
+        if (dialog && dialog->isVisible()) dialog->accept();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *look = qobject_cast<PageAppearanceDialog *>(top);
+        if (look && look->isVisible() && look->viewDocument() == this && look->isEdited()) look->applyAndClose();
+    }
+    if (!openQcm) return;
+    // The question editor runs in a loop of its own, whose caller would store
+    // its OK only once the window has gone: it is stored here, and the editor
+    // closed without its caller storing it again.
+    openQcm->commitTypedAnswers();
+    const QString text = openQcmDefinition->toString();
+    QVector<int> ids = openQcmIds;
+    openQcm->reject();
+    if (text == openQcmText || ids.isEmpty()) return;
+    if (list_objects_by_id(core, 1, ids.data()) == 1 && !setListedObjectQcmConfig(0, text))
+        DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("qcm_not_stored"), QMessageBox::Ok,
+                             QMessageBox::Ok);
+}
+
 bool Document::editQcm(QcmDefinition *definition, QWidget *parent) {
     QCMDialog dialog(this, definition, parent);
-    return dialog.exec() == QDialog::Accepted;
+    openQcm = &dialog;
+    openQcmDefinition = definition;
+    openQcmText = definition->toString();
+    openQcmIds = listedObjectIds(0);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    openQcm = nullptr;
+    openQcmDefinition = nullptr;
+    return accepted;
 }

@@ -3,6 +3,9 @@
 // ray's far end, ...) and as a fan (points on one segment). The time per
 // object ("per_object") must stay flat as N grows: the writer walks with its
 // own stack and the reader finds file ids through a table indexed by id.
+// Boxes: a page of containers, one per 100 objects, each holding ten points
+// made just before it; the reader places each token against its container
+// once, not by a walk of the rest of the list.
 #include <benchmark/benchmark.h>
 
 #include "core/document/view_text.h"
@@ -10,6 +13,7 @@
 #include "core/base/core_memory.h"
 #include "core/geometry/lines.h"
 #include "core/model/figure.h"
+#include "core/objects/containers.h"
 
 namespace {
 
@@ -28,6 +32,17 @@ void build_fan(Figure *figure, int n) {
     ObjectList *list = figure->objects;
     FigureObject *segment = create_segment(list, create_free_point(list, 0, 0), create_free_point(list, 10, 0));
     while (list->count < n) create_point_on_object(list, segment);
+}
+
+void build_boxes(Figure *figure, int n) {
+    ObjectList *list = figure->objects;
+    for (int box = 0; list->count + 100 <= n; ++box) {
+        FigureObject *tokens[10];
+        for (int i = 0; i < 10; ++i) tokens[i] = create_free_point(list, box * 0.1, i * 0.1);
+        FigureObject *container = create_container(list);
+        for (int i = 0; i < 10; ++i) add_container_member(container, tokens[i]);
+        for (int i = 0; i < 89; ++i) create_free_point(list, box * 0.1, 1 + i * 0.1);
+    }
 }
 
 typedef void (*FigureBuilder)(Figure *figure, int n);
@@ -78,6 +93,7 @@ void BM_WriteChain(benchmark::State &state) { write_figure(state, build_chain); 
 void BM_WriteFan(benchmark::State &state) { write_figure(state, build_fan); }
 void BM_ReadChain(benchmark::State &state) { read_figure(state, build_chain); }
 void BM_ReadFan(benchmark::State &state) { read_figure(state, build_fan); }
+void BM_ReadBoxes(benchmark::State &state) { read_figure(state, build_boxes); }
 
 } // namespace
 
@@ -85,4 +101,5 @@ BENCHMARK(BM_WriteChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_WriteFan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBoxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -77,6 +77,10 @@ ActionDialog::ActionDialog(ViewDocument *document, int objectId, ActionSet *set,
     actionView = new ActionView(document, edited, page, editable, this);
     ui->viewLayout->addWidget(actionView);
     if (edited.events().size() == 1) resize(width() / 2 + 20, height());
+    ActionSet opened = actionView->actionSet();
+    opened.syncLinkedParameters();
+    openedScript = opened.toString();
+    openedType = opened.type();
     actionView->setTabNeighbours(autoUp, {ui->buttonBox->button(QDialogButtonBox::Ok),
                                           ui->buttonBox->button(QDialogButtonBox::Cancel)});
 }
@@ -96,6 +100,13 @@ void ActionDialog::accept() {
     edited.syncLinkedParameters();
     QDialog::accept();
     if (document) document->clearSelection();
+}
+
+bool ActionDialog::isEdited() {
+    actionView->commitTypedText();
+    ActionSet now = actionView->actionSet();
+    now.syncLinkedParameters();
+    return now.type() != openedType || now.toString() != openedScript;
 }
 
 void ActionDialog::onDocumentLoaded() {

@@ -28,6 +28,10 @@ public:
     int objectId() const { return object; }
     ActionView *view() const { return actionView; }
     QCheckBox *autoUpBox() const { return autoUp; }
+    ViewDocument *viewDocument() const { return document; }
+    // Whether OK would now store another script than the one the dialog
+    // opened with (text still being typed in a cell counts).
+    bool isEdited();
 
 public Q_SLOTS:
     void accept() override;
@@ -48,4 +52,7 @@ private:
     ActionView *actionView = nullptr;
     QCheckBox *autoUp = nullptr;
     int object;
+    // The script as the dialog opened it, in the form OK would store.
+    QString openedScript;
+    int openedType = 0;
 };

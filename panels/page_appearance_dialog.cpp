@@ -99,6 +99,8 @@ PageAppearanceDialog::PageAppearanceDialog(ViewDocument *document, QWidget *pare
     if (document) {
         sheet = document->pageSheetAppearance();
         background = document->pageBackgroundAppearance();
+        openedSheet = sheet;
+        openedBackground = background;
         pageLayer = get_page_own_layer(document->coreDocument());
         // Another document loaded under the dialog: its layers and keys
         // belong to the old one and must not reach the new pages.
@@ -338,6 +340,21 @@ void PageAppearanceDialog::writeLayers() {
         return;
     }
     document->setPageAppearance(sheet, background, all, page);
+}
+
+static bool sameLook(const LayerAppearance &a, const LayerAppearance &b) {
+    return a.color == b.color && a.imageKey == b.imageKey && a.alleviation == b.alleviation && a.tile == b.tile;
+}
+
+bool PageAppearanceDialog::isEdited() const {
+    if (!document || documentReplaced || pageRemoved) return false;
+    return applyAllCheckBox->isChecked() || !sameLook(sheet, openedSheet) ||
+           !sameLook(background, openedBackground);
+}
+
+void PageAppearanceDialog::applyAndClose() {
+    if (document && !documentReplaced && !pageRemoved) writeLayers();
+    accept();
 }
 
 void PageAppearanceDialog::reject() {

@@ -37,6 +37,12 @@ public:
     const LayerAppearance &backgroundLayer() const { return background; }
     Palette *sheetPicker() const { return fgPalette; }
     Palette *backgroundPicker() const { return bgPalette; }
+    ViewDocument *viewDocument() const { return document; }
+    // Whether OK would now change the page's look from the one shown when
+    // the dialog opened (a look for every page counts).
+    bool isEdited() const;
+    // What OK does: the look is written and the dialog closes.
+    void applyAndClose();
 
 public Q_SLOTS:
     void reject() override;
@@ -65,6 +71,8 @@ private:
     QPointer<ViewDocument> document;
     LayerAppearance sheet;
     LayerAppearance background;
+    LayerAppearance openedSheet;
+    LayerAppearance openedBackground;
     bool updating = false;
     // Set when the document under the dialog was replaced: nothing of it may
     // be written any more.

@@ -243,15 +243,19 @@ void QCMDialog::onRowsInserted(const QModelIndex &, int first, int last) {
     ui->answersView->verticalScrollBar()->setValue(ui->answersView->verticalScrollBar()->maximum());
 }
 
+void QCMDialog::commitTypedAnswers() {
+    for (int row = 0; row < definition->responses.size(); ++row) {
+        if (QWidget *editor = ui->answersView->indexWidget(answers->index(row, 2)))
+            Q_EMIT delegate->commitData(editor);
+    }
+}
+
 void QCMDialog::accept() {
     // Taking the focus commits an answer text still being typed; so does an
     // explicit commit, for a window that is not active and gets no focus
     // events.
     setFocus();
-    for (int row = 0; row < definition->responses.size(); ++row) {
-        if (QWidget *editor = ui->answersView->indexWidget(answers->index(row, 2)))
-            Q_EMIT delegate->commitData(editor);
-    }
+    commitTypedAnswers();
     for (int row = 0; row < definition->responses.size(); ++row) {
         ui->answersView->closePersistentEditor(answers->index(row, 1));
         ui->answersView->closePersistentEditor(answers->index(row, 2));

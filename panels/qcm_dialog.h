@@ -99,6 +99,8 @@ public:
     QLineEdit *questionEdit() const;
     QTableView *answersView() const;
     QDialogButtonBox *buttonBox() const;
+    // Writes an answer text still being typed into the definition.
+    void commitTypedAnswers();
 
 public Q_SLOTS:
     void on_questionEdit_textEdited(const QString &text);

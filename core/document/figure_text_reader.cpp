@@ -4,6 +4,7 @@
 #include "core/document/figure_text_reader.h"
 
 #include "core/base/c_locale_numbers.h"
+#include "core/base/core_arrays.h"
 #include "core/base/pick_table.h"
 #include "core/document/figure_keywords.h"
 #include "core/base/figure_numbers.h"
@@ -2334,6 +2335,90 @@ void keep_macro_description(FigureObject *kept, FigureObject *merged) {
 
 // After the end tag: a macro equal to one already in the figure hands its
 // dependants to it and goes; container tokens come before their container.
+// Where the containers read and their members stood in the list before any
+// token moved: open addressing over the addresses.
+struct ListPlaces {
+    const FigureObject **keys;
+    int *places;
+    size_t capacity;  // a power of two
+};
+
+size_t find_place_slot(const ListPlaces *p, const FigureObject *object) {
+    size_t i = pointer_set_slot(object, p->capacity);
+    while (p->keys[i] && p->keys[i] != object) i = (i + 1) & (p->capacity - 1);
+    return i;
+}
+
+void note_place_key(ListPlaces *p, const FigureObject *object) {
+    if (!object) return;
+    const size_t i = find_place_slot(p, object);
+    p->keys[i] = object;
+    p->places[i] = -1;
+}
+
+int place_of(const ListPlaces *p, const FigureObject *object) {
+    const size_t i = find_place_slot(p, object);
+    return p->keys[i] ? p->places[i] : -1;
+}
+
+// Each member of a container read comes before it, in member order, as
+// move_object_before puts it. Its walk from the container to the member made
+// a list of many tokens, or tokens far from their containers, cost a walk of
+// the rest of the list per token, at every undo, copy, paste and open. The
+// places in the list are taken once instead: a move changes the order of the
+// moved object alone, so two objects neither of which has moved keep the
+// order of their places; a pair with one that moved (a container held by
+// another, a member listed twice) is left to the walk.
+void put_tokens_before_containers(ReadContext *c, ObjectList *list) {
+    size_t wanted = 0;
+    for (int i = 0; i < c->containers.count; ++i) {
+        ContainerData *data = get_container_data(c->containers.items[i]);
+        if (data && data->member_count > 0) wanted += 1 + (size_t)data->member_count;
+    }
+    if (wanted == 0) return;
+    ListPlaces p = {nullptr, nullptr, 16};
+    while (p.capacity < wanted * 2) p.capacity *= 2;
+    p.keys = static_cast<const FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * p.capacity));
+    p.places = static_cast<int *>(allocate_block(sizeof(int) * p.capacity));
+    int walk = !p.keys || !p.places;
+    if (!walk) {
+        for (int i = 0; i < c->containers.count; ++i) {
+            FigureObject *container = c->containers.items[i];
+            ContainerData *data = get_container_data(container);
+            if (!data || data->member_count <= 0) continue;
+            note_place_key(&p, container);
+            for (int k = 0; k < data->member_count; ++k) note_place_key(&p, data->members[k]);
+        }
+        int place = 0;
+        for (FigureObject *o = list->first; o; o = o->next, ++place) {
+            const size_t i = find_place_slot(&p, o);
+            if (p.keys[i]) p.places[i] = place;
+        }
+    }
+    PointerSet moved = {nullptr, 0, 0};
+    for (int i = 0; i < c->containers.count; ++i) {
+        FigureObject *container = c->containers.items[i];
+        ContainerData *data = get_container_data(container);
+        for (int k = 0; data && k < data->member_count; ++k) {
+            FigureObject *member = data->members[k];
+            if (!member) continue;
+            if (walk || pointer_set_contains(&moved, container) || pointer_set_contains(&moved, member)) {
+                move_object_before(container, member, list);
+                // Counted as moved either way; out of memory, every pair is walked.
+                if (!walk && pointer_set_insert(&moved, member) < 0) walk = 1;
+                continue;
+            }
+            if (member == container || container->owner != list || member->owner != list) continue;
+            if (place_of(&p, member) <= place_of(&p, container)) continue;
+            put_object_before(container, member, list);
+            if (pointer_set_insert(&moved, member) < 0) walk = 1;
+        }
+    }
+    free_pointer_set(&moved);
+    release_block(p.keys);
+    release_block(p.places);
+}
+
 void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *options) {
     ObjectList *list = c->list;
     ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
@@ -2372,11 +2457,7 @@ void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *o
         if (o->id != 0) ++c->with_id;
         if (o == last_before) read_part = 1;
     }
-    for (int i = 0; i < c->containers.count; ++i) {
-        FigureObject *container = c->containers.items[i];
-        ContainerData *data = get_container_data(container);
-        for (int k = 0; data && k < data->member_count; ++k) move_object_before(container, data->members[k], list);
-    }
+    put_tokens_before_containers(c, list);
 }
 
 // `$id` references in the scripts of the objects read (and in the caller's

@@ -103,6 +103,11 @@ int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *li
             break;
         }
     if (!found_after) return 1;
+    return put_object_before(anchor, moved, list);
+}
+
+int put_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list) {
+    if (!anchor || !moved || !list || anchor == moved || anchor->owner != list) return 0;
     if (!unlink_object_from_list(moved, list)) return 0;
     moved->owner = list;
     moved->next = anchor;

@@ -20,3 +20,7 @@ int unlink_object_from_list(FigureObject *object, ObjectList *list);
 // Moves `moved` just before `anchor` when it comes after it; 1 also when
 // nothing had to move.
 int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list);
+// Moves `moved` just before `anchor` wherever it stands, without looking
+// where that is: for a caller that knows it comes after. 0 for missing or
+// equal objects or one outside the list, nothing moved.
+int put_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list);

@@ -351,9 +351,11 @@ static int move_to_end(ObjectList *list, FigureObject *object) {
     return unlink_object_from_list(object, list) && append_object_to_list(list, object);
 }
 
+// Last after the move to the end, the object goes before the first without
+// a walk that looks for it there: a walk of the whole list per object moved.
 static int move_to_head(ObjectList *list, FigureObject *object) {
     if (!move_to_end(list, object)) return 0;
-    return list->first == object || move_object_before(list->first, object, list);
+    return list->first == object || put_object_before(list->first, object, list);
 }
 
 // The block reads parents, object, children in the list afterwards. A parent
@@ -461,15 +463,44 @@ static int take_written_order_work(WrittenOrderWork *work, int n) {
 // it, and any other object that comes before something it needs goes just
 // after the last of those, so that what was brought forward stays in front.
 // It takes no memory of its own: its work space is taken before the blocks move.
-static void restore_written_order(ObjectList *list, WrittenOrderWork *work) {
-    // Tokens keep their list order among themselves: it is the order they are drawn in.
-    for (FigureObject *object = list->first; object; object = object->next) {
-        if (!get_container_data(object)) continue;
-        for (FigureObject *later = object->next, *next = nullptr; later; later = next) {
-            next = later->next;
-            if (later->owner_container == object) move_object_before(object, later, list);
+// Each container met in a walk of the list takes the tokens that follow it
+// just before it, in their order, so tokens keep their list order among
+// themselves: it is the order they are drawn in. A token so moved is not met
+// as a container of its own. One walk does it, the containers met kept in the
+// work's index (a walk of the rest of the list per container cost the
+// containers times the objects on a page of many boxes).
+static void put_tokens_before_containers(ObjectList *list, WrittenOrderWork *work) {
+    if (!work->objects || !work->index.keys) {
+        for (FigureObject *object = list->first; object; object = object->next) {
+            if (!get_container_data(object)) continue;
+            for (FigureObject *later = object->next, *next = nullptr; later; later = next) {
+                next = later->next;
+                if (later->owner_container == object) put_object_before(object, later, list);
+            }
+        }
+        return;
+    }
+    EntryIndex *index = &work->index;
+    int met = 0;
+    for (FigureObject *object = list->first, *next = nullptr; object; object = next) {
+        next = object->next;
+        FigureObject *container = object->owner_container;
+        if (container && container != object && first_entry(index, work->objects, container) >= 0) {
+            put_object_before(container, object, list);
+            continue;
+        }
+        if (get_container_data(object) && met < work->n) {
+            work->objects[met] = object;
+            add_entry(index, object, met++);
         }
     }
+    // Empty again for the order that follows.
+    zero_block(sizeof(FigureObject *) * (index->mask + 1), index->keys);
+    index->nodes = 0;
+}
+
+static void restore_written_order(ObjectList *list, WrittenOrderWork *work) {
+    put_tokens_before_containers(list, work);
     const int n = list->count;
     if (n < 2 || n != work->n) return;
     FigureObject **objects = work->objects;
@@ -993,11 +1024,63 @@ static Point2D align_offset(int mode, const Box2D *s, const Box2D *b, int d, int
     return offset;
 }
 
+// The objects held by containers (their owner_container), grouped by
+// container and in list order within each group: made at the first
+// container an alignment moves, so that each container moves what it holds
+// without a walk of the whole list (a page of many boxes took a walk per box).
+// No move changes what a container holds.
+struct HeldEntry {
+    FigureObject *owner;
+    FigureObject *object;
+    int place;
+};
+
+struct HeldObjects {
+    HeldEntry *entries;
+    int count;
+    int state;  // 0 not made, 1 made, -1 memory ran out (the list is walked)
+};
+
+static int compare_held(const void *a, const void *b) {
+    const HeldEntry *x = static_cast<const HeldEntry *>(a), *y = static_cast<const HeldEntry *>(b);
+    const uintptr_t ox = (uintptr_t)x->owner, oy = (uintptr_t)y->owner;
+    if (ox != oy) return ox < oy ? -1 : 1;
+    return x->place < y->place ? -1 : (x->place > y->place);
+}
+
+static void make_held_objects(ObjectList *list, HeldObjects *held) {
+    int count = 0;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->owner_container) ++count;
+    held->entries = count ? static_cast<HeldEntry *>(allocate_block(sizeof(HeldEntry) * (size_t)count)) : nullptr;
+    if (count && !held->entries) {
+        held->state = -1;
+        return;
+    }
+    int place = 0;
+    held->count = 0;
+    for (FigureObject *o = list->first; o; o = o->next, ++place)
+        if (o->owner_container) held->entries[held->count++] = HeldEntry{o->owner_container, o, place};
+    if (held->count > 1) qsort(held->entries, (size_t)held->count, sizeof(HeldEntry), compare_held);
+    held->state = 1;
+}
+
+// The first entry of the container's group (count when it holds nothing).
+static int first_held_by(const HeldObjects *held, const FigureObject *container) {
+    int lo = 0, hi = held->count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if ((uintptr_t)held->entries[mid].owner < (uintptr_t)container) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 // Moves one entry of the list; the points of its uniform block and the
 // objects of a container move with it, and the entries they occupy are
 // dropped so that nothing moves twice. 0 when memory ran out for a move.
 static int move_entry(Figure *figure, int count, FigureObject **array, int i, const Point2D *offset,
-                      int *touched_container, int *out_moved) {
+                      int *touched_container, int *out_moved, HeldObjects *held_objects) {
     FigureObject *object = array[i];
     int moved = 0;
     int ok = move_objects_by(figure, 1, &object, offset, &moved);
@@ -1015,11 +1098,22 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     }
     if (object->kind == KIND_CONTAINER && figure->objects) {
         *touched_container = 1;
-        for (FigureObject *held = figure->objects->first; held; held = held->next) {
-            if (held->owner_container != object) continue;
-            int held_moved = 0;
-            if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
-            moved |= held_moved;
+        if (held_objects->state == 0) make_held_objects(figure->objects, held_objects);
+        if (held_objects->state == 1) {
+            for (int h = first_held_by(held_objects, object);
+                 h < held_objects->count && held_objects->entries[h].owner == object; ++h) {
+                FigureObject *held = held_objects->entries[h].object;
+                int held_moved = 0;
+                if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
+                moved |= held_moved;
+            }
+        } else {
+            for (FigureObject *held = figure->objects->first; held; held = held->next) {
+                if (held->owner_container != object) continue;
+                int held_moved = 0;
+                if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
+                moved |= held_moved;
+            }
         }
         array[i] = nullptr;
     }
@@ -1202,6 +1296,7 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
     int moved = 0;
     int touched_container = 0;
     int failed = 0;
+    HeldObjects held = {nullptr, 0, 0};
     for (int d = 0; d < count; ++d) {
         const int leader = units.leader[d];
         const int shared = units.clustered && leader >= 0;
@@ -1228,12 +1323,14 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
         const Point2D none = {0, 0};
         if (shared) {
             if (changes) entry_moved = move_shared_unit(&units, d, &offset);
-        } else if (!move_entry(figure, count, list, d, changes ? &offset : &none, &touched_container, &entry_moved)) {
+        } else if (!move_entry(figure, count, list, d, changes ? &offset : &none, &touched_container, &entry_moved,
+                               &held)) {
             failed = 1;
         }
         moved |= entry_moved;
         if (failed) break;
     }
+    release_block(held.entries);
     release_block(cluster_offsets);
     release_shared_units(&units);
     if (operation->apply && touched_container) {

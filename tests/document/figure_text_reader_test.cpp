@@ -1504,3 +1504,33 @@ TEST(FigureTextReader, LabelsOnAPointThatStandsNowhereKeepTheirPlace) {
     }
 }
 }  // namespace
+
+// The tokens of a container are read before it and keep their places, far
+// from it or not, or being a container held by another.
+TEST(FigureTextReader, TokensKeepTheirPlacesBeforeTheirContainers) {
+    struct Case {
+        const char *name;
+        const char *statements;
+    } cases[] = {
+        {"tokens next to their container",
+         "create_freepoint(1,0,0);create_freepoint(2,1,1);create_container(3,-5,5,10,10,2,1);"},
+        {"tokens far from their container",
+         "create_freepoint(1,0,0);create_freepoint(2,1,1);create_freepoint(3,2,2);create_freepoint(4,3,3);"
+         "create_container(5,-5,5,10,10,4,1);create_freepoint(6,4,4);create_freepoint(7,5,5);"},
+        {"two containers, tokens interleaved",
+         "create_freepoint(1,0,0);create_freepoint(2,1,1);create_freepoint(3,2,2);create_freepoint(4,3,3);"
+         "create_container(5,-5,5,10,10,3,1);create_freepoint(6,4,4);create_container(7,-5,5,10,10,4,2,6);"},
+        {"a container held by another",
+         "create_freepoint(1,0,0);create_container(2,-5,5,10,10,1);create_freepoint(3,1,1);"
+         "create_container(4,-5,5,10,10,3,2);create_freepoint(5,2,2);"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedFigure f;
+        const std::string text = std::string("<de_figure>") + c.statements + "</de_figure>";
+        ASSERT_EQ(1, read_text(f.figure, text));
+        int expected = 1;
+        for (FigureObject *o = f.list()->first; o; o = o->next) EXPECT_EQ(expected++, o->file_id);
+        EXPECT_EQ(expected - 1, f.list()->count);
+    }
+}

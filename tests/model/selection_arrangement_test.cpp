@@ -1106,3 +1106,92 @@ TEST_F(ArrangementTest, TextsAndButtonsAlignByTheirBoxes) {
         clear_figure(figure);
     }
 }
+
+// Each container aligned takes the tokens it holds, and only those: boxes at
+// x = 2 and x = 6 with two tokens each, a third box left out, aligned left
+// with a free point at x = -3.
+TEST_F(ArrangementTest, EachAlignedContainerTakesItsOwnTokens) {
+    play_kinds(nullptr);
+    struct Box {
+        FigureObject *box;
+        FigureObject *tokens[2];
+    };
+    auto make_box = [&](double x) {
+        Box b;
+        b.box = adopt(create_container(figure->objects));
+        EXPECT_EQ(1, change_container_size(b.box, 3, 3));
+        const Point2D corner = {x, 4};
+        EXPECT_EQ(1, change_container_position(b.box, &corner));
+        for (int i = 0; i < 2; ++i) {
+            b.tokens[i] = point(x + 1 + i, 3);
+            EXPECT_EQ(1, add_container_member(b.box, b.tokens[i]));
+        }
+        return b;
+    };
+    Box first = make_box(2), left_out = make_box(10), second = make_box(6);
+    FigureObject *fixed = point(-3, 9);
+    select({second.box, fixed, first.box});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    struct Expected {
+        const Box *box;
+        double shift;
+    } expected[] = {{&first, -5}, {&second, -9}, {&left_out, 0}};
+    for (const Expected &e : expected) {
+        Box2D frame;
+        ASSERT_EQ(1, get_object_bounding_box(e.box->box, &frame));
+        const double x = e.box == &first ? 2 : e.box == &second ? 6 : 10;
+        EXPECT_DOUBLE_EQ(x + e.shift, frame.xmin) << x;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_DOUBLE_EQ(x + 1 + i + e.shift, at(e.box->tokens[i]).x) << x << " token " << i;
+            EXPECT_DOUBLE_EQ(3.0, at(e.box->tokens[i]).y) << x << " token " << i;
+        }
+    }
+    EXPECT_DOUBLE_EQ(-3.0, at(fixed).x);
+}
+
+// After a reorder the list keeps the order a file is read back in: each
+// token before its container, in its former order among the tokens. Box A
+// holds a, 2 and box B, which holds 3 and b; they were made in the order
+// a b A 2 B 3 P, tokens on either side of their boxes. Letters give the list
+// order after each move.
+TEST_F(ArrangementTest, ReorderingPutsTokensBeforeTheirContainersInTheList) {
+    struct Step {
+        const char *selected;
+        int mode;
+        const char *expected;
+    } steps[] = {
+        {"P", REORDER_TO_BACK, "Pab23BA"},
+        {"P", REORDER_TO_FRONT, "ab23BAP"},
+        {"A", REORDER_TO_BACK, "a2b3BAP"},
+        {"B", REORDER_TO_FRONT, "ab23BAP"},
+        {"b", REORDER_TO_BACK, "ba23BAP"},
+        {"a", REORDER_TO_FRONT, "b2a3BAP"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.selected) + (step.mode == REORDER_TO_BACK ? " to the back" : " to the front"));
+        clear_figure(figure);
+        FigureObject *a1 = point(0, 0), *b1 = point(1, 0);
+        FigureObject *box_a = make(KIND_CONTAINER);
+        FigureObject *a2 = point(2, 0);
+        FigureObject *box_b = make(KIND_CONTAINER);
+        FigureObject *b2 = point(3, 0);
+        FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS);
+        ASSERT_EQ(1, add_container_member(box_a, a1));
+        ASSERT_EQ(1, add_container_member(box_a, a2));
+        ASSERT_EQ(1, add_container_member(box_a, box_b));
+        ASSERT_EQ(1, add_container_member(box_b, b2));
+        ASSERT_EQ(1, add_container_member(box_b, b1));
+        const std::vector<std::pair<FigureObject *, char>> names = {
+            {a1, 'a'}, {a2, '2'}, {b1, 'b'}, {b2, '3'}, {box_a, 'A'}, {box_b, 'B'}, {polygon, 'P'}};
+        for (const auto &name : names)
+            if (name.second == step.selected[0]) select({name.first});
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &run));
+        std::string order;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            for (const auto &name : names)
+                if (name.first == o) order += name.second;
+        EXPECT_EQ(step.expected, order);
+    }
+}

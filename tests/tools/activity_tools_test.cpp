@@ -379,6 +379,14 @@ TEST_F(ActivityToolsTest, SolidsInOneClickReuseTheirHeight) {
     EXPECT_EQ(0, tool_made_count());
 }
 
+// The facets among what the solid tool shows.
+static std::vector<FigureObject *> facet_candidates(const ToolState *state) {
+    std::vector<FigureObject *> facets;
+    for (int i = 0; i < state->candidates.count; ++i)
+        if (is_facet_object(state->candidates.objects[i])) facets.push_back(state->candidates.objects[i]);
+    return facets;
+}
+
 // A solid gets a facet for every face it has once it stands, also when its
 // height number is 0 at the click (a slider a class will raise later): a
 // flat prism has only its two base faces, and facets made for those alone
@@ -403,9 +411,7 @@ TEST_F(ActivityToolsTest, ASolidBuiltFlatGetsAFacetForEveryFace) {
         use_set(c.tool);
         ASSERT_EQ(1, add_to_tool_list(tool(), TOOL_LIST_PICKED, height, 0));
         run({2, 1}, {abc});
-        std::vector<FigureObject *> facets;
-        for (int i = 0; i < tool()->candidates.count; ++i)
-            if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
+        const std::vector<FigureObject *> facets = facet_candidates(tool());
         EXPECT_EQ(c.facets, (int)facets.size());
         EXPECT_EQ(0, tool()->set_up_failed);
         ASSERT_EQ(1, commit_tool_step(list, nullptr, tool()));
@@ -436,9 +442,7 @@ TEST_F(ActivityToolsTest, ARegularPolyhedronOnOnePlaceGetsItsFacets) {
         use_set(c.tool);
         ASSERT_EQ(1, add_to_tool_list(tool(), TOOL_LIST_PICKED, centre, 0));
         run({10, 10}, {corner});
-        std::vector<FigureObject *> facets;
-        for (int i = 0; i < tool()->candidates.count; ++i)
-            if (is_facet_object(candidate(i))) facets.push_back(candidate(i));
+        const std::vector<FigureObject *> facets = facet_candidates(tool());
         EXPECT_EQ(c.facets, (int)facets.size());
         EXPECT_EQ(0, tool()->set_up_failed);
         ASSERT_EQ(1, commit_tool_step(list, nullptr, tool()));

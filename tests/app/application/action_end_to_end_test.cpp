@@ -6,9 +6,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <QPushButton>
+
+#include <functional>
 
 #include "app/application/action_fixture.h"
 #include "app/menu_handler.h"
@@ -20,6 +23,8 @@
 #include "panels/action_dialog.h"
 #include "panels/action_editors.h"
 #include "panels/action_view.h"
+#include "panels/page_appearance_dialog.h"
+#include "ui_base/document_prompts.h"
 
 using namespace action_fixture;
 
@@ -345,5 +350,129 @@ TEST(ActionEndToEnd, ObjectPickedWithTheDialogsChooseButtonAtTheFirstClick) {
         EXPECT_EQ(scriptOf(document, button),
                   QStringLiteral("onDown(hide_objects($%1,0));onUp(show_objects($%1,0));").arg(point->id));
         EXPECT_EQ(traces, QStringList()) << "no debug trace";
+    }
+}
+
+// A script being typed in the page's action dialog is not dropped without a
+// word when its window goes: it is written to the page first, so that the
+// question about unsaved work covers it. The window is closed, quit from
+// another window, or given another file; the question is answered Cancel.
+TEST(ActionEndToEnd, AScriptBeingTypedIsKeptWhenItsWindowGoes) {
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other.rida"));
+    {
+        MainWindow source(CREATOR_EDITION, QString());
+        ASSERT_TRUE(source.document()->writeFile(&other, nullptr));
+        mark_document_saved(source.document()->coreDocument());
+    }
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> leave;
+    };
+    const Case cases[] = {
+        {"closed", [](MainWindow *window) { window->close(); }},
+        {"quit from another window",
+         [](MainWindow *) {
+             MainWindow *second = Application::instance()->createMainWindow(CREATOR_EDITION, QString())
+                                      ? Application::instance()->windows().last()
+                                      : nullptr;
+             ASSERT_NE(second, nullptr);
+             focus(second);
+             Application::instance()->closeAllAndQuit();
+         }},
+        {"another file opened into it",
+         [&other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w("one_point.rida");
+        Document *document = w.document();
+        w.window->menuHandler()->newPageAction();
+        ActionDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *chooser = editorAt<CommandEditor>(dialog, 0, 1);
+        ASSERT_NE(chooser, nullptr);
+        activateItem(chooser->comboBox(), chooser->comboBox()->findData(QStringLiteral("open_url")));
+        auto *address = editorAt<StringEditor>(dialog, 0, 2);
+        ASSERT_NE(address, nullptr);
+        address->lineEdit()->setFocus();
+        address->lineEdit()->end(false);
+        QTest::keyClicks(address->lineEdit(), QStringLiteral("example.org"));
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Cancel;
+        };
+        c.leave(w.window);
+        DocumentPrompts::restoreDefaults();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
+        const bool kept = Application::instance()->windows().contains(w.window);
+        if (!kept) w.window = nullptr;
+        ASSERT_TRUE(kept) << "Cancel keeps the window";
+        EXPECT_NE(document->fileName(), QFileInfo(other).canonicalFilePath());
+        EXPECT_EQ(document->pageAction(), QStringLiteral("onEnter(open_url(\"http://example.org\"));"));
+        for (MainWindow *window : Application::instance()->windows())
+            if (window != w.window) window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The same for the page's look changed in its appearance dialog, which stays
+// open beside the window: written to the page before the window goes.
+TEST(ActionEndToEnd, APageLookBeingChosenIsKeptWhenItsWindowGoes) {
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other.rida"));
+    {
+        MainWindow source(CREATOR_EDITION, QString());
+        ASSERT_TRUE(source.document()->writeFile(&other, nullptr));
+        mark_document_saved(source.document()->coreDocument());
+    }
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> leave;
+    };
+    const Case cases[] = {
+        {"closed", [](MainWindow *window) { window->close(); }},
+        {"quit from another window",
+         [](MainWindow *) {
+             ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, QString()));
+             focus(Application::instance()->windows().last());
+             Application::instance()->closeAllAndQuit();
+         }},
+        {"another file opened into it",
+         [&other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
+    };
+    const QColor chosen(200, 30, 40);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w("one_point.rida");
+        Document *document = w.document();
+        ASSERT_NE(document->pageSheetAppearance().color, chosen);
+        w.window->menuHandler()->pageAppearance();
+        PageAppearanceDialog *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *look = qobject_cast<PageAppearanceDialog *>(top))
+                if (look->isVisible()) dialog = look;
+        ASSERT_NE(dialog, nullptr);
+        dialog->onFgColorChanged(chosen);
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Cancel;
+        };
+        c.leave(w.window);
+        DocumentPrompts::restoreDefaults();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
+        const bool kept = Application::instance()->windows().contains(w.window);
+        if (!kept) w.window = nullptr;
+        ASSERT_TRUE(kept) << "Cancel keeps the window";
+        EXPECT_EQ(document->pageSheetAppearance().color.rgb(), chosen.rgb());
+        for (MainWindow *window : Application::instance()->windows())
+            if (window != w.window) window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -14,8 +14,17 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QMessageBox>
 
+#include <functional>
+
+#include "app/application/action_fixture.h"
 #include "app/application/application_fixture.h"
+#include "core/document/listed_objects.h"
+#include "core/model/object_state.h"
+#include "ui_base/document_prompts.h"
 #include "core/model/builders.h"
 #include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
@@ -389,4 +398,73 @@ TEST(QcmDialog, TheKeyboardAloneAddsAnAnswerAndAccepts) {
     EXPECT_EQ(definition.responses[0]->text, QStringLiteral("typed"));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+}
+
+// A question being edited is not dropped without a word when its window goes
+// (closed, quit from another window, another file opened into it): it is
+// written to the object first, so that the question about unsaved work covers
+// it; that question is answered Cancel here.
+TEST(QcmDialog, AnEditIsKeptWhenItsWindowGoes) {
+    using action_fixture::Window;
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other.rida"));
+    {
+        MainWindow source(CREATOR_EDITION, QString());
+        ASSERT_TRUE(source.document()->writeFile(&other, nullptr));
+        mark_document_saved(source.document()->coreDocument());
+    }
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> leave;
+    };
+    const Case cases[] = {
+        {"closed", [](MainWindow *window) { window->close(); }},
+        {"quit from another window",
+         [](MainWindow *) {
+             ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, QString()));
+             Application::instance()->closeAllAndQuit();
+         }},
+        {"another file opened into it",
+         [&other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w("one_point.rida");
+        Document *document = w.document();
+        CoreDocument *core = document->coreDocument();
+        Figure *figure = get_document_figure(core);
+        FigureObject *question = create_mcq(figure->objects);
+        ASSERT_NE(question, nullptr);
+        init_object_runtime(question, figure);
+        object_id(figure->objects, question);
+        int id = question->id;
+        mark_document_saved(core);
+        document->processChanges();
+        ASSERT_EQ(list_objects_by_id(core, 1, &id), 1);
+        QStringList asked;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QCMDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClicks(dialog->questionEdit(), QStringLiteral("Changed?"));
+            DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key,
+                                       QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+                asked << key;
+                return QMessageBox::Cancel;
+            };
+            c.leave(w.window);
+            DocumentPrompts::restoreDefaults();
+            if (QApplication::activeModalWidget() == dialog) dialog->reject();
+        });
+        w.view()->onEditQCM();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
+        const bool kept = Application::instance()->windows().contains(w.window);
+        if (!kept) w.window = nullptr;
+        ASSERT_TRUE(kept) << "Cancel keeps the window";
+        ASSERT_EQ(list_objects_by_id(core, 1, &id), 1);
+        EXPECT_TRUE(document->listedObjectQcmConfig(0).contains(QStringLiteral("Changed?")));
+        for (MainWindow *window : Application::instance()->windows())
+            if (window != w.window) window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
