@@ -1317,9 +1317,14 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
             continue;
         }
         int entry_moved = 0;
+        // An offset too small to count as a change is not applied: where the
+        // dry run refused, the command leaves the page as it is. The entry
+        // still goes through move_entry, which takes its partners off the list.
+        const Point2D none = {0, 0};
         if (shared) {
             if (changes) entry_moved = move_shared_unit(&units, d, &offset);
-        } else if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved, &held)) {
+        } else if (!move_entry(figure, count, list, d, changes ? &offset : &none, &touched_container, &entry_moved,
+                               &held)) {
             failed = 1;
         }
         moved |= entry_moved;

@@ -312,20 +312,17 @@ int set_tool_hovered(ToolState *state, FigureObject *object, int with_count) {
     if (!state) return 0;
     if (object && object == state->hovered) return 1;
     // An object the tool made and holds may be found again (an edge kept as
-    // the parent of the hovered crossing): releasing the hovered object lets
-    // go of such parents, which must not take the new one with them. It is
-    // held meanwhile; that hold becomes the hovered entry's count when one is
-    // asked for or when nothing else holds it any more, so that it still
-    // goes when the hover moves on.
+    // the parent of the hovered crossing, a point already picked): releasing
+    // the hovered object lets go of such parents, which must not take the new
+    // one with them. It is held meanwhile, and that hold stays the hovered
+    // entry's count: the hover moving on releases one count, which must not
+    // be the one of another list that still holds the object.
     const int held = object && object->tool_use_count > 0;
     if (held) ++object->tool_use_count;
     pop_tool_list(state, TOOL_LIST_HOVERED, 1);
     if (!object) return 1;
     state->hovered = object;
-    if (held) {
-        if (!with_count && object->tool_use_count > 1) --object->tool_use_count;
-        return 1;
-    }
+    if (held) return 1;
     count_entry(object, with_count);
     announce_created(state, object, with_count);
     return 1;

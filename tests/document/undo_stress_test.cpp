@@ -1120,3 +1120,40 @@ TEST(UndoStressCases, SavesDuringRedefinitionsUndoExactly) {
     EnglishApplication application;
     for (uint64_t seed : {2100079u, 2100789u, 2100834u, 2100934u, 2101660u}) EXPECT_EQ("", run_seed(seed, 40, false));
 }
+
+// The redefinition tool picks the crossing of two lines, a point it makes
+// itself; the pointer passes over that point again and then moves on. The
+// picked point must outlive the hover: it was freed while still picked, and
+// the tool went on with freed memory.
+TEST(UndoStressCases, APickedCrossingHoveredAgainStaysPicked) {
+    EnglishApplication application;
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-2,-2);create_freepoint(2,2,2);"
+        "create_line2pts(3,1,2);create_freepoint(4,-2,2);create_freepoint(5,2,-2);create_line2pts(6,4,5);"
+        "create_freepoint(7,3,-1);</de_figure>");
+    ASSERT_NE(nullptr, document);
+    std::string before;
+    ASSERT_TRUE(saved_document(document, &before));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    const auto pixel = [&](double x, double y, int *px, int *py) {
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(document->figure, &fx, 'x', x);
+        figure_coord_to_pixel(document->figure, &fy, 'y', y);
+        *px = (int)lround(fx);
+        *py = (int)lround(fy);
+    };
+    int cx = 0, cy = 0, fx = 0, fy = 0;
+    pixel(0, 0, &cx, &cy);
+    pixel(3, -1, &fx, &fy);
+    click_at(document, 0, 0);   // the crossing, made by the tool
+    const int objects = document->figure->objects->count;
+    document_pointer_move(document, 0, 0, cx + 1, cy);   // over it again
+    document_pointer_move(document, 0, 0, fx, fy);       // and on to the free point
+    EXPECT_EQ(objects, document->figure->objects->count);
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+    std::string after;
+    ASSERT_TRUE(saved_document(document, &after));
+    EXPECT_EQ(before, after);
+    free_document(document);
+}

@@ -543,6 +543,31 @@ TEST_F(ArrangementTest, AlignModesByBoundingBoxes) {
     }
 }
 
+// Objects nearer to their places than an alignment counts as a change: the
+// dry run refuses, and the command run anyway leaves them where they are.
+TEST_F(ArrangementTest, OffsetsTooSmallToCountMoveNothing) {
+    const std::vector<Point2D> close = {{1, 1}, {1.00005, 1.00005}, {1.00003, 0.99996}};
+    const std::vector<Point2D> spaced = {{0, 0}, {1.00005, 0.99995}, {2, 2}};
+    for (int mode = ALIGN_TOP; mode <= DISTRIBUTE_VERTICALLY; ++mode) {
+        SCOPED_TRACE(mode);
+        const std::vector<Point2D> &places = mode < DISTRIBUTE_HORIZONTALLY ? close : spaced;
+        std::vector<FigureObject *> points;
+        for (const Point2D &place : places) points.push_back(point(place.x, place.y));
+        select(points);
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, mode, &dry));
+        ASSERT_EQ(0, dry.would_change);
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, mode, &run));
+        EXPECT_EQ(0, run.would_change);
+        for (size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].x, at(points[i]).x) << i;
+            EXPECT_EQ(places[i].y, at(points[i]).y) << i;
+        }
+        clear_figure(figure);
+    }
+}
+
 TEST_F(ArrangementTest, DistributeSpacesTheMiddleObjectsEvenly) {
     // Selected in an order unrelated to their positions.
     FigureObject *c = point(2.9, 0);

@@ -88,6 +88,13 @@ TEST_F(ToolStateTest, CounterRules) {
              move_hovered_to_tool_list(s, TOOL_LIST_PICKED);
          },
          1, 1, 0},
+        {"a picked object hovered again outlives the hover moving on",
+         [](ToolState *s, FigureObject *t, FigureObject *e) {
+             add_to_tool_list(s, TOOL_LIST_PICKED, t, 1);
+             set_tool_hovered(s, t, 0);
+             set_tool_hovered(s, e, 0);
+         },
+         1, 1, 0},
         {"removal from the middle of a list",
          [](ToolState *s, FigureObject *t, FigureObject *e) {
              add_to_tool_list(s, TOOL_LIST_PICKED, t, 1);
