@@ -359,32 +359,8 @@ TEST(ActionEndToEnd, ObjectPickedWithTheDialogsChooseButtonAtTheFirstClick) {
 // another window, or given another file; the question is answered Cancel.
 TEST(ActionEndToEnd, AScriptBeingTypedIsKeptWhenItsWindowGoes) {
     QTemporaryDir folder;
-    const QString other = folder.filePath(QStringLiteral("other.rida"));
-    {
-        MainWindow source(CREATOR_EDITION, QString());
-        ASSERT_TRUE(source.document()->writeFile(&other, nullptr));
-        mark_document_saved(source.document()->coreDocument());
-    }
-    struct Case {
-        const char *name;
-        std::function<void(MainWindow *)> leave;
-    };
-    const Case cases[] = {
-        {"closed", [](MainWindow *window) { window->close(); }},
-        {"quit from another window",
-         [](MainWindow *) {
-             MainWindow *second = Application::instance()->createMainWindow(CREATOR_EDITION, QString())
-                                      ? Application::instance()->windows().last()
-                                      : nullptr;
-             ASSERT_NE(second, nullptr);
-             focus(second);
-             Application::instance()->closeAllAndQuit();
-         }},
-        {"another file opened into it",
-         [&other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const WindowLeaving &way : waysAWindowGoes(folder)) {
+        SCOPED_TRACE(way.name);
         Window w("one_point.rida");
         Document *document = w.document();
         w.window->menuHandler()->newPageAction();
@@ -398,24 +374,11 @@ TEST(ActionEndToEnd, AScriptBeingTypedIsKeptWhenItsWindowGoes) {
         address->lineEdit()->setFocus();
         address->lineEdit()->end(false);
         QTest::keyClicks(address->lineEdit(), QStringLiteral("example.org"));
-        QStringList asked;
-        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
-                                   QMessageBox::StandardButton) {
-            asked << key;
-            return QMessageBox::Cancel;
-        };
-        c.leave(w.window);
-        DocumentPrompts::restoreDefaults();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
-        const bool kept = Application::instance()->windows().contains(w.window);
-        if (!kept) w.window = nullptr;
-        ASSERT_TRUE(kept) << "Cancel keeps the window";
-        EXPECT_NE(document->fileName(), QFileInfo(other).canonicalFilePath());
+        EXPECT_EQ(leaveAnsweringCancel(way, w.window), QStringList{QStringLiteral("confirm_on_close")});
+        ASSERT_TRUE(keptAfterLeaving(w)) << "Cancel keeps the window";
+        EXPECT_NE(document->fileName(), QFileInfo(folder.filePath(QStringLiteral("other.rida"))).canonicalFilePath());
         EXPECT_EQ(document->pageAction(), QStringLiteral("onEnter(open_url(\"http://example.org\"));"));
-        for (MainWindow *window : Application::instance()->windows())
-            if (window != w.window) window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOtherWindows(w);
     }
 }
 
@@ -423,30 +386,9 @@ TEST(ActionEndToEnd, AScriptBeingTypedIsKeptWhenItsWindowGoes) {
 // open beside the window: written to the page before the window goes.
 TEST(ActionEndToEnd, APageLookBeingChosenIsKeptWhenItsWindowGoes) {
     QTemporaryDir folder;
-    const QString other = folder.filePath(QStringLiteral("other.rida"));
-    {
-        MainWindow source(CREATOR_EDITION, QString());
-        ASSERT_TRUE(source.document()->writeFile(&other, nullptr));
-        mark_document_saved(source.document()->coreDocument());
-    }
-    struct Case {
-        const char *name;
-        std::function<void(MainWindow *)> leave;
-    };
-    const Case cases[] = {
-        {"closed", [](MainWindow *window) { window->close(); }},
-        {"quit from another window",
-         [](MainWindow *) {
-             ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, QString()));
-             focus(Application::instance()->windows().last());
-             Application::instance()->closeAllAndQuit();
-         }},
-        {"another file opened into it",
-         [&other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
-    };
     const QColor chosen(200, 30, 40);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const WindowLeaving &way : waysAWindowGoes(folder)) {
+        SCOPED_TRACE(way.name);
         Window w("one_point.rida");
         Document *document = w.document();
         ASSERT_NE(document->pageSheetAppearance().color, chosen);
@@ -457,22 +399,9 @@ TEST(ActionEndToEnd, APageLookBeingChosenIsKeptWhenItsWindowGoes) {
                 if (look->isVisible()) dialog = look;
         ASSERT_NE(dialog, nullptr);
         dialog->onFgColorChanged(chosen);
-        QStringList asked;
-        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
-                                   QMessageBox::StandardButton) {
-            asked << key;
-            return QMessageBox::Cancel;
-        };
-        c.leave(w.window);
-        DocumentPrompts::restoreDefaults();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
-        const bool kept = Application::instance()->windows().contains(w.window);
-        if (!kept) w.window = nullptr;
-        ASSERT_TRUE(kept) << "Cancel keeps the window";
+        EXPECT_EQ(leaveAnsweringCancel(way, w.window), QStringList{QStringLiteral("confirm_on_close")});
+        ASSERT_TRUE(keptAfterLeaving(w)) << "Cancel keeps the window";
         EXPECT_EQ(document->pageSheetAppearance().color.rgb(), chosen.rgb());
-        for (MainWindow *window : Application::instance()->windows())
-            if (window != w.window) window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOtherWindows(w);
     }
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "app/application.h"
@@ -22,6 +23,7 @@
 #include "core/model/figure.h"
 #include "core/base/object_record.h"
 #include "view/graphic_view.h"
+#include "ui_base/document_prompts.h"
 
 namespace action_fixture {
 
@@ -99,5 +101,62 @@ struct ModelWarnings {
     }
     ~ModelWarnings() { qInstallMessageHandler(previous); }
 };
+
+// The ways a window goes with an edit still open over it: closed, quit from
+// another window (focused first unless told), or given another file, saved
+// here as an empty activity in folder.
+struct WindowLeaving {
+    const char *name;
+    std::function<void(MainWindow *)> leave;
+};
+inline std::vector<WindowLeaving> waysAWindowGoes(QTemporaryDir &folder, bool focusSecond = true) {
+    const QString other = folder.filePath(QStringLiteral("other.rida"));
+    {
+        MainWindow source(CREATOR_EDITION, QString());
+        EXPECT_TRUE(source.document()->writeFile(&other, nullptr));
+        mark_document_saved(source.document()->coreDocument());
+    }
+    return {
+        {"closed", [](MainWindow *window) { window->close(); }},
+        {"quit from another window",
+         [focusSecond](MainWindow *) {
+             ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, QString()));
+             if (focusSecond) focus(Application::instance()->windows().last());
+             Application::instance()->closeAllAndQuit();
+         }},
+        {"another file opened into it",
+         [other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
+    };
+}
+
+// Runs way with every question about unsaved work answered Cancel; the keys
+// of the questions asked.
+inline QStringList leaveAnsweringCancel(const WindowLeaving &way, MainWindow *window) {
+    QStringList asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return QMessageBox::Cancel;
+    };
+    way.leave(window);
+    DocumentPrompts::restoreDefaults();
+    return asked;
+}
+
+// Whether the window survived a way of leaving it answered Cancel (then
+// clearing it when it did not, for the fixture's end).
+inline bool keptAfterLeaving(Window &w) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool kept = Application::instance()->windows().contains(w.window);
+    if (!kept) w.window = nullptr;
+    return kept;
+}
+
+// Closes every window but w's, so that the next case starts alone.
+inline void closeOtherWindows(const Window &w) {
+    for (MainWindow *window : Application::instance()->windows())
+        if (window != w.window) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace action_fixture

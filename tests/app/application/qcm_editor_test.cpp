@@ -405,30 +405,11 @@ TEST(QcmDialog, TheKeyboardAloneAddsAnAnswerAndAccepts) {
 // written to the object first, so that the question about unsaved work covers
 // it; that question is answered Cancel here.
 TEST(QcmDialog, AnEditIsKeptWhenItsWindowGoes) {
-    using action_fixture::Window;
+    using namespace action_fixture;
     QTemporaryDir folder;
-    const QString other = folder.filePath(QStringLiteral("other.rida"));
-    {
-        MainWindow source(CREATOR_EDITION, QString());
-        ASSERT_TRUE(source.document()->writeFile(&other, nullptr));
-        mark_document_saved(source.document()->coreDocument());
-    }
-    struct Case {
-        const char *name;
-        std::function<void(MainWindow *)> leave;
-    };
-    const Case cases[] = {
-        {"closed", [](MainWindow *window) { window->close(); }},
-        {"quit from another window",
-         [](MainWindow *) {
-             ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, QString()));
-             Application::instance()->closeAllAndQuit();
-         }},
-        {"another file opened into it",
-         [&other](MainWindow *window) { Application::instance()->openFile(other, OPEN_INTO_TARGET, window); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // The editor is modal: the second window is not focused under it.
+    for (const WindowLeaving &way : waysAWindowGoes(folder, false)) {
+        SCOPED_TRACE(way.name);
         Window w("one_point.rida");
         Document *document = w.document();
         CoreDocument *core = document->coreDocument();
@@ -446,25 +427,14 @@ TEST(QcmDialog, AnEditIsKeptWhenItsWindowGoes) {
             auto *dialog = qobject_cast<QCMDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             QTest::keyClicks(dialog->questionEdit(), QStringLiteral("Changed?"));
-            DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key,
-                                       QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-                asked << key;
-                return QMessageBox::Cancel;
-            };
-            c.leave(w.window);
-            DocumentPrompts::restoreDefaults();
+            asked = leaveAnsweringCancel(way, w.window);
             if (QApplication::activeModalWidget() == dialog) dialog->reject();
         });
         w.view()->onEditQCM();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
-        const bool kept = Application::instance()->windows().contains(w.window);
-        if (!kept) w.window = nullptr;
-        ASSERT_TRUE(kept) << "Cancel keeps the window";
+        ASSERT_TRUE(keptAfterLeaving(w)) << "Cancel keeps the window";
         ASSERT_EQ(list_objects_by_id(core, 1, &id), 1);
         EXPECT_TRUE(document->listedObjectQcmConfig(0).contains(QStringLiteral("Changed?")));
-        for (MainWindow *window : Application::instance()->windows())
-            if (window != w.window) window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOtherWindows(w);
     }
 }
