@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -65,6 +66,24 @@ bool isWholeValue(const RichText *text) {
     return s && std::strcmp(s, "-") == 0 && hasRun(text, RUN_KEY_OBJECT_REF);
 }
 
+// How far the glyph of the character at a position of the block reaches past
+// its advance (an italic letter's slant): the layout keeps that room at the
+// end of a line, so a line as wide as the box without it wraps one word early.
+double overhangAt(QTextDocument *document, const QTextBlock &block, int position) {
+    const QString text = block.text();
+    if (position < 0 || position >= text.size()) return 0;
+    const QChar c = text.at(position);
+    if (c == QChar::ObjectReplacementCharacter || c.isSpace() || c.isSurrogate()) return 0;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int at = block.position() + position;
+        if (!fragment.isValid() || at < fragment.position() || at >= fragment.position() + fragment.length()) continue;
+        const QFont font = fragment.charFormat().font().resolve(document->defaultFont());
+        return std::max(0.0, -QFontMetricsF(font).rightBearing(c));
+    }
+    return 0;
+}
+
 // The width of a text laid out by its own line ends. The blanks ending a line
 // hang past the width the line was wrapped at, a tab before a forced break
 // too: counted up to its next stop, it made the box wider than the text was
@@ -85,7 +104,7 @@ double naturalWidthOfLines(QTextDocument *document) {
             const double natural = line.naturalTextWidth();
             const double hanging = end > line.textStart() ? line.cursorToX(lineEnd) - line.cursorToX(end) : 0;
             widest = std::max(widest, natural);
-            widestTrimmed = std::max(widestTrimmed, natural - hanging);
+            widestTrimmed = std::max(widestTrimmed, natural - hanging + overhangAt(document, block, end - 1));
         }
     }
     return document->size().width() - (widest - widestTrimmed);

@@ -812,3 +812,30 @@ TEST(TextEditorSlots, ATextOpenedAndClosedKeepsItsLineEnds) {
         }
     }
 }
+
+// A free text opens as wide as its widest line. A line that ends in a
+// slanted letter needs the room its glyph reaches past its advance, or it
+// wraps one word early and the text is saved with a break it never had.
+TEST(TextEditorSlots, ALineEndingInASlantedLetterKeepsItsWordsWhenOpened) {
+    Window w;
+    const char *const markups[] = {
+        "<FONT face=\"Arial\" size=\"18\">a<B>b</B><REF ref=\"1\">-</REF><I>cd </I> <wr/>e</FONT>"
+        "<FONT face=\"Courier New\" size=\"30\">fgxy</FONT>",
+        "<FONT face=\"Arial\" size=\"18\">one two <I>buff</I> <wr/>x</FONT>",
+        "<FONT face=\"Times New Roman\" size=\"40\">ab <I>elf</I> <wr/>y</FONT>",
+        "<FONT face=\"Verdana\" size=\"24\"><B><I>jump off</I></B> <wr/>z</FONT>",
+    };
+    for (const char *markup : markups) {
+        SCOPED_TRACE(markup);
+        Text text(markup, true);
+        add_rich_text_value_run(text.text, 1, 0, 0, 1, 0, 2, 0, 3.25);
+        beginTextEdit(slots(w), text.text, &kBox, nullptr);
+        Text stored("");
+        storeRichText(slots(w), stored.text);
+        closeTextEditor(slots(w));
+        char *after = nullptr;
+        ASSERT_EQ(1, write_rich_text_markup(stored.text, &after));
+        EXPECT_STREQ(markup, after);
+        release_block(after);
+    }
+}
