@@ -574,19 +574,8 @@ struct ModelRun {
     }
 };
 
-std::string RunSeed(uint64_t seed, int steps, bool verbose) {
-    ModelRun run(seed);
-    for (int step = 0; step < steps; ++step) {
-        std::ostringstream what;
-        const std::string failed = run.Step(what);
-        if (verbose) fprintf(stderr, "%d: %s\n", step, what.str().c_str());
-        if (!failed.empty()) return "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + failed;
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(PageModelStress, PagesFollowTheirModelThroughUndoRedoAndReopening) {
-    run_stress_seeds("PAGE_MODEL_STRESS", 30, 60, RunSeed);
+    run_stress_seeds("PAGE_MODEL_STRESS", 30, 60, run_seed_steps<ModelRun>);
 }

@@ -185,20 +185,9 @@ struct TargetRun {
     }
 };
 
-std::string RunSeed(uint64_t seed, int steps, bool verbose) {
-    TargetRun run(seed);
-    for (int step = 0; step < steps; ++step) {
-        std::ostringstream what;
-        const std::string failed = run.Step(what);
-        if (verbose) fprintf(stderr, "%d: %s\n", step, what.str().c_str());
-        if (!failed.empty()) return "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + failed;
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(PageTargetsStress, ScriptsKeepLeadingToTheirPages) {
-    run_stress_seeds("PAGE_TARGETS_STRESS", 40, 60, RunSeed);
+    run_stress_seeds("PAGE_TARGETS_STRESS", 40, 60, run_seed_steps<TargetRun>);
 }
 

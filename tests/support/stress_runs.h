@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ void run_stress_seeds(const std::string &prefix, int runs_by_default, int steps_
     }
     if (step_counts && getenv((prefix + "_STATS").c_str()))
         for (const auto &count : *step_counts) fprintf(stderr, "%s: %d\n", count.first.c_str(), count.second);
+}
+
+// A run_seed for runs made from their seed whose Step(what) names what it did
+// in what and gives "" or what failed: the steps in turn, the first failure
+// named by its seed and step.
+template <typename Run> std::string run_seed_steps(uint64_t seed, int steps, bool verbose) {
+    Run run(seed);
+    for (int step = 0; step < steps; ++step) {
+        std::ostringstream what;
+        const std::string failed = run.Step(what);
+        if (verbose) fprintf(stderr, "%d: %s\n", step, what.str().c_str());
+        if (!failed.empty()) return "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + failed;
+    }
+    return "";
 }
 
 // salt keeps each stress's sequences (and so its recorded seeds) its own.
