@@ -282,7 +282,12 @@ TEST(MenuHandler, APageScriptRunFromTheMenuIsOneUndoableStep) {
     EXPECT_FALSE(changed.isEmpty()) << "the view is told";
     EXPECT_TRUE(window.isWindowModified());
     ASSERT_TRUE(undo->isEnabled());
+    const int pointId = point->id;
     undo->trigger();
+    // Undo rebuilds the page's objects from its snapshot: the point is found
+    // again by its id, the old pointer is gone.
+    point = find_object_by_id(figure->objects, pointId);
+    ASSERT_NE(nullptr, point);
     EXPECT_EQ(0, is_object_hidden(figure, point));
     EXPECT_EQ(1, get_current_page_number(core));
     EXPECT_FALSE(window.isWindowModified());
