@@ -34,10 +34,12 @@ int Document::actionDialogResult(QDialog *dialog, ActionSet *set) {
     return actions->objectId();
 }
 
-static QList<QPointer<ActionDialog>> editedActionDialogs(Document *document) {
-    QList<QPointer<ActionDialog>> found;
+// The dialogs of a kind open over the document in which something was edited
+// (action scripts, page looks).
+template <typename Dialog> static QList<QPointer<Dialog>> editedDialogs(Document *document) {
+    QList<QPointer<Dialog>> found;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<ActionDialog *>(top);
+        auto *dialog = qobject_cast<Dialog *>(top);
         if (dialog && dialog->isVisible() && dialog->viewDocument() == document && dialog->isEdited())
             found << dialog;
     }
@@ -49,20 +51,14 @@ bool Document::hasEditedDialogs() {
         openQcm->commitTypedAnswers();
         if (openQcmDefinition->toString() != openQcmText) return true;
     }
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *look = qobject_cast<PageAppearanceDialog *>(top);
-        if (look && look->isVisible() && look->viewDocument() == this && look->isEdited()) return true;
-    }
-    return !editedActionDialogs(this).isEmpty();
+    return !editedDialogs<PageAppearanceDialog>(this).isEmpty() || !editedDialogs<ActionDialog>(this).isEmpty();
 }
 
 void Document::applyEditedDialogs() {
-    for (const QPointer<ActionDialog> &dialog : editedActionDialogs(this))
+    for (const QPointer<ActionDialog> &dialog : editedDialogs<ActionDialog>(this))
         if (dialog && dialog->isVisible()) dialog->accept();
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *look = qobject_cast<PageAppearanceDialog *>(top);
-        if (look && look->isVisible() && look->viewDocument() == this && look->isEdited()) look->applyAndClose();
-    }
+    for (const QPointer<PageAppearanceDialog> &look : editedDialogs<PageAppearanceDialog>(this))
+        if (look && look->isVisible()) look->applyAndClose();
     if (!openQcm) return;
     // The question editor runs in a loop of its own, whose caller would store
     // its OK only once the window has gone: it is stored here, and the editor

@@ -279,6 +279,11 @@ inline int is_full_circle_kind(int kind) {
 inline int is_polygon_kind(int kind) {
     return (kind >= KIND_POLYGON_BY_N_POINTS && kind <= KIND_POLYGON_BUILT) || kind == KIND_MACRO_INSTANCE_POLYGON;
 }
+// The vertex points of lines, circles, polygons and sectors, which stand
+// for a part of their one parent.
+inline int is_vertex_kind(int kind) {
+    return kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR;
+}
 // The macro instances 40..62.
 inline int is_macro_instance_kind(int kind) {
     return kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3;

@@ -79,6 +79,11 @@ static MediaEntry *make_entry(int type, int groups, const char *key, const char 
     return entry;
 }
 
+// Whether the entry holds exactly these bytes.
+static int holds_text(const MediaEntry *entry, const void *bytes, int length) {
+    return entry->size == length && memcmp(entry->data, bytes, (size_t)length) == 0;
+}
+
 // Reads a model entry's text into its model once: a text that is no model
 // is marked so. 0 when memory ran out, the entry then read again next time.
 static int build_entry_model(MediaEntry *entry) {
@@ -96,8 +101,7 @@ static int build_entry_model(MediaEntry *entry) {
 // save the damage back. A text that reads stays. 1 when the entry took the
 // text, 0 when it stays as it was, -1 when memory ran out (it stays too).
 static int mend_model_text(MediaEntry *entry, const void *bytes, int length) {
-    if (entry->type != MEDIA_MODEL || (entry->size == length && memcmp(entry->data, bytes, (size_t)length) == 0))
-        return 0;
+    if (entry->type != MEDIA_MODEL || holds_text(entry, bytes, length)) return 0;
     if (!build_entry_model(entry)) return -1;
     if (entry->model) return 0;
     const unsigned long failures = count_allocation_failures();
@@ -236,7 +240,7 @@ int merge_media_of_one_key(CoreDocument *document, int *out_dropped) {
         for (; next < count && strcmp(sorted[next].key, sorted[run].key) == 0; ++next) {
             MediaEntry *later = static_cast<MediaEntry *>(media->items[sorted[next].place]);
             if (first->type != MEDIA_MODEL || later->type != MEDIA_MODEL || first->model ||
-                (later->size == first->size && memcmp(later->data, first->data, (size_t)first->size) == 0))
+                holds_text(later, first->data, first->size))
                 continue;
             if (!build_entry_model(first) || (!first->model && !build_entry_model(later))) {
                 release_block(sorted);

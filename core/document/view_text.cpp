@@ -152,8 +152,6 @@ struct WriterFilterData {
     int judged_selected;
 };
 
-int is_vertex_kind(int kind) { return kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR; }
-
 // 1 when the solid or net is selected or one of its facets is.
 int has_selected_facet(WriterFilterData *data, const FigureObject *solid) {
     if (solid->flags & STATE_SELECTED) return 1;

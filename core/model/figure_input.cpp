@@ -305,8 +305,7 @@ static void mark_helper(FigureObject *object, const HelperMarks *marks) {
 // Flags the auxiliary objects that lose their purpose with the object.
 static void mark_auxiliary_objects(FigureObject *object, const HelperMarks *marks) {
     int kind = object->kind;
-    if ((kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR) ||
-        kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET) {
+    if (is_vertex_kind(kind) || kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET) {
         if (object->parent_count > 0) mark_helper(object->parents[0], marks);
     }
     mark_helper(ghost_circle_of_arc(object), marks);

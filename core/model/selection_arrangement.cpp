@@ -799,6 +799,17 @@ static int move_frame_by(FigureObject *object, const Point2D *offset) {
     return moved;
 }
 
+// Moves a free point, or an object that holds its own frame, by the offset;
+// 1 when its setter ran.
+static int move_point_or_frame_by(FigureObject *object, const Point2D *offset) {
+    if (object->kind != KIND_POINT_FREE) return move_frame_by(object, offset);
+    Point2D position;
+    if (!query_point_position(object, &position)) return 0;
+    position.x += offset->x;
+    position.y += offset->y;
+    return change_point_position(object, &position) ? 1 : 0;
+}
+
 int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,
                     int *out_moved) {
     if (out_moved) *out_moved = 0;
@@ -820,11 +831,7 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
                 if (!p || p->kind != KIND_POINT_FREE) continue;
                 int seen = 0;
                 for (int e = 0; e < k && !seen; ++e) seen = object->parents[e] == p;
-                Point2D position;
-                if (seen || !query_point_position(p, &position)) continue;
-                position.x += offset->x;
-                position.y += offset->y;
-                if (change_point_position(p, &position)) moved = 1;
+                if (!seen && move_point_or_frame_by(p, offset)) moved = 1;
             }
             continue;
         }
@@ -836,17 +843,8 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             release_block(points);
             return 0;
         }
-        for (int k = 0; k < point_count; ++k) {
-            if (points[k]->kind != KIND_POINT_FREE) {
-                if (move_frame_by(points[k], offset)) moved = 1;
-                continue;
-            }
-            Point2D position;
-            if (!query_point_position(points[k], &position)) continue;
-            position.x += offset->x;
-            position.y += offset->y;
-            if (change_point_position(points[k], &position)) moved = 1;
-        }
+        for (int k = 0; k < point_count; ++k)
+            if (move_point_or_frame_by(points[k], offset)) moved = 1;
         release_block(points);
     }
     if (out_moved) *out_moved = moved;
@@ -1098,22 +1096,19 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     }
     if (object->kind == KIND_CONTAINER && figure->objects) {
         *touched_container = 1;
+        auto move_held = [&](FigureObject *held) {
+            int held_moved = 0;
+            if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
+            moved |= held_moved;
+        };
         if (held_objects->state == 0) make_held_objects(figure->objects, held_objects);
         if (held_objects->state == 1) {
             for (int h = first_held_by(held_objects, object);
-                 h < held_objects->count && held_objects->entries[h].owner == object; ++h) {
-                FigureObject *held = held_objects->entries[h].object;
-                int held_moved = 0;
-                if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
-                moved |= held_moved;
-            }
+                 h < held_objects->count && held_objects->entries[h].owner == object; ++h)
+                move_held(held_objects->entries[h].object);
         } else {
-            for (FigureObject *held = figure->objects->first; held; held = held->next) {
-                if (held->owner_container != object) continue;
-                int held_moved = 0;
-                if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
-                moved |= held_moved;
-            }
+            for (FigureObject *held = figure->objects->first; held; held = held->next)
+                if (held->owner_container == object) move_held(held);
         }
         array[i] = nullptr;
     }
@@ -1221,16 +1216,7 @@ static int move_shared_unit(SharedUnits *units, int d, const Point2D *offset) {
     int moved = 0;
     for (int k = units->first_point[d]; k < units->first_point[d + 1]; ++k) {
         FigureObject *point = units->points[k];
-        if (first_entry(&units->index, units->points, point) != k) continue;
-        if (point->kind != KIND_POINT_FREE) {
-            if (move_frame_by(point, offset)) moved = 1;
-            continue;
-        }
-        Point2D position;
-        if (!query_point_position(point, &position)) continue;
-        position.x += offset->x;
-        position.y += offset->y;
-        if (change_point_position(point, &position)) moved = 1;
+        if (first_entry(&units->index, units->points, point) == k && move_point_or_frame_by(point, offset)) moved = 1;
     }
     return moved;
 }

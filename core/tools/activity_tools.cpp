@@ -869,16 +869,15 @@ static int fold_repeats_a_parent(FigureObject *old_object, FigureObject *candida
     memset(&look, 0, sizeof look);
     // No room to look: refused rather than saved unreadable.
     int repeats = !look_merge(&look, old_object, candidate, 0);
-    if (!repeats && old_object->kind >= KIND_POINT_VERTEX_OF_LINE &&
-        old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR)
-        repeats = !look_fold_into_vertex(&look, old_object);
+    if (!repeats && is_vertex_kind(old_object->kind)) repeats = !look_fold_into_vertex(&look, old_object);
     const int most = old_object->owner ? old_object->owner->count : 0;
     for (int pass = 0; pass < most && !repeats; ++pass) {
         FigureObject *image = nullptr, *same = nullptr;
         for (FigureObject *o = old_object->owner->first; o && !same; o = o->next)
             if (!is_gone(&look, o) &&
-                (same = o->kind == KIND_LINE_EDGE_OF_POLYGON ? get_edge_segment_coincidence(o, is_gone_in_look, &look, look.objects, look.count)
-                                                             : get_construction_coincidence(o)) != nullptr)
+                (same = o->kind == KIND_LINE_EDGE_OF_POLYGON
+                            ? get_edge_segment_coincidence(o, is_gone_in_look, &look, look.objects, look.count)
+                            : get_construction_coincidence(o)) != nullptr)
                 image = o;
         if (!same) break;
         repeats = !look_merge(&look, image, same, 0);

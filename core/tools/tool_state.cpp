@@ -1289,7 +1289,7 @@ static int commit_redefinition(ToolState *state) {
         release_block(properties);
         if (is_model3_object(old_object) && is_model3_object(new_object)) copy_model3_payload(new_object, old_object);
         if (state->callbacks.replaced) state->callbacks.replaced(new_object, old_object, state->callbacks.figure);
-        if (old_object->kind >= KIND_POINT_VERTEX_OF_LINE && old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR) {
+        if (is_vertex_kind(old_object->kind)) {
             invalidate_dependants(old_object);
             fold_into_kept_vertex(state, old_object);
         } else {

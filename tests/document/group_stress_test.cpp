@@ -162,9 +162,8 @@ std::string run_seed(uint64_t run, int steps, bool) {
             }
             break;
         case 2: {
-            const std::string xml = saved_document_xml(document);
-            CoreDocument *reopened = create_document();
-            if (load_document_xml(reopened, (int)xml.size(), xml.data()) != 1)
+            CoreDocument *reopened = reopened_document(document);
+            if (!reopened)
                 fault = "the saved page does not open";
             else if (group_layout(reopened->figure) != before)
                 fault = "reopened: " + before + " came back as " + group_layout(reopened->figure);

@@ -157,12 +157,8 @@ struct TargetRun {
         }
         case 8: {
             what << "reopen";
-            const std::string xml = saved_document_xml(document);
-            CoreDocument *reopened = create_document();
-            if (load_document_xml(reopened, (int)xml.size(), xml.c_str()) != 1) {
-                free_document(reopened);
-                return "the saved document does not read";
-            }
+            CoreDocument *reopened = reopened_document(document);
+            if (!reopened) return "the saved document does not read";
             free_document(document);
             document = reopened;
             break;

@@ -23,6 +23,7 @@
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
 #include "tests/support/figure_fixture.h"
+#include "tests/support/written_figure.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -694,11 +695,9 @@ TEST_F(MacroInstancesTest, AnInstanceOnTheSameCrossingLeavesTheFiguresPointThere
             EXPECT_NEAR(there.x, here.x, 1e-9);
             EXPECT_NEAR(there.y, here.y, 1e-9);
         }
-        char *text = nullptr;
-        int length = 0;
-        ASSERT_EQ(1, write_figure_buffer(own, nullptr, &length, &text));
+        const std::string text = write_buffer(own);
         Figure *read = create_figure();
-        ASSERT_EQ(1, read_figure_buffer(text, length, read, nullptr));
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), read, nullptr));
         evaluate_all_objects(read->objects, nullptr);
         FigureObject *read_crossing = nullptr, *read_instance = nullptr;
         for (FigureObject *o = read->objects->first; o; o = o->next) {
@@ -712,7 +711,6 @@ TEST_F(MacroInstancesTest, AnInstanceOnTheSameCrossingLeavesTheFiguresPointThere
             EXPECT_NEAR(get_point_coords(read_instance)->x, get_point_coords(read_crossing)->x, 1e-9);
             EXPECT_NEAR(get_point_coords(read_instance)->y, get_point_coords(read_crossing)->y, 1e-9);
         }
-        release_block(text);
         free_figure(&read);
         free_figure(&own);
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/base/core_memory.h"
+#include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 
 #include <gtest/gtest.h>
@@ -14,4 +16,14 @@ inline std::string saved_document_xml(CoreDocument *document) {
     std::string xml(text ? text : "", (size_t)length);
     release_block(text);
     return xml;
+}
+
+// A new document read from the text the document saves to; none when that
+// text does not read.
+inline CoreDocument *reopened_document(CoreDocument *document) {
+    const std::string xml = saved_document_xml(document);
+    CoreDocument *reopened = create_document();
+    if (reopened && load_document_xml(reopened, (int)xml.size(), xml.data()) == 1) return reopened;
+    free_document(reopened);
+    return nullptr;
 }

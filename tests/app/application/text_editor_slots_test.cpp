@@ -113,6 +113,19 @@ struct Counter {
 
 const TextEditorRect kBox = {100, 100, 200, 50};
 
+// The markup the editor stores for a text opened in it and closed at once.
+std::string markupOpenedAndStored(Window &w, RichText *text) {
+    beginTextEdit(slots(w), text, &kBox, nullptr);
+    Text stored("");
+    storeRichText(slots(w), stored.text);
+    closeTextEditor(slots(w));
+    char *markup = nullptr;
+    EXPECT_EQ(1, write_rich_text_markup(stored.text, &markup));
+    std::string kept = markup ? markup : "";
+    release_block(markup);
+    return kept;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -799,15 +812,8 @@ TEST(TextEditorSlots, ATextOpenedAndClosedKeepsItsLineEnds) {
                 laidOut.text->context->text_zone = zone;
                 laidOut.text->context->box_width = box[0];
                 laidOut.text->context->box_height = box[1];
-                beginTextEdit(slots(w), laidOut.text, &kBox, nullptr);
-                Text stored("");
-                storeRichText(slots(w), stored.text);
-                closeTextEditor(slots(w));
-                char *after = nullptr;
-                ASSERT_EQ(1, write_rich_text_markup(stored.text, &after));
-                EXPECT_STREQ(before, after);
+                EXPECT_EQ(std::string(before), markupOpenedAndStored(w, laidOut.text));
                 release_block(before);
-                release_block(after);
             }
         }
     }
@@ -829,13 +835,6 @@ TEST(TextEditorSlots, ALineEndingInASlantedLetterKeepsItsWordsWhenOpened) {
         SCOPED_TRACE(markup);
         Text text(markup, true);
         add_rich_text_value_run(text.text, 1, 0, 0, 1, 0, 2, 0, 3.25);
-        beginTextEdit(slots(w), text.text, &kBox, nullptr);
-        Text stored("");
-        storeRichText(slots(w), stored.text);
-        closeTextEditor(slots(w));
-        char *after = nullptr;
-        ASSERT_EQ(1, write_rich_text_markup(stored.text, &after));
-        EXPECT_STREQ(markup, after);
-        release_block(after);
+        EXPECT_EQ(std::string(markup), markupOpenedAndStored(w, text.text));
     }
 }
