@@ -32,6 +32,7 @@
 #include "core/document/undo_history.h"
 #include <clocale>
 #include "core/document/string_tables.h"
+#include "support/fixed_core_clock.h"
 #include "support/saved_document.h"
 
 namespace {
@@ -236,6 +237,9 @@ TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
 // decimal comma, saves to the same bytes: nothing the language or the
 // locale chooses reaches the file.
 TEST(ApplicationResources, DocumentsSaveAlikeInEitherLanguageAndLocale) {
+    // The ids given to text zones come from the time of day: loads either
+    // side of a second would differ.
+    FixedCoreClock clock;
     Application *application = Application::instance();
     const std::string savedLocale = setlocale(LC_ALL, nullptr);
     QStringList files;
