@@ -595,10 +595,74 @@ int gl_draw_polygon(int edge_count, const double *edges, int triangle_count, con
     return 1;
 }
 
+// How far (screen pixels) a chord of a disc's rim may lie inside the rim:
+// closer than the core's own flattening of the circle's line, so that the
+// fill meets the line (a perspective can magnify the page up to twice).
+static const double DISC_CHORD_TOLERANCE = 0.25;
+// A page drawn at the largest zoom is far below this many steps of rim.
+static const int DISC_RIM_STEPS_MAX = 16384;
+// The fill is kept this far (page pixels) beyond the page's edges.
+static const double DISC_PAGE_MARGIN = 4;
+
+// The angles (from, from + span) of the part of the rim that faces the page:
+// the whole turn when the centre lies on the page, else the directions from
+// the centre to the page's corners, which a convex page keeps within a
+// half turn.
+static void disc_rim_facing_page(double x, double y, const GlViewState *view, double *from, double *span) {
+    const double x0 = -DISC_PAGE_MARGIN, y0 = -DISC_PAGE_MARGIN;
+    const double x1 = view->page_width + DISC_PAGE_MARGIN, y1 = view->page_height + DISC_PAGE_MARGIN;
+    *from = 0;
+    *span = 2 * M_PI;
+    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) return;
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const double towards = atan2((y0 + y1) / 2 - y, (x0 + x1) / 2 - x);
+    double low = 0, high = 0;
+    for (const double *corner : corners) {
+        const double turn = remainder(atan2(corner[1] - y, corner[0] - x) - towards, 2 * M_PI);
+        low = fmin(low, turn);
+        high = fmax(high, turn);
+    }
+    *from = towards + low;
+    *span = high - low;
+}
+
+// The ring of a disc larger on the screen than its 64 sides can follow: steps
+// short enough for the tolerance, over the part of the rim that faces the
+// page; a fan from the centre. 0 when the ring of 64 serves.
+static int draw_fine_disc(double x, double y, double radius) {
+    const GlViewState *view = get_gl_view_state();
+    const double on_screen = radius * view->zoom;
+    if (!(on_screen > DISC_CHORD_TOLERANCE)) return 0;
+    const double step = 2 * acos(1 - DISC_CHORD_TOLERANCE / on_screen);
+    if (step >= M_PI / 32) return 0;
+    double from = 0, span = 0;
+    disc_rim_facing_page(x, y, view, &from, &span);
+    const double needed = ceil(span / step);
+    const int steps = needed < 1 ? 1 : needed > DISC_RIM_STEPS_MAX ? DISC_RIM_STEPS_MAX : (int)needed;
+    glBegin(GL_TRIANGLES);
+    double previous_x = x + radius * cos(from), previous_y = y + radius * sin(from);
+    for (int k = 1; k <= steps; ++k) {
+        const double angle = from + span * k / steps;
+        const double next_x = x + radius * cos(angle), next_y = y + radius * sin(angle);
+        glVertex3d(x, y, 0);
+        glVertex3d(previous_x, previous_y, 0);
+        glVertex3d(next_x, next_y, 0);
+        previous_x = next_x;
+        previous_y = next_y;
+    }
+    glEnd();
+    return 1;
+}
+
 int gl_draw_disc(double x, double y, double radius, const DrawStyle *style) {
     if (!style || get_gl_pass() != 0) return 0;
+    if (!isfinite(x) || !isfinite(y) || !isfinite(radius)) return 0;
     set_color(style->fill_color, style->fill_color[3] * get_style_blink_factor(style) *
                                      get_style_fade_factor(style->flags));
+    if (draw_fine_disc(x, y, radius)) {
+        glNormal3d(0, 0, 1);
+        return 1;
+    }
     // The ring by octants: the first octant's eight steps mirrored and turned.
     double ring[65][2];
     for (int k = 0; k <= 8; ++k) {

@@ -153,6 +153,36 @@ TEST_F(GlPrimitives, FillsShadowsAndDiscs) {
     expect_pixel(image, pixel(600 + 53, 300), kWhite);
 }
 
+// A disc far larger than the page (a big circle, or one seen zoomed in)
+// keeps its fill up to its rim wherever the rim crosses the page: the fill
+// meets the circle's line, which the core draws a pixel true.
+TEST_F(GlPrimitives, LargeDiscsAreFilledUpToTheirRim) {
+    struct Case {
+        const char *name;
+        double cx, cy, radius, zoom;
+        double angles[2];   // of rim points in the window (radians, y down)
+    };
+    const Case cases[] = {
+        {"centre far below the page", 400, 40561, 40261, 1, {-M_PI / 2 - 0.00745, -M_PI / 2 + 0.00745}},
+        {"centre far left of the page", -9000, 280, 9300, 1, {-0.01936, 0.01936}},
+        {"zoomed in", 4400, 280, 4000, 2, {M_PI - 0.0325, M_PI + 0.0325}},
+    };
+    const QColor orange = rgb(0.9, 0.5, 0.1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawStyle disc = fill(0.9, 0.5, 0.1);
+        QImage image = pass0([&] { gl_draw_disc(c.cx, c.cy, c.radius, &disc); }, c.zoom);
+        snapshot(image, "large_disc");
+        for (double angle : c.angles) {
+            const double nx = cos(angle), ny = sin(angle);
+            const double x = c.cx + c.radius * nx, y = c.cy + c.radius * ny;
+            const double d = 3 / c.zoom;  // three pixels on the screen
+            expect_pixel(image, pixel(x - d * nx, y - d * ny, c.zoom), orange, 40);
+            expect_pixel(image, pixel(x + d * nx, y + d * ny, c.zoom), kWhite, 40);
+        }
+    }
+}
+
 // An image quad shows its 2 x 2 texture; the hint image shows the rotation
 // axis picture only for its key; the halo rectangle is blue round its box.
 TEST_F(GlPrimitives, ImagesHintsAndHalos) {
