@@ -565,6 +565,69 @@ int gl_draw_arrow(double x1, double y1, double x2, double y2, const DrawStyle *s
 
 // --- Fills ---
 
+// Fills cut to the page keep this much (page pixels) beyond its edges.
+static const double PAGE_FILL_MARGIN = 4;
+// A fill corner farther than this (page pixels) beyond the page loses whole
+// pixels in GL's single precision: its triangle is cut to the page first.
+static const double FILL_PRECISE_REACH = 1e4;
+
+// Cuts the polygon (x, y pairs, count corners) to the side of the line
+// coordinate axis = limit that keep (sign > 0: at or above); the count kept.
+static int clip_polygon_side(const double *in, int count, int axis, double limit, double sign, double *out) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const double *a = in + 2 * i, *b = in + 2 * ((i + 1) % count);
+        const double da = sign * (a[axis] - limit), db = sign * (b[axis] - limit);
+        if (da >= 0) {
+            out[2 * kept] = a[0];
+            out[2 * kept + 1] = a[1];
+            ++kept;
+        }
+        if ((da >= 0) != (db >= 0)) {
+            const double t = da / (da - db);
+            out[2 * kept] = a[0] + t * (b[0] - a[0]);
+            out[2 * kept + 1] = a[1] + t * (b[1] - a[1]);
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+// One fill triangle shifted by (dx, dy); one reaching far beyond the page is
+// drawn as its part on the page, where GL keeps it exact (what lies beyond
+// the page is covered by the background anyway).
+static void emit_fill_triangle(const double *corners, double dx, double dy) {
+    const GlViewState *view = get_gl_view_state();
+    double polygon[2][2 * 8];
+    int count = 3;
+    int far = 0;
+    for (int k = 0; k < 3; ++k) {
+        polygon[0][2 * k] = corners[2 * k] + dx;
+        polygon[0][2 * k + 1] = corners[2 * k + 1] + dy;
+        far |= !(fabs(polygon[0][2 * k] - view->page_width / 2) <= view->page_width / 2 + FILL_PRECISE_REACH &&
+                 fabs(polygon[0][2 * k + 1] - view->page_height / 2) <= view->page_height / 2 + FILL_PRECISE_REACH);
+    }
+    int current = 0;
+    if (far) {
+        const double sides[4][3] = {{0, -PAGE_FILL_MARGIN, 1},
+                                    {0, view->page_width + PAGE_FILL_MARGIN, -1},
+                                    {1, -PAGE_FILL_MARGIN, 1},
+                                    {1, view->page_height + PAGE_FILL_MARGIN, -1}};
+        for (const double *side : sides) {
+            if (count < 3) return;
+            count = clip_polygon_side(polygon[current], count, (int)side[0], side[1], side[2], polygon[1 - current]);
+            current = 1 - current;
+        }
+        if (count < 3) return;
+    }
+    const double *p = polygon[current];
+    for (int k = 1; k + 1 < count; ++k) {
+        glVertex3d(p[0], p[1], 0);
+        glVertex3d(p[2 * k], p[2 * k + 1], 0);
+        glVertex3d(p[2 * k + 2], p[2 * k + 3], 0);
+    }
+}
+
 int gl_draw_polygon(int edge_count, const double *edges, int triangle_count, const double *triangles,
                     int flag_count, const int *edge_flags, const DrawStyle *style, const unsigned int *textures) {
     (void)edge_count;
@@ -581,14 +644,14 @@ int gl_draw_polygon(int edge_count, const double *edges, int triangle_count, con
     if (style->flags & FLAG_TEMPLATE) {
         glColor4d(0.6, 0.4, 0.4, 1.0);
         glBegin(GL_TRIANGLES);
-        for (int i = 0; i < count; i += 2) glVertex3d(triangles[i] + 4, triangles[i + 1] + 4, 0);
+        for (int i = 0; i < count; i += 6) emit_fill_triangle(triangles + i, 4, 4);
         glEnd();
     }
     if (!(style->flags & FLAG_BLOCKS)) {
         set_color(style->fill_color, style->fill_color[3] * get_style_fade_factor(style->flags) *
                                          get_style_blink_factor(style));
         glBegin(GL_TRIANGLES);
-        for (int i = 0; i < count; i += 2) glVertex3d(triangles[i], triangles[i + 1], 0);
+        for (int i = 0; i < count; i += 6) emit_fill_triangle(triangles + i, 0, 0);
         glEnd();
     }
     glNormal3d(0, 0, 1);
@@ -601,16 +664,14 @@ int gl_draw_polygon(int edge_count, const double *edges, int triangle_count, con
 static const double DISC_CHORD_TOLERANCE = 0.25;
 // A page drawn at the largest zoom is far below this many steps of rim.
 static const int DISC_RIM_STEPS_MAX = 16384;
-// The fill is kept this far (page pixels) beyond the page's edges.
-static const double DISC_PAGE_MARGIN = 4;
 
 // The angles (from, from + span) of the part of the rim that faces the page:
 // the whole turn when the centre lies on the page, else the directions from
 // the centre to the page's corners, which a convex page keeps within a
 // half turn.
 static void disc_rim_facing_page(double x, double y, const GlViewState *view, double *from, double *span) {
-    const double x0 = -DISC_PAGE_MARGIN, y0 = -DISC_PAGE_MARGIN;
-    const double x1 = view->page_width + DISC_PAGE_MARGIN, y1 = view->page_height + DISC_PAGE_MARGIN;
+    const double x0 = -PAGE_FILL_MARGIN, y0 = -PAGE_FILL_MARGIN;
+    const double x1 = view->page_width + PAGE_FILL_MARGIN, y1 = view->page_height + PAGE_FILL_MARGIN;
     *from = 0;
     *span = 2 * M_PI;
     if (x >= x0 && x <= x1 && y >= y0 && y <= y1) return;
@@ -628,7 +689,7 @@ static void disc_rim_facing_page(double x, double y, const GlViewState *view, do
 
 // The ring of a disc larger on the screen than its 64 sides can follow: steps
 // short enough for the tolerance, over the part of the rim that faces the
-// page; a fan from the centre. 0 when the ring of 64 serves.
+// page; a fan from the centre, cut to the page. 0 when the ring of 64 serves.
 static int draw_fine_disc(double x, double y, double radius) {
     const GlViewState *view = get_gl_view_state();
     const double on_screen = radius * view->zoom;
@@ -644,9 +705,8 @@ static int draw_fine_disc(double x, double y, double radius) {
     for (int k = 1; k <= steps; ++k) {
         const double angle = from + span * k / steps;
         const double next_x = x + radius * cos(angle), next_y = y + radius * sin(angle);
-        glVertex3d(x, y, 0);
-        glVertex3d(previous_x, previous_y, 0);
-        glVertex3d(next_x, next_y, 0);
+        const double corners[6] = {x, y, previous_x, previous_y, next_x, next_y};
+        emit_fill_triangle(corners, 0, 0);
         previous_x = next_x;
         previous_y = next_y;
     }
