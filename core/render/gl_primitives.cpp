@@ -565,6 +565,69 @@ int gl_draw_arrow(double x1, double y1, double x2, double y2, const DrawStyle *s
 
 // --- Fills ---
 
+// Fills cut to the page keep this much (page pixels) beyond its edges.
+static const double PAGE_FILL_MARGIN = 4;
+// A fill corner farther than this (page pixels) beyond the page loses whole
+// pixels in GL's single precision: its triangle is cut to the page first.
+static const double FILL_PRECISE_REACH = 1e4;
+
+// Cuts the polygon (x, y pairs, count corners) to the side of the line
+// coordinate axis = limit that keep (sign > 0: at or above); the count kept.
+static int clip_polygon_side(const double *in, int count, int axis, double limit, double sign, double *out) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const double *a = in + 2 * i, *b = in + 2 * ((i + 1) % count);
+        const double da = sign * (a[axis] - limit), db = sign * (b[axis] - limit);
+        if (da >= 0) {
+            out[2 * kept] = a[0];
+            out[2 * kept + 1] = a[1];
+            ++kept;
+        }
+        if ((da >= 0) != (db >= 0)) {
+            const double t = da / (da - db);
+            out[2 * kept] = a[0] + t * (b[0] - a[0]);
+            out[2 * kept + 1] = a[1] + t * (b[1] - a[1]);
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+// One fill triangle shifted by (dx, dy); one reaching far beyond the page is
+// drawn as its part on the page, where GL keeps it exact (what lies beyond
+// the page is covered by the background anyway).
+static void emit_fill_triangle(const double *corners, double dx, double dy) {
+    const GlViewState *view = get_gl_view_state();
+    double polygon[2][2 * 8];
+    int count = 3;
+    int far = 0;
+    for (int k = 0; k < 3; ++k) {
+        polygon[0][2 * k] = corners[2 * k] + dx;
+        polygon[0][2 * k + 1] = corners[2 * k + 1] + dy;
+        far |= !(fabs(polygon[0][2 * k] - view->page_width / 2) <= view->page_width / 2 + FILL_PRECISE_REACH &&
+                 fabs(polygon[0][2 * k + 1] - view->page_height / 2) <= view->page_height / 2 + FILL_PRECISE_REACH);
+    }
+    int current = 0;
+    if (far) {
+        const double sides[4][3] = {{0, -PAGE_FILL_MARGIN, 1},
+                                    {0, view->page_width + PAGE_FILL_MARGIN, -1},
+                                    {1, -PAGE_FILL_MARGIN, 1},
+                                    {1, view->page_height + PAGE_FILL_MARGIN, -1}};
+        for (const double *side : sides) {
+            if (count < 3) return;
+            count = clip_polygon_side(polygon[current], count, (int)side[0], side[1], side[2], polygon[1 - current]);
+            current = 1 - current;
+        }
+        if (count < 3) return;
+    }
+    const double *p = polygon[current];
+    for (int k = 1; k + 1 < count; ++k) {
+        glVertex3d(p[0], p[1], 0);
+        glVertex3d(p[2 * k], p[2 * k + 1], 0);
+        glVertex3d(p[2 * k + 2], p[2 * k + 3], 0);
+    }
+}
+
 int gl_draw_polygon(int edge_count, const double *edges, int triangle_count, const double *triangles,
                     int flag_count, const int *edge_flags, const DrawStyle *style, const unsigned int *textures) {
     (void)edge_count;
@@ -581,24 +644,85 @@ int gl_draw_polygon(int edge_count, const double *edges, int triangle_count, con
     if (style->flags & FLAG_TEMPLATE) {
         glColor4d(0.6, 0.4, 0.4, 1.0);
         glBegin(GL_TRIANGLES);
-        for (int i = 0; i < count; i += 2) glVertex3d(triangles[i] + 4, triangles[i + 1] + 4, 0);
+        for (int i = 0; i < count; i += 6) emit_fill_triangle(triangles + i, 4, 4);
         glEnd();
     }
     if (!(style->flags & FLAG_BLOCKS)) {
         set_color(style->fill_color, style->fill_color[3] * get_style_fade_factor(style->flags) *
                                          get_style_blink_factor(style));
         glBegin(GL_TRIANGLES);
-        for (int i = 0; i < count; i += 2) glVertex3d(triangles[i], triangles[i + 1], 0);
+        for (int i = 0; i < count; i += 6) emit_fill_triangle(triangles + i, 0, 0);
         glEnd();
     }
     glNormal3d(0, 0, 1);
     return 1;
 }
 
+// How far (screen pixels) a chord of a disc's rim may lie inside the rim:
+// closer than the core's own flattening of the circle's line, so that the
+// fill meets the line (a perspective can magnify the page up to twice).
+static const double DISC_CHORD_TOLERANCE = 0.25;
+// A page drawn at the largest zoom is far below this many steps of rim.
+static const int DISC_RIM_STEPS_MAX = 16384;
+
+// The angles (from, from + span) of the part of the rim that faces the page:
+// the whole turn when the centre lies on the page, else the directions from
+// the centre to the page's corners, which a convex page keeps within a
+// half turn.
+static void disc_rim_facing_page(double x, double y, const GlViewState *view, double *from, double *span) {
+    const double x0 = -PAGE_FILL_MARGIN, y0 = -PAGE_FILL_MARGIN;
+    const double x1 = view->page_width + PAGE_FILL_MARGIN, y1 = view->page_height + PAGE_FILL_MARGIN;
+    *from = 0;
+    *span = 2 * M_PI;
+    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) return;
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const double towards = atan2((y0 + y1) / 2 - y, (x0 + x1) / 2 - x);
+    double low = 0, high = 0;
+    for (const double *corner : corners) {
+        const double turn = remainder(atan2(corner[1] - y, corner[0] - x) - towards, 2 * M_PI);
+        low = fmin(low, turn);
+        high = fmax(high, turn);
+    }
+    *from = towards + low;
+    *span = high - low;
+}
+
+// The ring of a disc larger on the screen than its 64 sides can follow: steps
+// short enough for the tolerance, over the part of the rim that faces the
+// page; a fan from the centre, cut to the page. 0 when the ring of 64 serves.
+static int draw_fine_disc(double x, double y, double radius) {
+    const GlViewState *view = get_gl_view_state();
+    const double on_screen = radius * view->zoom;
+    if (!(on_screen > DISC_CHORD_TOLERANCE)) return 0;
+    const double step = 2 * acos(1 - DISC_CHORD_TOLERANCE / on_screen);
+    if (step >= M_PI / 32) return 0;
+    double from = 0, span = 0;
+    disc_rim_facing_page(x, y, view, &from, &span);
+    const double needed = ceil(span / step);
+    const int steps = needed < 1 ? 1 : needed > DISC_RIM_STEPS_MAX ? DISC_RIM_STEPS_MAX : (int)needed;
+    glBegin(GL_TRIANGLES);
+    double previous_x = x + radius * cos(from), previous_y = y + radius * sin(from);
+    for (int k = 1; k <= steps; ++k) {
+        const double angle = from + span * k / steps;
+        const double next_x = x + radius * cos(angle), next_y = y + radius * sin(angle);
+        const double corners[6] = {x, y, previous_x, previous_y, next_x, next_y};
+        emit_fill_triangle(corners, 0, 0);
+        previous_x = next_x;
+        previous_y = next_y;
+    }
+    glEnd();
+    return 1;
+}
+
 int gl_draw_disc(double x, double y, double radius, const DrawStyle *style) {
     if (!style || get_gl_pass() != 0) return 0;
+    if (!isfinite(x) || !isfinite(y) || !isfinite(radius)) return 0;
     set_color(style->fill_color, style->fill_color[3] * get_style_blink_factor(style) *
                                      get_style_fade_factor(style->flags));
+    if (draw_fine_disc(x, y, radius)) {
+        glNormal3d(0, 0, 1);
+        return 1;
+    }
     // The ring by octants: the first octant's eight steps mirrored and turned.
     double ring[65][2];
     for (int k = 0; k <= 8; ++k) {

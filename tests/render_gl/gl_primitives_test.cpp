@@ -153,6 +153,63 @@ TEST_F(GlPrimitives, FillsShadowsAndDiscs) {
     expect_pixel(image, pixel(600 + 53, 300), kWhite);
 }
 
+// A disc far larger than the page (a big circle, or one seen zoomed in)
+// keeps its fill up to its rim wherever the rim crosses the page: the fill
+// meets the circle's line, which the core draws a pixel true.
+TEST_F(GlPrimitives, LargeDiscsAreFilledUpToTheirRim) {
+    struct Case {
+        const char *name;
+        double cx, cy, radius, zoom;
+        double angles[2];   // of rim points in the window (radians, y down)
+    };
+    const Case cases[] = {
+        {"centre far below the page", 400, 40561, 40261, 1, {-M_PI / 2 - 0.00745, -M_PI / 2 + 0.00745}},
+        {"centre far left of the page", -9000, 280, 9300, 1, {-0.01936, 0.01936}},
+        {"zoomed in", 4400, 280, 4000, 2, {M_PI - 0.0325, M_PI + 0.0325}},
+        {"centre very far below the page", 400, 1e10 + 561, 1e10 + 261, 1, {-M_PI / 2 - 3e-8, -M_PI / 2 + 3e-8}},
+    };
+    const QColor orange = rgb(0.9, 0.5, 0.1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawStyle disc = fill(0.9, 0.5, 0.1);
+        QImage image = pass0([&] { gl_draw_disc(c.cx, c.cy, c.radius, &disc); }, c.zoom);
+        snapshot(image, "large_disc");
+        for (double angle : c.angles) {
+            const double nx = cos(angle), ny = sin(angle);
+            const double x = c.cx + c.radius * nx, y = c.cy + c.radius * ny;
+            const double d = 3 / c.zoom;  // three pixels on the screen
+            expect_pixel(image, pixel(x - d * nx, y - d * ny, c.zoom), orange, 40);
+            expect_pixel(image, pixel(x + d * nx, y + d * ny, c.zoom), kWhite, 40);
+        }
+    }
+}
+
+// A fill whose corners lie very far off the page (a polygon on the meeting
+// point of two nearly parallel lines) still ends where its edge crosses the
+// page, under the outline drawn there.
+TEST_F(GlPrimitives, FillsWithFarCornersEndAtTheirEdges) {
+    struct Case {
+        const char *name;
+        double far;   // page pixels from the page to the corners
+    };
+    const Case cases[] = {{"far", 3.78e8}, {"farther", 1e10}};
+    const QColor green = rgb(0.2, 0.7, 0.3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The edge from the first corner to the second runs along y = x - 110
+        // through (400, 290); the fill lies above it, towards the third.
+        const double triangles[6] = {400 - c.far, 290 - c.far, 400 + c.far, 290 + c.far, 400 + c.far, 290 - c.far};
+        DrawStyle plain = fill(0.2, 0.7, 0.3);
+        QImage image = pass0([&] { gl_draw_polygon(0, nullptr, 6, triangles, 0, nullptr, &plain, textures_); });
+        snapshot(image, (std::string("far_fill_") + c.name).c_str());
+        const double s = 3 / sqrt(2.0);   // three pixels across the edge
+        for (double x : {250.0, 400.0, 550.0}) {
+            expect_pixel(image, pixel(x + s, x - 110 - s), green, 40);
+            expect_pixel(image, pixel(x - s, x - 110 + s), kWhite, 40);
+        }
+    }
+}
+
 // An image quad shows its 2 x 2 texture; the hint image shows the rotation
 // axis picture only for its key; the halo rectangle is blue round its box.
 TEST_F(GlPrimitives, ImagesHintsAndHalos) {
