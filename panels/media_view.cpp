@@ -294,6 +294,7 @@ void MediaView::activateMediaItem(QListWidgetItem *item, int kind, int group, bo
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const QString path = item->data(PATH_ROLE).toString();
             char added[33] = {0};
+            const int listed = count_media(document->coreDocument(), kind, group);
             const bool ok = (kind != IMAGE_KIND || isShowableImageFile(path)) &&
                             document->addMedia(path, kind, group, added, false);
             QApplication::restoreOverrideCursor();
@@ -304,6 +305,9 @@ void MediaView::activateMediaItem(QListWidgetItem *item, int kind, int group, bo
             }
             key = QString::fromLatin1(added);
             item->setData(Qt::UserRole, key);
+            // The same medium, added before with "+", is already the
+            // document's: leaving the tool must not take it away.
+            if (count_media(document->coreDocument(), kind, group) == listed) fromLibrary = false;
         }
     }
     selected.key = key;

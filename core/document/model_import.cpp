@@ -46,6 +46,13 @@ enum { CHUNK_COLOUR_FLOAT = 0x0010, CHUNK_COLOUR_LINEAR_FLOAT = 0x0013 };
 // What a material holds until its colour chunks say otherwise.
 static const double DEFAULT_COLOUR_COMPONENT = 0.360784313725;
 
+// Objects, materials and texture names a file may hold, each: as many as the
+// format counts a mesh's vertices with. A record costs the import and its
+// text far more than the few bytes of its chunk (a 64 MiB file of empty
+// objects took gigabytes and minutes), and a texture name asks the host for
+// a file.
+static const unsigned RECORDS_MAX = 65535;
+
 // Lists an object may hold once each.
 enum ObjectList { LIST_VERTICES = 1, LIST_FACES = 2, LIST_UVS = 4 };
 
@@ -552,6 +559,8 @@ Model3D *import_3ds_model(int preview_size, int size, const void *data, const vo
     walk.reader.data = static_cast<const unsigned char *>(data);
     walk.reader.size = size;
     if (!count_3ds_chunks(&walk)) return nullptr;
+    if (walk.meshes > RECORDS_MAX || walk.materials > RECORDS_MAX || walk.texture_names > RECORDS_MAX)
+        return nullptr;
     Model3D *model = static_cast<Model3D *>(alloc_zeroed_block(sizeof(Model3D)));
     if (!model) return nullptr;
     const unsigned texture_names = walk.texture_names;

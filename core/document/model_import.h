@@ -29,7 +29,8 @@ enum { MODEL_TEXTURE_BYTES_MAX = 64 * 1024 * 1024 };
 // not open with the main chunk, a list or material chunk outside its object or
 // material, a list given twice in one object, a triangle index at or beyond
 // its vertex count, a uv count neither 0 nor the vertex count, a coordinate
-// or float colour component that is not a finite number, or no memory.
+// or float colour component that is not a finite number, more than 65535
+// objects, materials or texture names, or no memory.
 // Colours given as floats are clamped to 0..1. A chunk whose length would step
 // back or past the data ends the walk: what was read stays, as with a cut file.
 Model3D *import_3ds_model(int preview_size, int size, const void *data, const void *preview);

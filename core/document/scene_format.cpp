@@ -10,6 +10,7 @@
 #include "core/base/core_memory.h"
 
 #include <expat.h>
+#include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -178,16 +179,20 @@ static const int64_t EXACT_MANTISSA_MAX = (int64_t)1 << 53;
 // Digits that always fit the 64-bit mantissa.
 static const int MANTISSA_DIGITS_MAX = 18;
 
+// GL draws a model in single precision: a larger number would reach it as
+// infinite, and the model would show nothing while its frame still stood.
+static int is_drawable_real(double value) { return fabs(value) <= FLT_MAX; }
+
 // The leading real of [token, end), as atof reads it in the C locale (no
-// number reads as 0); 0 for a value that is not finite or a token too long
-// to be a number of this format.
+// number reads as 0); 0 for a value that is not finite, beyond what GL
+// draws with, or a token too long to be a number of this format.
 static int parse_real(const char *token, const char *end, double *out) {
     if (end - token > NUMBER_TEXT_MAX) return 0;
     char copy[NUMBER_TEXT_MAX + 1];
     memcpy(copy, token, (size_t)(end - token));
     copy[end - token] = '\0';
     const double value = parse_c_locale_double(copy, nullptr);
-    if (!isfinite(value)) return 0;
+    if (!is_drawable_real(value)) return 0;
     *out = value;
     return 1;
 }
@@ -642,9 +647,9 @@ Model3D *read_scene_model(const char *text, int length) {
 // Items of a number list on one line.
 static const int ITEMS_PER_LINE = 64;
 
-static int all_finite(const double *values, int64_t count) {
+static int all_drawable(const double *values, int64_t count) {
     for (int64_t i = 0; i < count; ++i)
-        if (!isfinite(values[i])) return 0;
+        if (!is_drawable_real(values[i])) return 0;
     return 1;
 }
 
@@ -663,8 +668,8 @@ static int is_writable_model(const Model3D *model) {
         const ModelMaterial *material = &model->materials[i];
         const ModelTexture *texture = material->texture;
         if (texture && (texture < model->textures || texture >= model->textures + model->texture_count)) return 0;
-        if (!all_finite(material->ambiant, 3) || !all_finite(material->diffuse, 3) ||
-            !all_finite(material->specular, 3))
+        if (!all_drawable(material->ambiant, 3) || !all_drawable(material->diffuse, 3) ||
+            !all_drawable(material->specular, 3))
             return 0;
     }
     for (unsigned i = 0; i < model->mesh_count; ++i) {
@@ -678,9 +683,9 @@ static int is_writable_model(const Model3D *model) {
         if ((mesh->vertex_count && !mesh->vertices) || (mesh->normal_count && !mesh->normals) ||
             (mesh->triangle_count && !mesh->triangles))
             return 0;
-        if (!all_finite(mesh->vertices, 3 * (int64_t)mesh->vertex_count) ||
-            !all_finite(mesh->normals, 3 * (int64_t)mesh->normal_count) ||
-            (mesh->uvs && !all_finite(mesh->uvs, 2 * (int64_t)mesh->uv_count)))
+        if (!all_drawable(mesh->vertices, 3 * (int64_t)mesh->vertex_count) ||
+            !all_drawable(mesh->normals, 3 * (int64_t)mesh->normal_count) ||
+            (mesh->uvs && !all_drawable(mesh->uvs, 2 * (int64_t)mesh->uv_count)))
             return 0;
         for (int64_t k = 0; k < 3 * (int64_t)mesh->triangle_count; ++k)
             if (mesh->triangles[k] < 0 || (unsigned)mesh->triangles[k] >= mesh->vertex_count) return 0;

@@ -554,6 +554,45 @@ TEST(MediaView, AbandonedLibraryImageLeavesTheListAndAddedCopiesStay) {
     }
 }
 
+// A library item whose picture or model the author had already added with
+// "+" is that author's medium: armed and abandoned, it stays in the document
+// and in its list, with the name it was added under.
+TEST(MediaView, AbandonedLibraryItemKeepsTheSameMediumAddedBefore) {
+    struct Case {
+        const char *name;
+        int group;
+        std::function<QStringList(Panel &)> files;
+        std::function<QListWidget *(MediaView *)> library, list;
+        int tool;
+    } cases[] = {
+        {"picture", 1, [](Panel &p) { return QStringList{p.file("mine.png", pngBytes(Qt::blue))}; },
+         [](MediaView *v) { return v->media2dLibraryList(); }, [](MediaView *v) { return v->media2dList(); }, 99},
+        {"model", 2,
+         [](Panel &p) {
+             p.file("mine/preview.png", pngBytes(Qt::yellow));
+             return QStringList{p.file("mine/mine.3ds", triangleModel())};
+         },
+         [](MediaView *v) { return v->media3dLibraryList(); }, [](MediaView *v) { return v->media3dList(); }, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        ASSERT_EQ(1, p.view->addMediaFiles(c.files(p)));
+        QListWidget *list = c.list(p.view);
+        ASSERT_EQ(1, list->count());
+        const QString key = list->item(0)->data(Qt::UserRole).toString();
+        p.click(c.library(p.view), 0);
+        ASSERT_EQ(c.tool, p.tool());
+        ASSERT_EQ(key, p.view->selection().key) << "the library file holds the same medium";
+        p.document.setPointerTool();
+        EXPECT_EQ(1, p.mediaCount(c.group));
+        EXPECT_EQ(1, list->count());
+        if (list->count() != 1) continue;
+        EXPECT_EQ(key, list->item(0)->data(Qt::UserRole).toString());
+        EXPECT_TRUE(list->item(0)->text().startsWith(QLatin1String("mine.")));
+    }
+}
+
 // The armed library picture, shown in the document list by a refill (a file
 // added meanwhile) and chosen there, is placed with its picture: choosing it
 // must not release it from the document first.

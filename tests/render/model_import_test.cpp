@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -265,6 +266,44 @@ TEST(ModelImport, BadFilesAreRefused) {
         EXPECT_EQ(nullptr, import(c.bytes));
     }
     EXPECT_EQ(nullptr, import_3ds_model(0, 10, nullptr, nullptr));
+}
+
+// A file holds at most 65535 objects, materials and texture names, as many as
+// the format counts a mesh's vertices with: each costs the import far more
+// than its few bytes, so that a 64 MiB file of empty objects took gigabytes
+// and minutes, and each texture name asks the host for a file.
+TEST(ModelImport, FilesOfMoreRecordsThanTheFormatCountsAreRefused) {
+    const unsigned most = 65535;
+    auto repeated = [](const std::string &piece, unsigned count) {
+        std::string all;
+        all.reserve(piece.size() * count);
+        for (unsigned i = 0; i < count; ++i) all += piece;
+        return all;
+    };
+    struct Case {
+        const char *name;
+        std::function<std::string(unsigned)> bytes;
+        unsigned Model3D::*count;
+    } cases[] = {
+        {"empty objects", [&](unsigned n) { return file(triangle_object("t") + repeated(object("", ""), n - 1)); },
+         &Model3D::mesh_count},
+        {"empty materials", [&](unsigned n) { return file(repeated(chunk(0xAFFF, ""), n) + triangle_object("t")); },
+         &Model3D::material_count},
+        {"texture names of one material",
+         [&](unsigned n) { return file(material("m", repeated(texture("x.png"), n)) + triangle_object("t")); },
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_asked.clear();
+        Model3D *model = import(c.bytes(most));
+        ASSERT_NE(nullptr, model);
+        if (c.count) EXPECT_EQ(most, model->*c.count);
+        free_model3d(model);
+        g_asked.clear();
+        EXPECT_EQ(nullptr, import(c.bytes(most + 1)));
+        EXPECT_TRUE(g_asked.empty()) << "refused before any file is asked for";
+    }
 }
 
 // Lengths that step back or past the data end the walk at once, keeping what

@@ -311,6 +311,8 @@ TEST(SceneFormat, WriterRefusesModelsTheReaderWouldRefuse) {
              m->meshes[0].vertices[0] = -1e308;
              m->meshes[0].vertices[3] = 1e308;
          }},
+        {"vertex beyond single precision", [](Model3D *m) { m->meshes[1].vertices[4] = -1e39; }},
+        {"uv beyond single precision", [](Model3D *m) { m->meshes[0].uvs[1] = 1e39; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +354,12 @@ TEST(SceneFormat, ReadsWhatThePartsOfTheFormatAllow) {
          [](const Model3D *m) {
              EXPECT_EQ(5, m->textures[1].size);
              EXPECT_EQ(0, m->textures[0].size);
+         }},
+        {"the largest single-precision magnitudes",
+         scene_with_object("<vertices count=\"2\">-3.4e38 0 0 3.4e38 1e-300 -1e-45</vertices>"),
+         [](const Model3D *m) {
+             EXPECT_EQ(-3.4e38, m->meshes[0].vertices[0]);
+             EXPECT_EQ(3.4e38, m->meshes[0].vertices[3]);
          }},
         {"attribute names do not matter", scene_with_object("<vertices n=\"1\">4 5 6</vertices>"),
          [](const Model3D *m) { EXPECT_EQ(6, m->meshes[0].vertices[2]); }},
@@ -527,6 +535,13 @@ const char *const kDamagedTexts[] = {
     "</objects></scene>",
     "<scene><objects count=\"2\"><object id=\"0\"><vertices count=\"1\">0 0 -1.7e308</vertices></object>"
     "<object id=\"1\"><vertices count=\"1\">0 0 1.7e308</vertices></object></objects></scene>",
+    // numbers beyond what GL draws with (single precision): they would reach it as infinite
+    "<scene><objects count=\"1\"><object id=\"0\"><vertices count=\"2\">0 0 0 4e39 1e39 1e39</vertices>"
+    "</object></objects></scene>",
+    "<scene><objects count=\"1\"><object id=\"0\"><normals count=\"1\">0 0 -3.5e38</normals></object>"
+    "</objects></scene>",
+    "<scene><objects count=\"1\"><object id=\"0\"><uvs count=\"1\">1e300 0</uvs></object></objects></scene>",
+    "<scene><materials count=\"1\"><material id=\"0\"><diffuse>1 1e39 1</diffuse></material></materials></scene>",
 };
 
 std::string overlong_number_text() {
