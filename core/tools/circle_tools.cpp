@@ -302,8 +302,10 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
     if (circle && points < 2) {
         double distance = 0.0;
         if (compute_object_distance(&event->position, circle, &distance) && distance <= SECTOR_POINT_REACH)
+            // Existing points only: the new point shown a move before would
+            // stay where it was made instead of following the pointer.
             for (int i = 0; i < event->pick_count && !found; ++i)
-                if (is_point_object(event->picks[i])) found = event->picks[i];
+                if (is_point_object(event->picks[i]) && !is_tool_made(event->picks[i])) found = event->picks[i];
         if (!found) {
             found = pick_point_beside_picks(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_ON_OBJECT, &created);
             if (found && !is_parent_of(circle, found)) refuse_tool_pick(state, &found, &created);
