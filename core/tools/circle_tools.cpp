@@ -301,9 +301,9 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
     if (circle && points < 2) {
         double distance = 0.0;
+        // Existing points only: the new point shown a move before would stay
+        // where it was made instead of following the pointer.
         if (compute_object_distance(&event->position, circle, &distance) && distance <= SECTOR_POINT_REACH)
-            // Existing points only: the new point shown a move before would
-            // stay where it was made instead of following the pointer.
             for (int i = 0; i < event->pick_count && !found; ++i)
                 if (is_point_object(event->picks[i]) && !is_tool_made(event->picks[i])) found = event->picks[i];
         if (!found) {
