@@ -4,10 +4,11 @@
 // or Ctrl, moves (pixel steps or jumps onto objects, Shift pressed and let go
 // on the keyboard, the zoom changed in the middle), releases, Backspace and
 // Escape; between sequences the view turns its y axis, zooms and moves, and
-// the grid's magnetism, kind and step and the move locks change. The figure
-// holds free points, and on odd seeds a circle by its radius, a line by a
-// direction, a regular polygon and points on and in objects; some objects are
-// hidden, some lie on a layer that cannot be picked.
+// the grid's magnetism, kind and step, the move locks and the rectangle and
+// view-drag modes change. The figure holds free points, and on odd seeds a
+// circle by its radius, a line by a direction, a regular polygon and points
+// on and in objects; some objects are hidden, some lie on a layer that cannot
+// be picked.
 // After each sequence:
 // - the press is over; a pointer click without motion moved no point; a
 //   locked free point did not move while move locks are active;
@@ -161,6 +162,8 @@ struct Run {
         f->grid_shape = random.below(3);
         f->grid_step = random.below(2) ? 0.5 : 1.0;
         f->modes.move_lock_active = random.below(2);
+        f->modes.selection_rect = random.below(2);
+        f->modes.drag_figure = random.below(2);
         if (random.below(2)) {
             f->y_flip = random.below(2);
             set_figure_scale(f, 0.5 + 0.25 * random.below(7));
@@ -168,7 +171,8 @@ struct Run {
         }
         log << "view: flip " << f->y_flip << " zoom " << f->zoom << " origin " << f->origin_x << "," << f->origin_y
             << " grid " << f->grid_magnetism << " kind " << f->grid_shape << " step " << f->grid_step << " locks "
-            << f->modes.move_lock_active << "\n";
+            << f->modes.move_lock_active << " rectangle " << f->modes.selection_rect << " view drag "
+            << f->modes.drag_figure << "\n";
     }
 
     // The new point a construction tool shows stands where the pointer puts it.
