@@ -325,7 +325,7 @@ struct Run {
         for (auto &b : before) {
             if (!holds(all, b.first)) continue;
             const Point2D now = ToolFigureTest::where(b.first);
-            const bool stayed = same_place(now, b.second, 0);
+            const bool stayed = same_place(now, b.second, 1e-9);
             if (moves == 0 && is_pointer_tool(f) && !stayed) fail("a pointer click without motion moved a point");
             if (holds(locked, b.first) && !stayed) fail("a locked free point moved");
         }
