@@ -67,12 +67,16 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
                                      : build(state->objects, get_tool_pick(state, 0), get_tool_pick(state, 1), hovered);
         add_built_candidate(state, curve, before);
     }
+    // Without a pick the preview point goes whatever the keys: kept while
+    // Ctrl was held, it stood by the first point of the construction before
+    // and the next preview would pass through it.
+    if (picks == 0) {
+        state->preview_point_placed = 0;
+        state->preview_point = Point2D{0.0, 0.0};
+    }
     if (state->step == TOOL_STEP_IN_PROGRESS && !event->ctrl) {
         Point2D a, b;
-        if (picks == 0) {
-            state->preview_point_placed = 0;
-            state->preview_point = Point2D{0.0, 0.0};
-        } else if (picks == 1 && hovered && read_point(get_tool_pick(state, 0), &a) && read_point(hovered, &b)) {
+        if (picks == 1 && hovered && read_point(get_tool_pick(state, 0), &a) && read_point(hovered, &b)) {
             double d = hypot(b.x - a.x, b.y - a.y);
             if (d <= PREVIEW_STEP) {
                 state->preview_point_placed = 0;

@@ -63,6 +63,46 @@ TEST_F(CircleToolsTest, ThreePointPreviewWaitsForTheFirstSide) {
 // The hints promise an arc that starts at the first click, passes through the
 // second and ends at the third; the preview while the second point is sought
 // passes through the pointer.
+// The preview of a new construction starts from its own first point, even
+// when Ctrl was held while the first point of the one before went: taken back
+// by Backspace, or committed with the circle.
+TEST_F(CircleToolsTest, ThreePointPreviewStartsFromTheNewFirstPoint) {
+    struct Case {
+        const char *name;
+        int tool;
+        int complete;   // the construction before is committed, else its pick taken back
+    } cases[] = {
+        {"circle: pick taken back with Ctrl held", CIRCLE_THREE_TOOL, 0},
+        {"circle: committed, the next one begun with Ctrl", CIRCLE_THREE_TOOL, 1},
+        {"arc: pick taken back with Ctrl held", ARC_TOOL, 0},
+        {"arc: committed, the next one begun with Ctrl", ARC_TOOL, 1},
+    };
+    double y0 = 0;  // each case apart
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        y0 += 20;
+        use(c.tool);
+        click(0, y0);
+        move(3, y0);
+        ASSERT_EQ(1, tool()->preview_point_placed);
+        if (c.complete) {
+            click(3, y0 + 1);
+            click(1, y0 + 4, POINTER_MODIFIER_CTRL);
+            ASSERT_EQ(0, tool()->picked.count);
+        } else {
+            move(3, y0 + 1, POINTER_MODIFIER_CTRL);
+            ASSERT_EQ(1, figure_key_press(figure, FIGURE_KEY_BACKSPACE));
+            ASSERT_EQ(0, tool()->picked.count);
+        }
+        move(10, y0 + 10, POINTER_MODIFIER_CTRL);
+        click(10, y0 + 10, POINTER_MODIFIER_CTRL);
+        move(13, y0 + 10);
+        ASSERT_EQ(1, tool()->preview_point_placed);
+        EXPECT_NEAR(10.2, tool()->preview_point.x, 1e-9);
+        EXPECT_NEAR(y0 + 10, tool()->preview_point.y, 1e-9);
+    }
+}
+
 TEST_F(CircleToolsTest, ArcStartsAtTheFirstClickAndPassesTheSecond) {
     use(ARC_TOOL);
     click(0, 0);
