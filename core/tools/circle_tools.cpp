@@ -67,12 +67,16 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
                                      : build(state->objects, get_tool_pick(state, 0), get_tool_pick(state, 1), hovered);
         add_built_candidate(state, curve, before);
     }
+    // Without a pick the preview point goes whatever the keys: kept while
+    // Ctrl was held, it stood by the first point of the construction before
+    // and the next preview would pass through it.
+    if (picks == 0) {
+        state->preview_point_placed = 0;
+        state->preview_point = Point2D{0.0, 0.0};
+    }
     if (state->step == TOOL_STEP_IN_PROGRESS && !event->ctrl) {
         Point2D a, b;
-        if (picks == 0) {
-            state->preview_point_placed = 0;
-            state->preview_point = Point2D{0.0, 0.0};
-        } else if (picks == 1 && hovered && read_point(get_tool_pick(state, 0), &a) && read_point(hovered, &b)) {
+        if (picks == 1 && hovered && read_point(get_tool_pick(state, 0), &a) && read_point(hovered, &b)) {
             double d = hypot(b.x - a.x, b.y - a.y);
             if (d <= PREVIEW_STEP) {
                 state->preview_point_placed = 0;
@@ -301,9 +305,11 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
     if (circle && points < 2) {
         double distance = 0.0;
+        // Existing points only: the new point shown a move before would stay
+        // where it was made instead of following the pointer.
         if (compute_object_distance(&event->position, circle, &distance) && distance <= SECTOR_POINT_REACH)
             for (int i = 0; i < event->pick_count && !found; ++i)
-                if (is_point_object(event->picks[i])) found = event->picks[i];
+                if (is_point_object(event->picks[i]) && !is_tool_made(event->picks[i])) found = event->picks[i];
         if (!found) {
             found = pick_point_beside_picks(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_ON_OBJECT, &created);
             if (found && !is_parent_of(circle, found)) refuse_tool_pick(state, &found, &created);

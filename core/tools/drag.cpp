@@ -1092,8 +1092,12 @@ static int limit_displacement(DragSet *moved, Point2D *d) {
         if (object->kind == KIND_POINT_IN && d->x != 0.0 && d->y != 0.0 &&
             achieved.x * achieved.x + achieved.y * achieved.y < POINT_IN_REACH * (d->x * d->x + d->y * d->y))
             return 0;
-        if (fabs(achieved.x) < fabs(d->x)) d->x = achieved.x;
-        if (fabs(achieved.y) < fabs(d->y)) d->y = achieved.y;
+        // The whole step the point could make becomes everyone's: taken
+        // axis by axis, the asked step would leave the point's own line, and
+        // its projection back would move it less still (a point dragged
+        // along a slanted carrier fell behind the pointer) while the other
+        // members moved on without it.
+        if (fabs(achieved.x) < fabs(d->x) || fabs(achieved.y) < fabs(d->y)) *d = achieved;
     }
     return 1;
 }

@@ -63,6 +63,46 @@ TEST_F(CircleToolsTest, ThreePointPreviewWaitsForTheFirstSide) {
 // The hints promise an arc that starts at the first click, passes through the
 // second and ends at the third; the preview while the second point is sought
 // passes through the pointer.
+// The preview of a new construction starts from its own first point, even
+// when Ctrl was held while the first point of the one before went: taken back
+// by Backspace, or committed with the circle.
+TEST_F(CircleToolsTest, ThreePointPreviewStartsFromTheNewFirstPoint) {
+    struct Case {
+        const char *name;
+        int tool;
+        int complete;   // the construction before is committed, else its pick taken back
+    } cases[] = {
+        {"circle: pick taken back with Ctrl held", CIRCLE_THREE_TOOL, 0},
+        {"circle: committed, the next one begun with Ctrl", CIRCLE_THREE_TOOL, 1},
+        {"arc: pick taken back with Ctrl held", ARC_TOOL, 0},
+        {"arc: committed, the next one begun with Ctrl", ARC_TOOL, 1},
+    };
+    double y0 = 0;  // each case apart
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        y0 += 20;
+        use(c.tool);
+        click(0, y0);
+        move(3, y0);
+        ASSERT_EQ(1, tool()->preview_point_placed);
+        if (c.complete) {
+            click(3, y0 + 1);
+            click(1, y0 + 4, POINTER_MODIFIER_CTRL);
+            ASSERT_EQ(0, tool()->picked.count);
+        } else {
+            move(3, y0 + 1, POINTER_MODIFIER_CTRL);
+            ASSERT_EQ(1, figure_key_press(figure, FIGURE_KEY_BACKSPACE));
+            ASSERT_EQ(0, tool()->picked.count);
+        }
+        move(10, y0 + 10, POINTER_MODIFIER_CTRL);
+        click(10, y0 + 10, POINTER_MODIFIER_CTRL);
+        move(13, y0 + 10);
+        ASSERT_EQ(1, tool()->preview_point_placed);
+        EXPECT_NEAR(10.2, tool()->preview_point.x, 1e-9);
+        EXPECT_NEAR(y0 + 10, tool()->preview_point.y, 1e-9);
+    }
+}
+
 TEST_F(CircleToolsTest, ArcStartsAtTheFirstClickAndPassesTheSecond) {
     use(ARC_TOOL);
     click(0, 0);
@@ -212,6 +252,44 @@ TEST_F(CircleToolsTest, SectorTakesPointsOnlyNearItsCircle) {
     EXPECT_EQ(2, tool()->step);
     click(0, 3);
     EXPECT_EQ(1, built(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS));
+}
+
+// The sector's new points follow the pointer along its circle, as every point
+// tool's do: the point shown a move before is no existing point to take, and
+// each click puts its point where it was made.
+TEST_F(CircleToolsTest, SectorPointsFollowThePointerAlongTheCircle) {
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, point(0, 0), point(3, 0)));
+    use(SECTOR_TOOL);
+    click(0, 3);
+    ASSERT_EQ(circle, get_tool_pick(tool(), 0));
+    const double pixel = 1.0 / PIXELS_PER_CM;
+    // Two clicks, each at the end of a few moves of about a pixel along the
+    // circle, all within the pick reach of the point shown first.
+    Point2D clicked[2];
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k ? "second point" : "first point");
+        const double from = k ? 0.5 : 2.0;
+        Point2D at = {0, 0};
+        for (int i = 0; i <= 4; ++i) {
+            const double a = from + i * pixel / 3;
+            at = {(px(3 * cos(a)) - ORIGIN) * pixel, (ORIGIN - py(3 * sin(a))) * pixel};
+            move(at.x, at.y);
+            ASSERT_NE(nullptr, tool()->hovered);
+            const double r = hypot(at.x, at.y);
+            clicked[k] = {3 * at.x / r, 3 * at.y / r};
+            EXPECT_NEAR(clicked[k].x, where(tool()->hovered).x, 1e-9);
+            EXPECT_NEAR(clicked[k].y, where(tool()->hovered).y, 1e-9);
+        }
+        click(at.x, at.y);
+    }
+    FigureObject *sector = list->first;
+    while (sector && sector->kind != KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS) sector = sector->next;
+    ASSERT_NE(nullptr, sector);
+    ASSERT_EQ(3, sector->parent_count);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(clicked[k].x, where(sector->parents[k + 1]).x, 1e-9);
+        EXPECT_NEAR(clicked[k].y, where(sector->parents[k + 1]).y, 1e-9);
+    }
 }
 
 TEST_F(CircleToolsTest, MeasurementTransferInEitherOrder) {

@@ -629,6 +629,76 @@ TEST_F(DragTest, LonePointsPointsInAndLocks) {
     }
 }
 
+// A point on a slanted carrier, dragged the way a mouse goes (one pixel
+// across, one pixel up, or a pixel on each axis), ends under the pointer: each
+// step takes it where the pointer's step can take it on its carrier, not a
+// part of that. What it pulls along moves with it, the shape kept.
+TEST_F(DragTest, APointOnASlantedCarrierKeepsUpWithThePointer) {
+    const double pixel = 1.0 / PIXELS_PER_CM;
+    struct Case {
+        const char *name;
+        int circle;        // the carrier: a circle of radius 5, else a diagonal segment
+        double turn;       // circle: how far round the pointer goes (radians)
+    } cases[] = {
+        {"diagonal segment, staircase of pixels", 0, 0},
+        {"circle, a quarter turn", 1, M_PI / 2},
+        {"circle, three quarters round", 1, 1.5 * M_PI},
+    };
+    double x0 = 0;  // each figure apart
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        x0 += 40;
+        FigureObject *carrier =
+            c.circle ? keep(create_circle_by_center_and_point(list, point(x0, 0), point(x0 + 5, 0)))
+                     : keep(create_segment(list, point(x0 - 8, -8), point(x0 + 8, 8)));
+        FigureObject *on = keep(create_point_on_object(list, carrier));
+        const Point2D start = c.circle ? Point2D{x0 + 5, 0.1} : Point2D{x0, 0};
+        ASSERT_EQ(1, place(on, start));
+        evaluate_all_objects(list, nullptr);
+        const Point2D from = where(on);
+        std::vector<Point2D> path;
+        if (c.circle) {
+            // The pointer's pixels along the circle, one pixel or so apart.
+            const int steps = (int)(5 * c.turn / pixel);
+            for (int i = 1; i <= steps; ++i) {
+                const double a = c.turn * i / steps;
+                path.push_back({x0 + 5 * cos(a), 5 * sin(a)});
+            }
+        } else {
+            for (int i = 1; i <= 60; ++i) {
+                path.push_back({x0 + i * pixel, (i - 1) * pixel});
+                path.push_back({x0 + i * pixel, i * pixel});
+            }
+        }
+        drag(from, path);
+        // Where the pointer was let go, on the pixel grid the host sends.
+        const Point2D last = {(px(path.back().x) - ORIGIN) * pixel, (ORIGIN - py(path.back().y)) * pixel};
+        Point2D want = last;
+        if (c.circle) {
+            const double r = hypot(last.x - x0, last.y);
+            want = {x0 + 5 * (last.x - x0) / r, 5 * last.y / r};
+        }
+        // Within a fifth of a pixel.
+        EXPECT_NEAR(want.x, where(on).x, pixel / 5);
+        EXPECT_NEAR(want.y, where(on).y, pixel / 5);
+    }
+    {
+        SCOPED_TRACE("a segment with an end on a slanted line, dragged sideways by its body");
+        FigureObject *line = keep(create_line_by_two_points(list, point(-40, 0), point(-30, 10)));
+        FigureObject *on = keep(create_point_on_object(list, line));
+        ASSERT_EQ(1, place(on, {-38, 2}));
+        FigureObject *free_end = point(-38, 6);
+        keep(create_segment(list, on, free_end));
+        evaluate_all_objects(list, nullptr);
+        drag({-38, 4}, {{-37.5, 4}, {-37, 4}});
+        // Half of each sideways step along the line, for both ends alike.
+        EXPECT_NEAR(-37.5, where(on).x, 1e-9);
+        EXPECT_NEAR(2.5, where(on).y, 1e-9);
+        EXPECT_NEAR(-37.5, where(free_end).x, 1e-9);
+        EXPECT_NEAR(6.5, where(free_end).y, 1e-9);
+    }
+}
+
 // A grab that a move lock forbids moves nothing: a polygon does not lose its
 // shape around a locked vertex, nor a group its layout around a locked member.
 TEST_F(DragTest, AGrabThatALockForbidsMovesNothing) {
