@@ -83,7 +83,12 @@ bool add_labelled_number(CoreDocument *document, double x) {
 // The rich figure with two labelled numbers on page 1, copied onto page 2,
 // page 2 showing the shared background, read again from its saved text.
 CoreDocument *make_document(const char *uid) {
-    const std::string text = RICH_FIGURE_START RICH_FIGURE_STATEMENTS RICH_FIGURE_END;
+    // With a text zone holding a number and one holding a word: a zone copied
+    // alone is pasted linked too.
+    const std::string text = RICH_FIGURE_START RICH_FIGURE_STATEMENTS
+        "create_freetext_zone(30,-5.2,2.14,4.02,1.61,\"<FONT face=\\\"Arial\\\" size=\\\"18\\\"><B>42</B></FONT>\");\n"
+        "create_freetext_zone(31,1.0,-5,4.02,1.61,\"<FONT face=\\\"Arial\\\" size=\\\"18\\\">word</FONT>\");\n"
+        RICH_FIGURE_END;
     CoreDocument *document = flat_document_of(text.c_str());
     if (!document) return nullptr;
     set_document_uid(document, uid);
@@ -144,6 +149,13 @@ struct SessionRun {
                 return 2;
             }
         }
+        if (random.below(4) == 0) {
+            for (FigureObject *o : shown) {
+                if (o->kind != KIND_TEXT_FREE_TEXT_ZONE || random.below(2)) continue;
+                set_object_selected(figure, o, 1);
+                return 1;
+            }
+        }
         const int picks = 1 + random.below(3);
         for (int k = 0; k < picks; ++k) set_object_selected(figure, shown[random.below((int)shown.size())], 1);
         return 1;
@@ -172,8 +184,10 @@ struct SessionRun {
             if (can_paste_dynamic(document) != 1) return "no linked paste";
             const int source = document->figure->reference_paste.source_id;
             if (paste_clipboard_dynamic(document) != 1) return "linked paste refused";
+            FigureObject *copied = find_object_by_id(document->figure->objects, source);
+            const bool zone = copied && copied->kind == KIND_TEXT_FREE_TEXT_ZONE;
             check_linked_paste(document, source);
-            return "linked paste";
+            return zone ? "linked paste of a text zone" : "linked paste";
         }
         case 8:
             if (!pick(document)) return "nothing to pick";
