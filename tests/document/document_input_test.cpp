@@ -755,9 +755,10 @@ TEST_F(DocumentInputTest, APressRefusedDuringAPressKeepsTheDragsUndoPoint) {
     EXPECT_EQ(before.y, after.y);
 }
 
-// A paste while a point is dragged (Ctrl+V with the button held): the drag so
-// far stays a step of its own, so that undo brings the point back to where
-// the drag took it from, not only to where the paste found it.
+// A paste while a point is dragged, the drag's undo point still open (the
+// core's side of a paste during any open gesture): the drag so far stays a
+// step of its own, so that undo brings the point back to where the drag took
+// it from, not only to where the paste found it.
 TEST_F(DocumentInputTest, APasteDuringADragLeavesTheDragUndoable) {
     EnglishApplication english;
     for (int dynamic : {0, 1}) {
