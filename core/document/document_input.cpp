@@ -394,7 +394,10 @@ int copy_selection(CoreDocument *document) {
 
 static int paste_as(CoreDocument *document, int dynamic) {
     if (!document) return 0;
-    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    // A paste while another edit's point is still open (the attributes
+    // panel's speed slider dragged, Ctrl+V meanwhile) keeps what that edit
+    // changed so far as a step of its own, or its undo would be lost.
+    open_edit_undo_point(document, UNDO_WITHOUT_SELECTION);
     const int pasted = paste_from_clipboard(get_core_application(), document, dynamic) == 1;
     commit_undo_point(document);
     // Even a failed paste may have deselected: the host hears of it either way.

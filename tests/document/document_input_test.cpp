@@ -755,6 +755,49 @@ TEST_F(DocumentInputTest, APressRefusedDuringAPressKeepsTheDragsUndoPoint) {
     EXPECT_EQ(before.y, after.y);
 }
 
+// A paste while a point is dragged, the drag's undo point still open (the
+// core's side of a paste during any open gesture): the drag so far stays a
+// step of its own, so that undo brings the point back to where the drag took
+// it from, not only to where the paste found it.
+TEST_F(DocumentInputTest, APasteDuringADragLeavesTheDragUndoable) {
+    EnglishApplication english;
+    for (int dynamic : {0, 1}) {
+        SCOPED_TRACE(dynamic);
+        ASSERT_TRUE(start_again());
+        FigureObject *point = place_free_point(100, 100);
+        ASSERT_NE(nullptr, point);
+        ASSERT_EQ(1, object_id(figure->objects, point));
+        const int id = point->id;
+        FigureObject *number = create_free_number(figure->objects, 2.5);
+        ASSERT_NE(nullptr, number);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, dynamic ? number : point, 1);
+        ASSERT_EQ(1, copy_selection(document));
+        ASSERT_EQ(1, object_id(figure->objects, number)) << "as the copy gave it";
+        set_all_objects_selected(figure, 0, 0);
+        reset_document_undo(document);
+        const std::string start = saved_document_xml(document);
+
+        document_pointer_move(document, 0, 0, 100, 100);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 100, 100));
+        // Read without a save: a save during the drag would end its step there.
+        Point2D where = {}, midway = {};
+        ASSERT_EQ(1, read_point_position(point, &where));
+        ASSERT_EQ(1, document_pointer_move(document, 1, 0, 140, 120));
+        ASSERT_EQ(1, read_point_position(point, &midway));
+        ASSERT_NE(where.x, midway.x) << "the point was dragged";
+        if (dynamic) paste_clipboard_dynamic(document);
+        else ASSERT_EQ(1, paste_clipboard(document));
+        document_pointer_move(document, 1, 0, 180, 150);
+        document_pointer_release(document, 1, 0, 180, 150);
+
+        while (can_undo(document) == 1) ASSERT_EQ(1, undo_document(document));
+        EXPECT_TRUE(start == saved_document_xml(document)) << "every undo taken, the drag is undone too";
+        ASSERT_NE(nullptr, find_object_by_id(figure->objects, id));
+    }
+}
+
 // The pointer leaving the view takes every hover mark with it: the hint, the
 // highlight drawn over the page and the hovered look of a widget part, not
 // only the objects' hovered flags.

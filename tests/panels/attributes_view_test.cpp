@@ -1033,6 +1033,34 @@ TEST(AttributesView, ADeletionDuringASpeedDragLeavesTheDragUndoable) {
     EXPECT_FALSE(can_undo(p.core()));
 }
 
+// Likewise a paste while the speed slider is dragged (the shortcut reaches
+// the window meanwhile): the speed the drag gave before it stays undoable.
+TEST(AttributesView, APasteDuringASpeedDragLeavesTheDragUndoable) {
+    Panel p;
+    FigureObject *moving = p.movingPoint(3);
+    p.give({moving}, realValue(ATTRIBUTE_ANIMATION_SPEED, 1.0));
+    const int index = p.indexOf(moving);
+    p.select({moving});
+    ASSERT_EQ(1, copy_selection(p.core()));
+    reset_document_undo(p.core());
+    p.select({moving});
+    QSlider *speed = p.w<QSlider>("animSlider");
+    const QPoint h = sliderHandle(speed);
+    QTest::mousePress(speed, Qt::LeftButton, Qt::NoModifier, h);
+    QMouseEvent move(QEvent::MouseMove, h + QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(speed, &move);
+    const double dragged = p.read({moving}, ATTRIBUTE_ANIMATION_SPEED).real;
+    ASSERT_NE(1.0, dragged);
+    ASSERT_EQ(1, paste_clipboard(p.core()));
+    p.document.processChanges();
+    QTest::mouseRelease(speed, Qt::LeftButton, Qt::NoModifier, h + QPoint(60, 0));
+
+    while (p.document.undo()) {
+    }
+    ASSERT_NE(nullptr, p.at(index));
+    EXPECT_DOUBLE_EQ(1.0, p.read({p.at(index)}, ATTRIBUTE_ANIMATION_SPEED).real);
+}
+
 TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
     Panel p;
     FigureObject *moving = p.movingPoint(3), *backwards = p.movingPoint(6);
