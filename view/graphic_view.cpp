@@ -24,6 +24,7 @@
 #include "core/render/gl_frame.h"
 #include "core/render/page_chrome.h"
 #include "core/render/texture_slots.h"
+#include "core/tools/tool_state.h"
 #include "view/figure_text_edit.h"
 #include "view/text_editor_table.h"
 #include "view/view_document.h"
@@ -418,6 +419,9 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
     if (figure) {
         clear_hover(document->coreDocument());
         figure->pointer.has_position = 0;
+        // An image the armed media tool shows its held picture on gets its
+        // own back, as for saving; the next move shows the held one again.
+        apply_pending_media(figure->tool_state);
     }
     // Qt draws the pixmap in this view's own context (into a frame buffer
     // object), starting it afresh and resizing it to the widget's size: the

@@ -14,6 +14,7 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_properties.h"
 #include "core/base/object_record.h"
+#include "core/base/tool_records.h"
 #include "core/model/object_state.h"
 #include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
@@ -638,10 +639,21 @@ int is_image_shown_by_a_page(CoreDocument *document, const char *key) {
     return 0;
 }
 
+// The media tool shows its held picture on the image or icon button under
+// the pointer and keeps that object's own picture aside until the pointer
+// moves on or the tool ends: that picture is still the object's.
+static int is_held_aside_by_tool(const Figure *figure, int type, const char *key) {
+    const ToolState *state = figure->tool_state;
+    if (!state || !state->pending_media_file) return 0;
+    const int family = type == MEDIA_MODEL ? TOOL_FAMILY_MODEL3 : TOOL_FAMILY_MEDIA;
+    return state->family == family && names_key(state->pending_media_file, key);
+}
+
 // Whether an object on any page, or a macro's construction, names the key
 // for media of the type.
 static int is_media_shown_by_an_object(CoreDocument *document, int type, const char *key) {
     if (!document->figure || !document->figure->objects) return 0;
+    if (is_held_aside_by_tool(document->figure, type, key)) return 1;
     // What a tool shows while it works (the armed media tool's item under the
     // pointer) is not the page's yet, as for saving.
     const int tool_in_progress = is_tool_in_progress(document->figure);

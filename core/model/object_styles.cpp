@@ -505,7 +505,7 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
 
     if (shows_drag_hint(figure, object)) flags |= DISPLAY_DRAG_HINT;
 
-    if (figure->tool_state && figure->tool_state->family != 0) {
+    if (figure->tool_state && figure->tool_state->family != 0 && !figure->drawing_for_output) {
         if (is_tool_related_object(0, figure->tool_state, object)) flags |= DISPLAY_TOOL_RELATED;
         if (is_object_picked(object)) flags |= DISPLAY_TOOL_PICKED;
     }

@@ -21,6 +21,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
+#include "core/model/tool_state_queries.h"
 #include "core/base/shape_records.h"
 #include "core/model/visual_effects.h"
 #include "core/model/text_layout.h"
@@ -195,11 +196,14 @@ static int is_hidden_object_shown(Figure *figure, FigureObject *object) {
 static int passes_filter(const DrawFilter *filter, Figure *figure, FigureObject *object,
                          const HiddenObjectSet *marks) {
     if (!figure || !object) return 0;
+    // What a tool shows under the pointer is not the page's yet: a print or
+    // a package's picture leaves it out, as the saved document does.
+    if (figure->drawing_for_output && is_tool_made(object)) return 0;
     if (filter && !category_switch(filter, object)) return 0;
     if (is_group_object(object) && object->owner_group) return 0;
     if (is_tool_in_progress(figure) && is_redefinition_target(figure->tool_state, object)) return 0;
-    if (is_tool_in_progress(figure) && is_tool_related_object(0, figure->tool_state, object) &&
-        !is_object_picked(object) &&
+    if (!figure->drawing_for_output && is_tool_in_progress(figure) &&
+        is_tool_related_object(0, figure->tool_state, object) && !is_object_picked(object) &&
         !((object->flags & STATE_GHOST) && figure->current_tool == TOOL_VIRTUAL_COMPASS && is_circle_object(object)))
         return 1;
     if (object->flags & STATE_GHOST) return 0;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/tool_table.h"
+#include "core/base/tool_ids.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/objects/media_payloads.h"
 #include "core/model/builders.h"
 #include "core/graph/evaluation.h"
@@ -448,6 +451,76 @@ TEST(ScormPacker, APreviewTakenWhileATextIsTypedShowsTheText) {
     for (FigureObject *object = figure->objects->first; object; object = object->next)
         kept = kept || is_text_object(object);
     EXPECT_TRUE(kept);
+}
+
+// What a tool shows under the pointer is not the page's, and the package's
+// document leaves it out: nor does the preview show it. The armed image tool
+// shows its picture on the image the pointer rests on, or by itself where
+// there is none; a segment begun shows its two ends and the line between.
+TEST(ScormPacker, ThePreviewLeavesOutWhatAToolShows) {
+    QTemporaryDir dir;
+    MainWindow window(0, QString());
+    window.resize(900, 700);
+    window.show();
+    Document *document = window.document();
+    GraphicView *view = window.pageView();
+    ASSERT_NE(nullptr, view);
+    auto addPicture = [&](QColor color, const char *name) {
+        QImage picture(200, 200, QImage::Format_ARGB32);
+        picture.fill(color);
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        char key[33] = {0};
+        EXPECT_TRUE(document->addMedia(path, 1, 1, key, true));
+        return QString::fromLatin1(key);
+    };
+    const QString red = addPicture(Qt::red, "red.png"), green = addPicture(Qt::green, "green.png");
+    document->useImageMedia(red);
+    document->mouseMove(0, 300, 300);
+    document->mousePress(0, 300, 300);
+    document->mouseRelease(0, 300, 300);
+    document->setPointerTool();
+    document->processChanges();
+    const QImage page = view->renderToPixmap(794, 560).toImage().convertToFormat(QImage::Format_RGB32);
+    FigureObject *image = document->coreDocument()->figure->objects->first;
+    ASSERT_NE(nullptr, image);
+
+    struct Case {
+        const char *name;
+        std::function<void()> arm;
+        std::vector<QPoint> moves;
+    } cases[] = {
+        {"the image tool resting on the image", [&] { document->useImageMedia(green); },
+         {{400, 300}, {350, 300}, {320, 300}, {301, 300}, {300, 300}}},
+        {"the image tool where there is no image", [&] { document->useImageMedia(green); },
+         {{600, 100}, {650, 100}, {700, 100}}},
+        {"a segment begun",
+         [&] {
+             set_current_tool(document->coreDocument(), TOOL_SEGMENT, 0, nullptr);
+             document->mouseMove(0, 100, 400);
+             document->mousePress(0, 100, 400);
+             document->mouseRelease(0, 100, 400);
+         },
+         {{300, 450}, {500, 450}, {600, 450}}},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        document->setPointerTool();
+        c.arm();
+        for (const QPoint &at : c.moves) document->mouseMove(0, at.x(), at.y());
+        document->processChanges();
+        ASSERT_TRUE(is_tool_in_progress(document->coreDocument()->figure));
+        const Package package =
+            exportPackage(*document, dir.filePath(QStringLiteral("p%1.zip").arg(++run)), &window);
+        const QImage preview = QImage::fromData(package.files.at(QStringLiteral("preview.png")), "PNG")
+                                   .convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(preview == page) << "the preview shows the tool's preview";
+        const QByteArray xml = package.files.at(QStringLiteral("untitled.rida"));
+        EXPECT_TRUE(xml.contains(red.toLatin1()));
+        EXPECT_FALSE(xml.contains(green.toLatin1())) << "the package's document leaves it out";
+        EXPECT_EQ(red, QString::fromLatin1(get_media_object_data(image)->file_name));
+    }
 }
 
 TEST(ScormPacker, AnUnnamedDocumentIsUntitled) {

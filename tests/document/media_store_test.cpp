@@ -181,6 +181,43 @@ TEST(MediaStore, TheArmedToolsPreviewDoesNotUseItsMedium) {
     }
 }
 
+// The armed media tool shows its picture on the image under the pointer until
+// the pointer moves on: meanwhile the image's own picture is held aside by
+// the tool, and is still the page's. Taken for unused, it could be removed
+// and the image would come back without it.
+TEST(MediaStore, ThePictureOfAnImageShowingTheArmedToolsPictureStaysInUse) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char own[MEDIA_KEY_MAX_LENGTH + 1] = "", held[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 3, "abc", own));
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 3, "xyz", held));
+    ToolSettings settings;
+    memset(&settings, 0, sizeof settings);
+    settings.media_width = settings.media_height = 2;
+    settings.media_flag = 1;
+    settings.media_key = own;
+    ASSERT_EQ(1, set_current_tool(document, TOOL_MEDIA, 0, &settings));
+    document_pointer_move(document, 0, 0, 40, 40);
+    document_pointer_press(document, 1, 0, 40, 40);
+    document_pointer_release(document, 1, 0, 40, 40);
+    set_current_tool(document, TOOL_POINTER, 0, nullptr);
+    FigureObject *image = document->figure->objects->first;
+    ASSERT_NE(nullptr, image);
+    ASSERT_STREQ(own, get_media_object_data(image)->file_name);
+
+    settings.media_key = held;
+    ASSERT_EQ(1, set_current_tool(document, TOOL_MEDIA, 0, &settings));
+    for (int x : {80, 60, 45, 41, 40}) document_pointer_move(document, 0, 0, x, 40);
+    ASSERT_STREQ(held, get_media_object_data(image)->file_name) << "the image shows the held picture";
+    EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, own));
+
+    set_current_tool(document, TOOL_POINTER, 0, nullptr);
+    EXPECT_STREQ(own, get_media_object_data(image)->file_name) << "and its own again once the tool is left";
+    EXPECT_EQ(0, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, own));
+    EXPECT_EQ(1, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, held));
+    free_document(document);
+}
+
 // Deleting the last image or model that shows a medium, then removing the
 // medium from the panel, then undoing the deletion brings the object back
 // with its medium: the removed entry is kept for the undo, bytes and all. A

@@ -291,6 +291,37 @@ TEST(MediaView, RemovalAsksAboutTheItemItRemoves) {
     EXPECT_EQ(1, list->count());
 }
 
+// The same with the pointer resting on the image: the armed picture A is
+// shown there in place of B until the pointer moves on, yet B is still the
+// image's own and Delete on it leaves it in the document.
+TEST(MediaView, RemovalKeepsThePictureOfAnImageShowingTheArmedOne) {
+    Panel p;
+    ASSERT_EQ(2, p.view->addMediaFiles({p.file("a.png", pngBytes(Qt::red, 40, 40)),
+                                        p.file("b.png", pngBytes(Qt::blue, 40, 40))}));
+    QListWidget *list = p.view->media2dList();
+    const QString b = list->item(1)->data(Qt::UserRole).toString();
+    p.click(list, 1);
+    p.place();
+    p.document.setPointerTool();
+    p.click(list, 0);
+    ASSERT_EQ(99, p.tool());
+    for (int x : {300, 250, 210, 201, 200}) p.document.mouseMove(0, x, 200);
+    p.document.processChanges();
+    FigureObject *image = p.core()->figure->objects->first;
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(list->item(0)->data(Qt::UserRole).toString(), QString::fromLatin1(get_media_object_data(image)->file_name))
+        << "the image shows the armed picture";
+    QTest::keyClick(list, Qt::Key_Right);
+    ASSERT_EQ(1, list->currentRow());
+    EXPECT_FALSE(p.button("removeButton")->isEnabled());
+    QTest::keyClick(list, Qt::Key_Delete);
+    p.view->on_removeButton_clicked();
+    p.document.setPointerTool();
+    EXPECT_EQ(b, QString::fromLatin1(get_media_object_data(image)->file_name));
+    EXPECT_EQ(1, get_media_type(p.core(), b.toLatin1().constData())) << "the image keeps its picture";
+    EXPECT_EQ(2, list->count());
+}
+
 // The window around the panel has its own Delete (the page's): while a list
 // has the focus, Delete removes the chosen media, or does nothing when none
 // is chosen, and the window's Delete does not run.
