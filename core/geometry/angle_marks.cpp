@@ -16,6 +16,7 @@
 #include "core/base/plane_vectors.h"
 #include "core/graph/object_queries.h"
 
+#include <float.h>
 #include <math.h>
 
 static const double kTwoPi = 6.283185307179586;
@@ -27,6 +28,12 @@ static const double kReflexSweep = 3.1416101068823132;
 static const double kRightAngleTolerance = 1.7453292519943296e-05;
 // Far beyond the rounding of the side angles, far below any drawn angle.
 static const double kZeroWrapTolerance = 1e-6;
+// Sides whose clockwise angle has a sine below this lie along one ray: far
+// beyond what rounding leaves of a point put on the ray, far below 1e-7.
+static const double kSameRaySine = 1e-10;
+// The rounding of coordinates of this size, in units in the last place, that
+// a few transformations of a point may leave.
+static const double kRoundingUlps = 64;
 
 int get_anglemark_payload_size(int kind) {
     switch (kind) {
@@ -111,11 +118,17 @@ int complete_angle_mark(AngleMarkData *mark) {
     // Sides along one ray: their angles, taken by arc cosine, may differ in
     // the last bits (up to about 1e-8 near the axes), and a second angle a
     // hair below the first wrapped to a full turn, marking and measuring a
-    // zero angle as 360 degrees. The sign of the cross product is exact
-    // enough to tell that wrap from a true reflex angle.
+    // zero angle as 360 degrees. The cross product tells that wrap from a
+    // true reflex angle, allowing for the rounding of a third point that a
+    // construction put on the first side's ray (a dilation about the vertex,
+    // a turn of the whole mark), which leaves it a hair to either side.
     if (sweep > kTwoPi - kZeroWrapTolerance) {
         Point2D ba = pv_sub(mark->first, *b), bc = pv_sub(mark->third, *b);
-        if (pv_cross(ba, bc) >= 0 && pv_dot(ba, bc) > 0) {
+        double to_a = pv_length(ba), to_c = pv_length(bc);
+        double magnitude = fmax(fmax(fabs(b->x), fabs(b->y)), fmax(fmax(fabs(mark->first.x), fabs(mark->first.y)),
+                                                                    fmax(fabs(mark->third.x), fabs(mark->third.y))));
+        double rounding = kSameRaySine * to_a * to_c + kRoundingUlps * DBL_EPSILON * magnitude * (to_a + to_c);
+        if (pv_cross(ba, bc) >= -rounding && pv_dot(ba, bc) > 0) {
             sweep = 0;
             p2 = p1;
         }

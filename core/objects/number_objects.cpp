@@ -27,6 +27,7 @@
 #include "core/base/property_list.h"
 #include "core/objects/mcq_questions.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <math.h>
@@ -287,8 +288,68 @@ static int is_simple_outline(const Point2D *v, int n) {
     return 1;
 }
 
+// Beyond this many vertices the exact even-odd sum below, which meets every
+// pair of edges, is not tried.
+static const int EVEN_ODD_AREA_MAX_VERTICES = 256;
+
+static int compare_doubles(const void *a, const void *b) {
+    double x = *static_cast<const double *>(a), y = *static_cast<const double *>(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// The region an outline fills by the even-odd rule, summed over horizontal
+// slabs cut at every vertex and crossing: no edges cross inside a slab, so
+// the filled width changes linearly across it and the width halfway gives
+// the slab's area. Taken about the first vertex, as the shoelace sum is far
+// from the origin. 0 when memory runs out or the outline is too long.
+static int even_odd_area(const Point2D *v, int n, double *out) {
+    if (n < 3 || n > EVEN_ODD_AREA_MAX_VERTICES) return 0;
+    size_t room = static_cast<size_t>(n) + static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2;
+    double *cuts = static_cast<double *>(allocate_block(sizeof(double) * room));
+    double *xs = static_cast<double *>(allocate_block(sizeof(double) * static_cast<size_t>(n)));
+    Point2D *p = static_cast<Point2D *>(allocate_block(sizeof(Point2D) * static_cast<size_t>(n)));
+    int ok = cuts && xs && p;
+    if (ok) {
+        for (int i = 0; i < n; ++i) p[i] = {v[i].x - v[0].x, v[i].y - v[0].y};
+        size_t count = 0;
+        for (int i = 0; i < n; ++i) cuts[count++] = p[i].y;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                Point2D a = p[i], b = p[(i + 1) % n], c = p[j], d = p[(j + 1) % n];
+                double den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+                if (den == 0) continue;
+                double t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
+                double s = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / den;
+                if (t > 0 && t < 1 && s > 0 && s < 1) cuts[count++] = a.y + t * (b.y - a.y);
+            }
+        qsort(cuts, count, sizeof *cuts, compare_doubles);
+        double sum = 0;
+        for (size_t k = 0; k + 1 < count; ++k) {
+            double y0 = cuts[k], y1 = cuts[k + 1];
+            if (!(y1 > y0)) continue;
+            double y = y0 + (y1 - y0) / 2;
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                Point2D a = p[i], b = p[(i + 1) % n];
+                if ((a.y > y) != (b.y > y)) xs[m++] = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+            }
+            qsort(xs, static_cast<size_t>(m), sizeof *xs, compare_doubles);
+            double width = 0;
+            for (int i = 0; i + 1 < m; i += 2) width += xs[i + 1] - xs[i];
+            sum += width * (y1 - y0);
+        }
+        *out = sum;
+    }
+    release_block(cuts);
+    release_block(xs);
+    release_block(p);
+    return ok;
+}
+
 // The filled region: a crossed outline cancels in the shoelace sum, so its
-// triangles are summed instead; the shoelace remains when the fill fails.
+// triangles are summed instead, or, when the fill gives up on it, its
+// even-odd region is summed on its own; the shoelace remains when that
+// fails too.
 static int measure_polygon_area(FigureObject *polygon, double *out) {
     const Point2D *vertices = nullptr;
     int count = 0, convex = 0;
@@ -301,7 +362,13 @@ static int measure_polygon_area(FigureObject *polygon, double *out) {
     if (convex || is_simple_outline(vertices, count)) return 1;
     PolygonTriangle *triangles = nullptr;
     int triangle_count = 0;
-    if (!query_polygon_triangles(polygon, &triangles, &triangle_count)) return 1;
+    if (!query_polygon_triangles(polygon, &triangles, &triangle_count)) {
+        double filled = 0;
+        if (read_polygon_outline(polygon, &vertices, &count, &convex) && vertices &&
+            even_odd_area(vertices, count, &filled))
+            *out = filled;
+        return 1;
+    }
     double sum = 0;
     for (int i = 0; i < triangle_count; ++i) sum += shoelace_area(triangles[i].corner, 3);
     release_block(triangles);

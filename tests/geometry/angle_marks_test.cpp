@@ -198,6 +198,50 @@ TEST_F(AngleMarksTest, SidesAlongOneRayMarkAZeroAngle) {
     }
 }
 
+// The third point made from the first by a construction that keeps it on the
+// ray from the vertex (a dilation about the vertex by a positive ratio, then
+// maybe a turn of the whole mark): rounding puts it a hair to either side of
+// that ray, and the mark and its measure must still be a zero angle, not a
+// full turn, whether or not the mark is kept within 180 degrees (a document
+// may clear that flag).
+TEST_F(AngleMarksTest, ConstructedPointsOnOneRayMarkAZeroAngle) {
+    struct Case {
+        Point2D a, b;
+        double ratio;
+        double turn;  // degrees about (3, -2); 0 for none
+    } cases[] = {
+        {{-5.5, -3.5}, {0, 0}, 1.3, 0},
+        {{-5.5, -3.5}, {-0.9, -0.9}, 2.5, 0},
+        {{-5.5, -2.8}, {0.9, -2.7}, 1.5, 0},
+        {{-5.5, -2.8}, {-0.6, -2.7}, 0.3, 0},
+        {{1, 0}, {0, 0}, 2, 37},
+        {{4, 1}, {-1, 2}, 0.7, 123},
+    };
+    for (const Case &c : cases) for (int at_most_180 = 0; at_most_180 <= 1; ++at_most_180) {
+        SCOPED_TRACE(testing::Message() << "A(" << c.a.x << ", " << c.a.y << ") ratio " << c.ratio << " turn "
+                                        << c.turn << " flag " << at_most_180);
+        FigureObject *a = point(c.a), *b = point(c.b);
+        FigureObject *ratio = make_test_number(list, c.ratio, UNIT_CLASS_LENGTH_TIME, NUMBER_DEFINED);
+        FigureObject *third = create_point_dilation(list, a, b, ratio);
+        FigureObject *marked = create_angle_mark(list, a, b, third);
+        ASSERT_NE(nullptr, marked);
+        ASSERT_EQ(1, store_anglemark_at_most_180(marked, at_most_180));
+        invalidate_dependants(marked);
+        if (c.turn != 0) {
+            FigureObject *angle = make_test_number(list, c.turn, UNIT_CLASS_DEGREE, NUMBER_DEFINED);
+            marked = create_angle_mark_rotation(list, marked, point({3, -2}), angle);
+            ASSERT_NE(nullptr, marked);
+        }
+        FigureObject *measure = create_angle_mark_number(list, marked);
+        ASSERT_EQ(1, evaluate_object(measure));
+        ASSERT_EQ(1, is_object_defined(marked));
+        EXPECT_NEAR(0, get_anglemark_data(marked)->arc.sweep, 1e-7);
+        NumberValue value;
+        ASSERT_EQ(1, read_defined_number(measure, &value));
+        EXPECT_NEAR(0, value.value, 1e-5);
+    }
+}
+
 // The size setter refuses what would leave the mark without a usable
 // radius; the mark keeps its size.
 TEST_F(AngleMarksTest, SizeSetterKeepsTheSizeOnRefusal) {

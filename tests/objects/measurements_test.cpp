@@ -141,6 +141,21 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
          }, 1, 2, 2},
         {"square with its last vertex dragged onto its first edge",
          [&] { return area(polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}})); }, 1, 3, 2},
+        // A crossed outline with two vertices 2e-5 apart, which the fill
+        // cannot triangulate: the filled region (by the even-odd rule, as
+        // computed exactly), not the cancelling sum of its loops (20.585).
+        {"crossed outline the fill gives up on",
+         [&] {
+             return area(polygon({{5.8636434341788499, 9.8629864972608612},
+                                  {9.9054189818632725, 9.3671291518018673},
+                                  {1.1445698390421806, 9.8290850636683089},
+                                  {2.7347147596559669, 4.6235639788753655},
+                                  {5.1527212788008612, 9.2202175529299488},
+                                  {7.4704484599317063, 4.1350037140256228},
+                                  {0.28908631720830341, 6.4891566561077916},
+                                  {2.7347130207938339, 4.6235820763877609},
+                                  {8.3651803158296349, 3.0774542158017733}}));
+         }, 1, 20.805806359879615, 2},
         // The drawn pentagram fills its five points; the centre, wound twice, is
         // left empty as the fill draws it.
         {"pentagram measures its filled points",
