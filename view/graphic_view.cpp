@@ -194,16 +194,6 @@ void GraphicView::pageSizeInPixels(double *width, double *height) const {
     }
 }
 
-void GraphicView::currentAngles(double *azimuth, double *elevation) const {
-    CoreDocument *core = document->coreDocument();
-    double a = 0, e = 90;
-    // Missing or non-finite stored angles count as the view from above.
-    if (get_page_azimuth(core, &a) != 1 || !std::isfinite(a)) a = 0;
-    if (get_page_elevation(core, &e) != 1 || !std::isfinite(e)) e = 90;
-    *azimuth = a;
-    *elevation = e;
-}
-
 void GraphicView::setupProjection(bool flat) {
     int w = 0, h = 0;
     pagePixelSize(document, &w, &h);

@@ -482,6 +482,18 @@ void GraphicView::timerEvent(QTimerEvent *event) {
     }
 }
 
+void GraphicView::currentAngles(double *azimuth, double *elevation) const {
+    CoreDocument *core = document->coreDocument();
+    double a = 0, e = 90;
+    // Missing or non-finite stored angles count as the view from above. A
+    // file may store any elevation: one a turn cannot reach (the page seen
+    // from below or edge-on) is shown from the nearest one it reaches.
+    if (get_page_azimuth(core, &a) != 1 || !std::isfinite(a)) a = 0;
+    if (get_page_elevation(core, &e) != 1) e = 90;
+    *azimuth = a;
+    *elevation = clampElevation(e);
+}
+
 void GraphicView::animateCamera(double azimuth, double elevation, int durationMs) {
     double a = 0, e = 90;
     currentAngles(&a, &e);

@@ -7,6 +7,7 @@
 #include "core/document/pages.h"
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
@@ -398,13 +399,48 @@ int add_pending_host_action(CoreDocument *document, const char *event, const cha
     return 1;
 }
 
+// A print asks for the page shown when it was queued: a page turn or a tool
+// change queued after it waits until the host has printed, or the host would
+// print the page turned to.
+static int is_print_script(const ActionScript *script) {
+    return get_action_command_count(script) > 0 && strcmp(get_action_command_name(script, 0), "print_page") == 0;
+}
+
+static int is_document_command_script(const ActionScript *script) {
+    if (get_action_command_count(script) < 1) return 0;
+    const char *name = get_action_command_name(script, 0);
+    return strcmp(name, "goto_page") == 0 || strcmp(name, "select_tool") == 0;
+}
+
+// Keeps the queue's scripts from the given one on (held back for a print)
+// queued, in front of what was queued meanwhile; the others are gone from it.
+static void hold_queue_from(CoreDocument *document, PtrArray *queue, int from) {
+    static_cast<ActionScript *>(queue->items[from])->after_print = 1;
+    const int count = queue->count - from;
+    memmove(queue->items, queue->items + from, sizeof(void *) * (size_t)count);
+    queue->count = count;
+    PtrArray *later = document->pending_host_actions;
+    document->pending_host_actions = queue;
+    for (int i = 0; later && i < later->count; ++i)
+        if (append_ptr_array(queue, later->items[i]) != 0) free_action_script(static_cast<ActionScript *>(later->items[i]));
+    free_ptr_array(later);
+    document->changes |= CHANGE_HOST_ACTIONS;
+}
+
 void run_queued_document_commands(CoreDocument *document) {
     if (!document || !document->pending_host_actions) return;
     PtrArray *queue = document->pending_host_actions;
     document->pending_host_actions = nullptr;
-    int kept = 0;
+    int kept = 0, print_queued = 0;
     for (int i = 0; i < queue->count; ++i) {
         ActionScript *script = static_cast<ActionScript *>(queue->items[i]);
+        if (print_queued && is_document_command_script(script)) {
+            // It and what follows it stay queued, in order, for the host.
+            script->after_print = 1;
+            for (int j = i; j < queue->count; ++j) queue->items[kept++] = queue->items[j];
+            break;
+        }
+        if (is_print_script(script)) print_queued = 1;
         if (run_document_commands(script, document) != 0)
             queue->items[kept++] = script;
         else
@@ -430,14 +466,29 @@ PtrArray *take_pending_host_actions(CoreDocument *document, int run) {
     PtrArray *queue = document->pending_host_actions;
     document->pending_host_actions = nullptr;
     PtrArray *left = nullptr;
+    int print_left = 0, held_from = -1;
+    // A page turn held back for a print is a step of its own, as it would
+    // have been a part of the click's step had it not waited.
+    const int bracket = run && queue->count > 0 && static_cast<ActionScript *>(queue->items[0])->after_print &&
+                        !has_open_undo_point(document) && open_edit_undo_point(document, 0);
     for (int i = 0; i < queue->count; ++i) {
         ActionScript *script = static_cast<ActionScript *>(queue->items[i]);
+        if (run && print_left && is_document_command_script(script)) {
+            // Taken at the host's next pass, once it has printed.
+            held_from = i;
+            break;
+        }
+        if (run && is_print_script(script)) print_left = 1;
         if (run && run_document_commands(script, document) != 0) {
             if (!left) left = create_ptr_array(1);
             if (left && append_ptr_array(left, script) == 0) continue;
         }
         free_action_script(script);
     }
-    free_ptr_array(queue);
+    if (held_from >= 0)
+        hold_queue_from(document, queue, held_from);
+    else
+        free_ptr_array(queue);
+    if (bracket) commit_undo_point(document);
     return left;
 }

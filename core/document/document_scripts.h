@@ -30,6 +30,7 @@ struct ActionScript {
     PtrArray *commands;    // of ActionCommand; none when there are none
     int status;            // ActionScriptStatus
     int error_at;          // byte offset in the text where a failed parse stopped; -1 parsed
+    int after_print;       // 1: a page turn or tool change held back until the host printed
 };
 
 // The change word: the bits since the last reading (0 for none), cleared.
@@ -87,10 +88,14 @@ int add_pending_host_action(CoreDocument *document, const char *event, const cha
 // select_tool scripts itself; the scripts left for the host (those it did not
 // run or that did not parse) come back in a new array that the caller frees
 // with every script; none when nothing is left. With run 0 all are freed.
+// A goto_page or select_tool queued after a print_page, and what follows it,
+// stay queued for the next take: the host prints the page it was asked on.
+// Run then, the held commands make an undo step of their own.
 PtrArray *take_pending_host_actions(CoreDocument *document, int run);
 // Carries out the queued goto_page and select_tool scripts now, in their
 // order, and keeps the others queued for the host, followed by whatever the
-// run queued (an entered page's own scripts). The pointer release and an
+// run queued (an entered page's own scripts). Those queued after a print_page
+// are not run: they wait for the host's take. The pointer release and an
 // event run by hand call it before they commit, so that the page turn of a
 // click is part of its undo step.
 void run_queued_document_commands(CoreDocument *document);

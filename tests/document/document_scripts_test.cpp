@@ -445,6 +445,83 @@ TEST(DocumentScripts, APageTurnedByAClickIsUndone) {
 
 namespace {
 
+// Takes the queue as the host's change dispatch does, pass after pass, until
+// nothing is queued; the page shown when each print_page reached the host.
+std::vector<int> PagesPrinted(CoreDocument *document) {
+    std::vector<int> printed;
+    for (int pass = 0; pass < 5 && document->pending_host_actions; ++pass) {
+        PtrArray *left = take_pending_host_actions(document, 1);
+        while (get_ptr_array_count(left) > 0) {
+            ActionScript *script = static_cast<ActionScript *>(pop_front_ptr_array(left));
+            if (strcmp(get_action_command_name(script, 0), "print_page") == 0)
+                printed.push_back(get_current_page_number(document));
+            free_action_script(script);
+        }
+        free_ptr_array(left);
+    }
+    return printed;
+}
+
+}  // namespace
+
+// A script that prints the page and then turns it prints the page it was
+// clicked on: the turn waits for the print queued before it, however the
+// queue is taken (by the click's release or by the host).
+TEST(DocumentScripts, APrintQueuedBeforeAPageTurnPrintsThePageItWasAskedOn) {
+    const struct Case {
+        const char *name;
+        const char *script;
+        std::vector<int> pages_printed;
+    } cases[] = {
+        {"print, then turn", "onClick(print_page();goto_page(2))", {1}},
+        {"print, another command, then turn", "onClick(print_page();open_url(\"a\");goto_page(next))", {1}},
+        {"turn, then print", "onClick(goto_page(2);print_page())", {2}},
+        {"print, turn, print", "onClick(print_page();goto_page(2);print_page())", {1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int clicked = 0; clicked < 2; ++clicked) {
+            SCOPED_TRACE(clicked ? "clicked" : "queued");
+            // The button of the two pages runs the case's script.
+            std::string xml = CLICKED_PAGE_TURN_XML;
+            const std::string turn = "onClick(goto_page(2))";
+            std::string script = c.script;
+            for (size_t at = script.find('"'); at != std::string::npos; at = script.find('"', at))
+                script.replace(at, 1, "&quot;");
+            xml.replace(xml.find(turn), turn.size(), script);
+            CoreDocument *document = LoadOnPlainView(xml.c_str());
+            ASSERT_NE(nullptr, document);
+            ASSERT_EQ(1, get_current_page_number(document));
+            if (clicked) {
+                ASSERT_EQ(1, ClickFirstButton(document));
+            } else {
+                // As the object's script queues them: one command each.
+                ActionScript *parsed = create_action_script();
+                ASSERT_EQ(1, load_action_script(parsed, c.script));
+                for (int i = 0; i < get_action_command_count(parsed); ++i) {
+                    std::string arguments;
+                    for (int a = 0; a < get_action_command_arg_count(parsed, i); ++a)
+                        arguments += (a ? "," : "") + std::string(get_action_command_arg(parsed, i, a));
+                    ASSERT_EQ(1, add_pending_host_action(document, "onClick", get_action_command_name(parsed, i),
+                                                         arguments.c_str()));
+                }
+                free_action_script(parsed);
+            }
+            EXPECT_EQ(c.pages_printed, PagesPrinted(document));
+            EXPECT_EQ(2, get_current_page_number(document));
+            EXPECT_EQ(nullptr, document->pending_host_actions);
+            if (clicked) {
+                // The click's page turn is undone, waiting for the print or not.
+                ASSERT_EQ(1, undo_document(document));
+                EXPECT_EQ(1, get_current_page_number(document));
+            }
+            free_document(document);
+        }
+    }
+}
+
+namespace {
+
 // One toggle button whose script hides point 500 when it goes down and shows
 // it when it comes up; its style is put in by the test.
 const char TOGGLE_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>

@@ -273,6 +273,36 @@ TEST(GraphicViewInput, TheCameraAnimationEndsForEveryTarget) {
     }
 }
 
+// A page whose stored elevation lies beyond what a turn reaches (a file can
+// give any angle) is shown as from the nearest elevation a turn reaches, and
+// the pointer meets it through the same projection: from below the page its
+// points were not drawn, and edge-on it showed nothing at all.
+TEST(GraphicViewInput, AStoredElevationOutOfReachIsShownAsTheNearestReached) {
+    const struct Case {
+        const char *name;
+        double stored, shown;
+    } cases[] = {
+        {"below the page", -50, 5}, {"edge-on", 0, 5}, {"beyond the top", 150, 90}, {"far beyond", 1e300, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        Figure *figure = figureOf(*f.document);
+        const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-3,-2);"
+                            "create_freepoint(2,4,-1);create_freepoint(3,1,4);create_polygon(4,1,2,3);</de_figure>";
+        PasteOptions options;
+        ASSERT_EQ(1, make_paste_options(figure, nullptr, &options));
+        ASSERT_EQ(1, paste_figure_text(figure, &options, (int)sizeof text - 1, text));
+        free_paste_options(&options);
+        CoreDocument *core = f.document->coreDocument();
+        ASSERT_EQ(1, set_page_azimuth(core, 20));
+        ASSERT_EQ(1, set_page_elevation(core, c.shown));
+        const QImage expected = f.view->renderToPixmap(500, 350).toImage();
+        ASSERT_EQ(1, set_page_elevation(core, c.stored));
+        EXPECT_TRUE(f.view->renderToPixmap(500, 350).toImage() == expected);
+    }
+}
+
 // A page left during the animation (a page action, the pages browser, an
 // undo from the menu) keeps its own angles: the turn belonged to the page
 // it started on.

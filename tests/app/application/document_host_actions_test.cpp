@@ -253,6 +253,41 @@ TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
 }
 
+// A script that prints the page and then turns it prints the page it was
+// run on, whether or not page turns animate; the page turns at the next pass.
+TEST(DocumentHostActions, APrintBeforeAPageTurnPrintsThePageLeft) {
+    ASSERT_TRUE(Application::instance());
+    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
+    const bool startTurnPage = turnPage;
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
+        turnPage = animated;
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
+        ASSERT_EQ(1, set_current_page(core, 1, 0));
+        document.processChanges();
+        // Printed to a printer or, where none is set up, the user told so.
+        QList<int> pagesPrinted;
+        DocumentPrompts::ask = [&pagesPrinted, core](QWidget *, QMessageBox::Icon, const QString &,
+                                                     QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            pagesPrinted << get_current_page_number(core);
+            return QMessageBox::Ok;
+        };
+        QObject::connect(&document, &Document::printRequest,
+                         [&pagesPrinted, core](QPrinter *) { pagesPrinted << get_current_page_number(core); });
+        ASSERT_EQ(1, add_pending_host_action(core, "onClick", "print_page", ""));
+        ASSERT_EQ(1, add_pending_host_action(core, "onClick", "goto_page", "next"));
+        document.processChanges();
+        document.processChanges();  // the next tick
+        EXPECT_EQ(pagesPrinted, QList<int>{1});
+        EXPECT_EQ(2, get_current_page_number(core));
+    }
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    turnPage = startTurnPage;
+}
+
 // Going back to the document this one was opened from, when that file can no
 // longer be opened, keeps the document where it was (page included) and keeps
 // the way back, so that a later try still returns there instead of closing
