@@ -276,6 +276,7 @@ struct Figure {
     int action_nesting;                  // action runs (and walks that run them) in progress
     int deferred_deletion_count;
     int *deferred_deletion_ids;          // owned: containers whose tokens await deletion
+    int script_changes;                  // object commands of scripts that changed the figure
 };
 
 // How deep action runs nest (Figure::action_nesting): deep enough for any

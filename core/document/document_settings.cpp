@@ -486,7 +486,10 @@ int check_document_differs(CoreDocument *document) {
     // Changed as the undo history tells it, or by the edit still open (a text
     // being typed): the figure's own flag alone is raised by any state
     // change, a mere selection too, which leaves the file as it was.
-    const int changed = is_document_modified(document) == 1 || (document->modified && has_open_undo_point(document));
+    const int changed = is_document_modified(document) == 1 || (document->modified && has_open_undo_point(document)) ||
+                        // A script the clock set off (through a timer's or an
+                        // animated point's action) changed it in no undo step.
+                        (document->figure && document->figure->script_changes > 0);
     int differs = changed || document->current_page != 1;
     for (int i = 0; !differs && i < get_page_count(document); ++i) {
         const Page *page = static_cast<const Page *>(get_ptr_array_item(document->pages, i));

@@ -269,10 +269,12 @@ int set_active_layer(CoreDocument *document, int layer_id) {
 
 int run_page_action(CoreDocument *document) {
     const Page *page = get_current_page_record(document);
-    if (!page || !page->action) return 0;
-    const int modified = document->modified;
+    if (!page || !page->action || !document->figure) return 0;
+    // What the page's script does on entering is part of the page as shown.
+    const int modified = document->modified, script_changes = document->figure->script_changes;
     int result = run_figure_action_script(page->action, document->figure);
     document->modified = modified;
+    document->figure->script_changes = script_changes;
     return result;
 }
 

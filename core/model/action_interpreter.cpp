@@ -247,6 +247,7 @@ int flush_deferred_token_deletions(Figure *figure) {
         if (container && delete_tokens_of(figure, container)) deleted = 1;
     }
     release_block(ids);
+    if (deleted) ++figure->script_changes;
     if (deleted && figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
     return deleted;
 }
@@ -469,6 +470,9 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
 
     if (code == ACTION_PULSE || code == ACTION_UNPULSE || code == ACTION_DELETE_CONTAINER_TOKENS)
         outcome.states_changed = 0;
+    // Counted apart from the notices, which a selection raises too: a script
+    // the clock sets off changes the figure outside any undo step.
+    if (outcome.deleted || outcome.states_changed || outcome.moved) ++figure->script_changes;
     const FigureNotifyCallbacks *notices = &figure->callbacks.notices;
     if (outcome.deleted && notices->objects_deleted) notices->objects_deleted(figure);
     if (outcome.states_changed && notices->states_changed) notices->states_changed(figure);

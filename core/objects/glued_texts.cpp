@@ -79,17 +79,25 @@ static Point2D on_circle(const Point2D &centre, double radius, double angle) {
 }
 
 // A straight carrier P→Q of a type: the point at t, or the projection of the
-// target (a degenerate one keeps t at P).
+// target. A carrier without one keeps t: a degenerate one, and one so long
+// that the square of its length overflows, whose projection is not a number
+// (the glue is then the point at t, where the evaluation finds it again).
 static int glue_on_straight(const Point2D &p, const Point2D &q, LineType type, const Point2D *target,
                             Point2D *out_glue, double *t) {
     if (target) {
         double s = 0;
         Point2D foot;
-        if (project_point_on_line(&p, &q, type, target, &s, &foot, nullptr) == 1) {
+        if (project_point_on_line(&p, &q, type, target, &s, &foot, nullptr) == 1 && isfinite(s) &&
+            isfinite(foot.x) && isfinite(foot.y)) {
             *t = s;
             *out_glue = foot;
         } else {
-            *out_glue = p;
+            Point2D at = lerp(p, q, *t);
+            if (!isfinite(at.x) || !isfinite(at.y)) {
+                *t = 0;
+                at = p;
+            }
+            *out_glue = at;
         }
         return GLUE_FOUND;
     }

@@ -12,6 +12,7 @@
 #include "core/geometry/point_objects.h"
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -20,6 +21,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/traces.h"
 
 #include "tests/support/stress_runs.h"
@@ -484,4 +486,40 @@ std::string run_huge_figure(uint64_t seed, int steps, bool verbose) {
 
 TEST(HugeCoordinates, NoObjectIsDefinedWithANonFiniteValue) {
     run_stress_seeds("HUGE_FIGURE", 40, 12, run_huge_figure);
+}
+
+// A label glued to a segment whose end a script sends far out, so far that
+// the square of the segment's length overflows: saved and read back, the
+// label stands where it stood. Read back, its placement was found again by
+// projecting its position on the segment, which gave not-a-number for all of
+// it: the label was drawn nowhere and written at 0,0.
+TEST(HugeCoordinates, ALabelOnASegmentEndingFarOutReadsBackInPlace) {
+    const char figure_text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                               "create_freepoint(1,0,0);\nset_attributes(1,identifier=\"76\");\n"
+                               "create_freepoint(2,4,0.5);\ncreate_segment(3,1,2);\n"
+                               "create_gluetext(4,3,0.5,0.5,2.5,0.5,0,\"<p>label</p>\");\n"
+                               "set_attributes(4,identifier=\"77\");\n</de_figure>\n";
+    for (const char *far : {"1e200,5", "1e308,-1e308", "-3e160,1e160"}) {
+        SCOPED_TRACE(far);
+        OwnedFigure moved, read;
+        ASSERT_EQ(1, read_figure_buffer(figure_text, (int)sizeof figure_text - 1, moved.figure, nullptr));
+        evaluate_all_objects(moved.list(), nullptr);
+        int known = 0;
+        ASSERT_EQ(1, execute_object_action("locate_objects", (std::string("$76,\"") + far + "\"").c_str(),
+                                           moved.figure, "onClick", &known));
+        const std::string written = write_buffer(moved.figure);
+        const GluedTextData *label = get_glued_text_data(find_object_by_id(moved.list(), 77));
+        ASSERT_NE(nullptr, label);
+        const Point2D placed = label->text.position;
+        ASSERT_TRUE(isfinite(placed.x) && isfinite(placed.y));
+
+        ASSERT_EQ(1, read_figure_buffer(written.data(), (int)written.size(), read.figure, nullptr));
+        evaluate_all_objects(read.list(), nullptr);
+        const GluedTextData *again = get_glued_text_data(find_object_by_id(read.list(), 77));
+        ASSERT_NE(nullptr, again);
+        EXPECT_DOUBLE_EQ(placed.x, again->text.position.x);
+        EXPECT_DOUBLE_EQ(placed.y, again->text.position.y);
+        EXPECT_TRUE(isfinite(again->offset.x) && isfinite(again->offset.y) && isfinite(again->parameter));
+        EXPECT_EQ(written, write_buffer(read.figure));
+    }
 }

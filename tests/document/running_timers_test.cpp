@@ -5,10 +5,12 @@
 #include "core/document/document_settings.h"
 #include "core/document/document_scripts.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_queries.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/figure.h"
@@ -295,6 +297,55 @@ TEST(RunningTimers, AStillTimerKeepsItsExactValueThroughUndo) {
         document = Load(xml);
         ASSERT_NE(nullptr, document);
         EXPECT_EQ(c.value, Value(document)) << "saved and read back";
+        free_document(document);
+    }
+}
+
+// A script that a timer sets off changes the document as a click's does: a
+// point it hid must make the document differ from its original, or starting
+// the document again (reset_document) would find nothing to undo and leave
+// the point hidden. A page's own script, run as the page is entered, is part
+// of the document as opened and makes no difference.
+TEST(RunningTimers, AScriptATimerSetsOffMakesTheDocumentDifferFromItsOriginal) {
+    const char *const xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><vuv_data><cps_document version=\"1\"><![CDATA["
+        "<de_figure version=\"1\" format=\"1.0\">\n"
+        "create_freesymbolicnumber(1,\"timer\");\n"
+        "set_attributes(1,identifier=\"7\",layer=\"1\",numbersymbolvalue=\"0,sec[1]\");\n"
+        "create_freepoint(2,1,1);\n"
+        "set_attributes(2,identifier=\"8\",layer=\"1\");\n"
+        "create_freepoint(3,2,2);\n"
+        "set_attributes(3,identifier=\"9\",layer=\"1\");\n"
+        "create_action(4,1,\"onPositive(hide_objects($8));\");\n"
+        "set_attributes(4,layer=\"1\");\n"
+        "</de_figure>\n]]>"
+        "<cps_document_structure format=\"0.1\"><layerlist><layer id=\"1\"/></layerlist><pagelist>"
+        "<page><name>P</name><action>onEnter(hide_objects($9))</action><layers><layer id=\"1\" main=\"true\"/>"
+        "</layers></page></pagelist></cps_document_structure>"
+        "<cps_settings format=\"0.2\"><undoredo enabled=\"true\"/></cps_settings>"
+        "</cps_document></vuv_data>";
+    for (const int player : {0, 1}) {
+        SCOPED_TRACE(player);
+        CoreDocument *document = Load(xml);
+        ASSERT_NE(nullptr, document);
+        set_document_player_mode(document, player);
+        // As the host opens a document: its first page entered, its script run.
+        ASSERT_EQ(1, set_current_page(document, 1, 1));
+        reset_document_undo(document);
+        Figure *figure = document->figure;
+        FigureObject *timed = find_object_by_id(figure->objects, 8), *entered = find_object_by_id(figure->objects, 9);
+        ASSERT_NE(nullptr, timed);
+        ASSERT_NE(nullptr, entered);
+        evaluate_all_objects(figure->objects, nullptr);
+        ASSERT_EQ(1, is_object_hidden(figure, entered)) << "the page's script ran";
+        EXPECT_EQ(0, check_document_differs(document)) << "as opened";
+        // Each tick is drawn: the draw evaluates the timer, and its action runs.
+        for (double t = 1000; t <= 2500; t += 500) {
+            ASSERT_EQ(1, advance_document_clock(document, t));
+            evaluate_all_objects(figure->objects, nullptr);
+        }
+        ASSERT_EQ(1, is_object_hidden(figure, timed)) << "the timer's action ran";
+        EXPECT_EQ(1, check_document_differs(document));
         free_document(document);
     }
 }
