@@ -102,24 +102,27 @@ static Point2D glide_target(const AnimationObjectServices *services, const Visua
 }
 
 // One step of a glide; 1 when it ends.
+// The effect is read before anything moves: moving the object may run what
+// watches it, which may start effects and so move the figure's list of them.
 static int step_glide(VisualEffect *effect, double now) {
     const AnimationObjectServices *services = get_animation_object_services();
     double step = (now - effect->time) * effect->speed * 0.001;
     effect->time = now;
+    FigureObject *object = effect->object;
     const Point2D target = glide_target(services, effect);
     Point2D current = {0, 0};
     double distance = 0.0;
-    int reads = read_glide_position(services, effect->object, &current);
+    int reads = read_glide_position(services, object, &current);
     if (reads) distance = hypot(target.x - current.x, target.y - current.y);
     if (!reads || distance <= GLIDE_SNAP_DISTANCE || step >= distance) {
-        place_glide_object(services, effect->object, target);
+        place_glide_object(services, object, target);
         return 1;
     }
     double share = step / distance;
     Point2D next = {current.x + (target.x - current.x) * share, current.y + (target.y - current.y) * share};
-    if (place_glide_object(services, effect->object, next)) return 0;
-    services->change_point_position(effect->object, &target);
-    services->change_text_position(effect->object, &target);
+    if (place_glide_object(services, object, next)) return 0;
+    services->change_point_position(object, &target);
+    services->change_text_position(object, &target);
     return 1;
 }
 
@@ -176,7 +179,9 @@ int step_visual_effects(Figure *figure, double time_ms) {
         }
         if (effect->time > time_ms || time_ms - effect->time <= 1e-8) continue;
         int ends = 0;
-        switch (effect->type) {
+        FigureObject *object = effect->object;
+        const int type = effect->type;
+        switch (type) {
         case EFFECT_GLIDE:
             ends = step_glide(effect, time_ms);
             break;
@@ -188,8 +193,12 @@ int step_visual_effects(Figure *figure, double time_ms) {
             break;
         }
         changed = 1;
+        // A glide's move may have started effects: the list may have moved,
+        // and a new effect of the same object and type taken this entry.
+        effect = &figure->effects[i];
         if (ends) {
-            stop_visual_effect(effect);
+            if (effect->active && effect->object == object && effect->type == type && !effect->fresh)
+                stop_visual_effect(effect);
             ended = 1;
         }
     }

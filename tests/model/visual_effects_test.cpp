@@ -11,6 +11,7 @@
 #include "core/model/visual_effects.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 namespace {
@@ -22,6 +23,8 @@ struct FakeScene {
     std::map<FigureObject *, Point2D> containers;
     bool refuse_moves = false;
     int point_moves = 0;
+    // What moving a point sets off, as an action watching it would.
+    std::function<void()> after_point_move;
 };
 FakeScene g_scene;
 
@@ -44,7 +47,13 @@ int text_at(FigureObject *o, Point2D *out) { return lookup(g_scene.texts, o, out
 int container_at(FigureObject *o, Point2D *out) { return lookup(g_scene.containers, o, out); }
 int move_point(FigureObject *o, const Point2D *p) {
     ++g_scene.point_moves;
-    return place(g_scene.points, o, *p);
+    const int placed = place(g_scene.points, o, *p);
+    if (g_scene.after_point_move) {
+        std::function<void()> reaction = g_scene.after_point_move;
+        g_scene.after_point_move = nullptr;  // once
+        reaction();
+    }
+    return placed;
 }
 int move_text(FigureObject *o, const Point2D *p) { return place(g_scene.texts, o, *p); }
 
@@ -331,6 +340,40 @@ TEST_F(EffectTest, GlideEndingCases) {
         EXPECT_NEAR(c.expected.y, at.y, 1e-12);
         clear_visual_effects(figure);
     }
+}
+
+// A glide's step moves its object, and what watches the object may start
+// effects then: the list may grow (and move) under the step, and a glide of
+// the same object started then replaces the one stepping.
+TEST_F(EffectTest, EffectsStartedByAGlidesStepOutliveIt) {
+    FigureObject *point = make();
+    FigureObject *others[3] = {make(), make(), make()};
+    g_scene.points[point] = {0.95, 1};  // the next step ends the glide
+    VisualEffect first = glide(point, 1, 1, 10);
+    ASSERT_EQ(1, add_visual_effect(figure, &first));
+    step_visual_effects(figure, 0);
+    g_scene.after_point_move = [&] {
+        for (FigureObject *other : others) {
+            VisualEffect pulse = periodic(other, EFFECT_PULSE, 100, 2);
+            ASSERT_EQ(1, add_visual_effect(figure, &pulse));
+        }
+        VisualEffect again = glide(point, 5, 1, 10);
+        ASSERT_EQ(1, add_visual_effect(figure, &again));
+    };
+    step_visual_effects(figure, 100);
+    int glides = 0, pulses = 0;
+    for (int i = 0; i < figure->effect_count; ++i) {
+        const VisualEffect &effect = figure->effects[i];
+        if (!effect.active) continue;
+        glides += effect.type == EFFECT_GLIDE;
+        pulses += effect.type == EFFECT_PULSE;
+        if (effect.type == EFFECT_GLIDE) EXPECT_EQ(5.0, effect.target_x);
+    }
+    EXPECT_EQ(1, glides);
+    EXPECT_EQ(3, pulses);
+    run(200, 2000, 100);
+    EXPECT_EQ(5.0, g_scene.points[point].x);
+    EXPECT_EQ(1.0, g_scene.points[point].y);
 }
 
 TEST_F(EffectTest, GlideTargetFollowsItsReference) {
