@@ -1,6 +1,7 @@
 // Circles, arcs and angles of the plane kernel.
 #include "core/geometry/plane_circles.h"
 
+#include <float.h>
 #include <math.h>
 
 #include "core/geometry/plane_kernel.h"
@@ -228,6 +229,17 @@ int intersect_line_circle(const Point2D *p, const Point2D *q, LineType type, con
     return count;
 }
 
+// Two of the three points apart by no more than the rounding of their
+// coordinates: one point found again by another construction (a point put
+// on a circle at the point that defines it) lands a few units of the last
+// place away, and the chord between them has no direction of its own, so
+// the circle would depend on the rounding alone.
+static int meet_up_to_rounding(const Point2D *p, const Point2D *q, const Point2D *a,
+                               const Point2D *b, const Point2D *c) {
+    double reach = fabs(a->x) + fabs(a->y) + fabs(b->x) + fabs(b->y) + fabs(c->x) + fabs(c->y);
+    return fabs(p->x - q->x) + fabs(p->y - q->y) <= 8 * DBL_EPSILON * reach;
+}
+
 int circle_through_three_points(const Point2D *a, const Point2D *b, const Point2D *c,
                                 Point2D *centre, double *radius, double *start, double *sweep) {
     if (centre) centre->x = centre->y = 0;
@@ -235,8 +247,8 @@ int circle_through_three_points(const Point2D *a, const Point2D *b, const Point2
     if (start) *start = 0;
     if (sweep) *sweep = 0;
     if (!a || !b || !c || !centre || !radius) return -1;
-    if (pv_equal(*a, *b)) return -2;
-    if (pv_equal(*a, *c)) return -3;
+    if (pv_equal(*a, *b) || meet_up_to_rounding(a, b, a, b, c)) return -2;
+    if (pv_equal(*a, *c) || meet_up_to_rounding(a, c, a, b, c)) return -3;
     Point2D ab = pv_sub(*b, *a);
     Point2D ac = pv_sub(*c, *a);
     Point2D m1 = pv_scale(pv_add(*a, *b), 0.5);
@@ -266,6 +278,10 @@ int circle_through_three_points(const Point2D *a, const Point2D *b, const Point2
                 while (u < 0) u += TWO_PI;
                 while (v < 0) v += TWO_PI;
                 sweep_angle = v >= u ? v : v - TWO_PI;
+                // A and C at one angle about the centre are one point of the
+                // circle: a whole turn is no arc (the clip would read it as
+                // nothing while the circle lies wholly in view).
+                if (fabs(sweep_angle) >= TWO_PI) result = -3;
             }
         }
     }

@@ -60,8 +60,10 @@ int intersect_line_circle(const Point2D *p, const Point2D *q, LineType type, con
                           double *angle2, double *t2);
 // Centre and radius of the circle through A, B and C, and optionally the start
 // angle (of A) and the sweep of the arc from A through B to C (negative when it
-// runs clockwise). -1 missing, -2 A = B, -3 A = C, -4 failed intersection,
-// -5 collinear points, -7 to -9 failed angles. Outputs zeroed on failure.
+// runs clockwise). -1 missing, -2 A = B, -3 A = C (each also when the two meet
+// up to the rounding of the coordinates; -3 too when the sweep would be a
+// whole turn), -4 failed intersection, -5 collinear points, -7 to -9 failed
+// angles. Outputs zeroed on failure.
 int circle_through_three_points(const Point2D *a, const Point2D *b, const Point2D *c,
                                 Point2D *centre, double *radius, double *start, double *sweep);
 // With angle holding X's angle about the centre: when it lies on the arc the

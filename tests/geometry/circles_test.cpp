@@ -78,6 +78,42 @@ TEST_F(CirclesTest, CirclesAndArcsThroughPoints) {
     EXPECT_EQ(0, is_object_defined(circle));
 }
 
+// An arc from A through B to a point put on a circle at A, the point that
+// defines that circle: the point lands a rounding away from A. The arc (and
+// the circle through the three) is undefined, as with A itself as third
+// point; it swept a whole turn about a centre the rounding chose, drawn only
+// while part of it lay out of view, or nearly a whole turn.
+TEST_F(CirclesTest, ArcBackToItsStartUpToRoundingIsUndefined) {
+    struct Case {
+        const char *name;
+        double cx, cy;  // centre of the circle through A that carries C
+    } cases[] = {
+        {"a whole turn", 1, 0},
+        {"a hair short of a whole turn", -3, 3},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *a = point(0, 1), *b = point(1, -1);
+        FigureObject *carrier = create_circle_by_center_and_point(list, point(k.cx, k.cy), a);
+        FigureObject *c = create_point_on_object(list, carrier);
+        ASSERT_EQ(1, store_point_on_parameter(c, 0));
+        ASSERT_EQ(1, evaluate_object(c));
+        const Point2D *start = get_point_coords(a), *end = get_point_coords(c);
+        ASSERT_TRUE(start->x != end->x || start->y != end->y);  // apart by rounding only
+        ASSERT_NEAR(start->x, end->x, 1e-14);
+        ASSERT_NEAR(start->y, end->y, 1e-14);
+        EXPECT_EQ(0, is_object_defined(create_arc_by_three_points(list, a, b, c)));
+        EXPECT_EQ(0, is_object_defined(create_circle_by_three_points(list, a, b, c)));
+        // A hundredth of a radian on, C makes an arc of nearly a whole turn.
+        ASSERT_EQ(1, store_point_on_parameter(c, -0.01));
+        invalidate_dependants(c);
+        FigureObject *arc = create_arc_by_three_points(list, a, b, c);
+        ASSERT_EQ(1, is_object_defined(arc));
+        EXPECT_GT(fabs(get_arc_data(arc)->sweep), 6);
+        EXPECT_LT(fabs(get_arc_data(arc)->sweep), 2 * kPi);
+    }
+}
+
 TEST_F(CirclesTest, RadiusOfACircleByCentreAndRadius) {
     FigureObject *circle = create_circle_by_center_and_radius(list, point(2, 3));
     ASSERT_EQ(1, change_circle_radius(circle, -2));

@@ -174,6 +174,43 @@ TEST(PlaneCircles, CircleThroughThreePointsWithBothSweeps) {
     EXPECT_EQ(-1, circle_through_three_points(&a, &b, &c, nullptr, &radius, nullptr, nullptr));
 }
 
+// Two of the three points that are one point up to rounding (the second
+// found by another construction of the first) leave the circle to the
+// rounding alone: refused as equal points are. Ends on one angle of the
+// circle would sweep a whole turn, which the arc clip reads as nothing while
+// the circle is wholly in view: refused as well.
+TEST(PlaneCircles, CircleThroughThreePointsRefusesPointsThatMeetUpToRounding) {
+    struct Case {
+        const char *name;
+        Point2D a, b, c;
+        int arc_code;     // with the start and sweep asked for
+        int circle_code;  // centre and radius only
+    } cases[] = {
+        {"C one step above A", {0, 1}, {1, -1}, {0, nextafter(1.0, 2.0)}, -3, -3},
+        {"A and C both the origin up to rounding", {-1.1102230246251565e-16, -1.1102230246251565e-16}, {-1, 2},
+         {-5.551115123125783e-17, -5.551115123125783e-17}, -3, -3},
+        {"C a rounding clockwise of A", {0, 1}, {0, -1}, {3e-16, 1}, -3, -3},
+        {"B two steps beside A", {1, 1}, {nextafter(nextafter(1.0, 2.0), 2.0), 1}, {0, -1}, -2, -2},
+        {"C 1e-9 above A, on the same angle", {1, 0}, {-1, 0}, {1, 1e-9}, -3, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Point2D centre = {7, 7};
+        double radius = 7, start = 7, sweep = 7;
+        EXPECT_EQ(c.arc_code, circle_through_three_points(&c.a, &c.b, &c.c, &centre, &radius, &start, &sweep));
+        EXPECT_EQ(0, centre.x);
+        EXPECT_EQ(0, radius);
+        EXPECT_EQ(0, sweep);
+        EXPECT_EQ(c.circle_code, circle_through_three_points(&c.a, &c.b, &c.c, &centre, &radius, nullptr, nullptr));
+    }
+    // A millionth apart the ends are two points: nearly a whole turn.
+    Point2D a = {0, 1}, b = {1, -1}, c = {0, 1 + 1e-6}, centre;
+    double radius, start, sweep;
+    ASSERT_EQ(1, circle_through_three_points(&a, &b, &c, &centre, &radius, &start, &sweep));
+    EXPECT_GT(sweep, 2 * PI - 1e-6);
+    EXPECT_LT(sweep, 2 * PI);
+}
+
 TEST(PlaneCircles, ArcsAnglesAndMeasures) {
     // Arc from 0 to π/2 of the unit circle.
     Point2D e0 = {1, 0}, e1 = {0, 1}, foot = {7, 7};
