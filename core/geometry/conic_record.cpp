@@ -574,6 +574,17 @@ static int nearest_parameter(const ConicRecord *conic, const Point2D *x, Nearest
                                     px[k] - xx[k] * conic->P.w, roots);
         for (int i = 0; i < count; ++i) consider(conic, x, roots[i], best);
     }
+    // At the tip of a thin ellipse or hyperbola both coordinates are near
+    // their extremes, so a point there a hair off the curve gives neither
+    // equation a root: the tip, where the drawing and the border crossings
+    // need its parameter, was not on the conic. The chord from P to X meets
+    // the conic again near X, and its direction gives t at once: X(t) − P
+    // runs along 2T + t·V with V = Q − Q.w·P.
+    double dx = x->x - conic->P.x / conic->P.w, dy = x->y - conic->P.y / conic->P.w;
+    double vx = conic->Q.x - conic->Q.w * conic->P.x / conic->P.w;
+    double vy = conic->Q.y - conic->Q.w * conic->P.y / conic->P.w;
+    double across = dx * vy - dy * vx;
+    if (across != 0) consider(conic, x, -2 * (dx * conic->T.y - dy * conic->T.x) / across, best);
     // Q itself has no finite parameter: stand in for it with a far one, taken
     // only when strictly nearer than every finite candidate.
     if (conic->type == CONIC_ELLIPSE || conic->type == CONIC_HYPERBOLA)

@@ -359,3 +359,31 @@ TEST(ConicClipping, TipsOfThinEllipsesAreDrawnToTheirEnd) {
         EXPECT_EQ(0, far_points) << "farthest " << farthest;
     }
 }
+
+// A thin ellipse cut by a side of the view near its middle is drawn: the
+// piece inside runs from one crossing round the far tip back to a crossing a
+// hair beside the first, and the split at that tip needs the tip's
+// parameter, which was not found there, so the whole piece was left out.
+TEST(ConicClipping, ThinEllipseThroughTheViewIsDrawn) {
+    const Point2D points[5] = {{2.6757742866820067, 0.80275309081715129},
+                               {3.0354213632192888, 0.90979386184259203},
+                               {-8.2276894621535206, -2.4683583927927328},
+                               {7.6365848811175923, 2.2902501923227474},
+                               {-5.1312334103630315, -1.5385665607247339}};
+    ConicRecord conic = conic_through([&](double u) { return points[(int)u]; }, {0, 1, 2, 3, 4});
+    ASSERT_EQ(CONIC_ELLIPSE, conic.type);
+    DrawShape shape;
+    Polyline line;
+    draw(conic, {-8, -6}, {8, 6}, 0.01, &shape, &line);
+    ASSERT_EQ(1, line.result);
+    line.expect_chain(false);
+    // From the left side to the tip near (7.81, 2.34) and back: twice the
+    // distance to the tip.
+    double tip_x = -8;
+    for (int i = 0; i < line.count; ++i) {
+        EXPECT_LT(residual(conic, line.points[i]), 1e-9);
+        tip_x = fmax(tip_x, line.points[i].x);
+    }
+    EXPECT_NEAR(7.807, tip_x, 1e-2);
+    EXPECT_NEAR(2 * hypot(7.807 + 8, 2.341 + 2.4), line.length(), 0.05);
+}
