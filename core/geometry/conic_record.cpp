@@ -585,6 +585,9 @@ static int nearest_parameter(const ConicRecord *conic, const Point2D *x, Nearest
     double vy = conic->Q.y - conic->Q.w * conic->P.y / conic->P.w;
     double across = dx * vy - dy * vx;
     if (across != 0) consider(conic, x, -2 * (dx * conic->T.y - dy * conic->T.x) / across, best);
+    // The chord tells nothing next to P, which a conic by its foci has at a
+    // tip: P itself stands for it.
+    consider(conic, x, 0, best);
     // Q itself has no finite parameter: stand in for it with a far one, taken
     // only when strictly nearer than every finite candidate.
     if (conic->type == CONIC_ELLIPSE || conic->type == CONIC_HYPERBOLA)

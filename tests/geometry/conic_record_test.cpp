@@ -641,4 +641,25 @@ TEST(ConicRecord, TipsOfThinConicsHaveTheirParameter) {
                 EXPECT_LT(hypot(p.x - tip.x, p.y - tip.y), 1e-5);
             }
     }
+    // A conic by its foci has a tip at its first point, P: next to it no
+    // chord from P has a direction to tell.
+    const Point2D f1 = {-3, 1}, f2 = {4, -2};
+    const double d = hypot(f2.x - f1.x, f2.y - f1.y), ux = (f2.x - f1.x) / d, uy = (f2.y - f1.y) / d;
+    for (int hyperbola = 0; hyperbola < 2; ++hyperbola)
+        for (double off : {1e-4, 2e-4}) {
+            double along = hyperbola ? 1.2 * d : 0.4 * d;
+            Point2D x = {f1.x + along * ux - off * uy, f1.y + along * uy + off * ux};
+            ConicRecord conic = {};
+            ASSERT_EQ(1, hyperbola ? hyperbola_from_foci_and_point(&f1, &f2, &x, &conic)
+                                   : ellipse_from_foci_and_point(&f1, &f2, &x, &conic));
+            for (double beyond : {0.0, 1e-6, -1e-6}) {
+                SCOPED_TRACE(testing::Message() << "by foci, hyperbola " << hyperbola << " off " << off
+                                                << " beyond " << beyond);
+                Point2D tip = {conic.P.x + beyond * ux, conic.P.y + beyond * uy}, p;
+                double t;
+                ASSERT_EQ(1, conic_parameter_of_point(&conic, &tip, 1, &t));
+                ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, t));
+                EXPECT_LT(hypot(p.x - tip.x, p.y - tip.y), 1e-5);
+            }
+        }
 }
