@@ -893,3 +893,28 @@ TEST(ConicIntersections, LineAlongAnAsymptoteOfAFarHyperbolaMeetsItOnce) {
         }
     }
 }
+
+// A line cutting across the needle of a thin hyperbola meets it twice, a
+// fraction of a micrometre apart: the two crossings have a discriminant as
+// small as a touch split by rounding, and were taken for one touch midway
+// between the arms, off the curve. The curve crosses the line at a wide
+// angle there; a touch runs along it.
+TEST(ConicIntersections, LineAcrossTheNeedleOfAThinHyperbolaMeetsItTwice) {
+    const double c = 7.0237937342111794, angle = -1.0492498180054997, off = 0.00073447735406400618;
+    const Point2D centre = {-0.21186393084382527, 0.093865890511116268};
+    const double ux = cos(angle), uy = sin(angle), along = -14.174491776600815;
+    const Point2D f1 = {centre.x - c * ux, centre.y - c * uy}, f2 = {centre.x + c * ux, centre.y + c * uy};
+    const Point2D x = {centre.x + along * ux - off * uy, centre.y + along * uy + off * ux};
+    ConicRecord hyperbola = {};
+    ASSERT_EQ(1, hyperbola_from_foci_and_point(&f1, &f2, &x, &hyperbola));
+    Point2D a = {-8, -6}, b = {8, -6}, points[2];
+    double params[2];
+    ASSERT_EQ(2, intersect_line_conic(&hyperbola, &a, &b, LINE_TYPE_SEGMENT, points, params));
+    for (int i = 0; i < 2; ++i) {
+        Point2D foot;
+        double t, distance;
+        ASSERT_EQ(1, project_point_on_conic(&hyperbola, &points[i], &foot, &t, &distance));
+        EXPECT_LT(distance, 1e-7);
+    }
+    EXPECT_GT(fabs(points[1].x - points[0].x), 1e-5);
+}
