@@ -772,6 +772,24 @@ static int spread_focal_points(Point2D *points, const Point2D *f1, const Point2D
     return 1;
 }
 
+// How far X lies off the conic's equation, to first order.
+static double off_equation(const ConicRecord *k, const Point2D *x) {
+    double gx = 2 * (k->a * x->x + k->h * x->y + k->g), gy = 2 * (k->h * x->x + k->b * x->y + k->f);
+    double value = k->a * x->x * x->x + 2 * k->h * x->x * x->y + k->b * x->y * x->y + 2 * k->g * x->x +
+                   2 * k->f * x->y + k->c;
+    double slope = hypot(gx, gy);
+    return slope > 0 ? fabs(value) / slope : INFINITY;
+}
+
+// The focal construction's points bunch up near f1 on a thin conic, whose
+// equation they then pin down only so far: the point the conic was drawn
+// through lay some 1e-7 off it, and the tangent there (the bisector of the
+// angle at the point) crossed it twice, up to a millimetre apart, where the
+// arc is nearly straight. Beyond this much (relative to the point's
+// coordinates) the points spread from the centre are tried as well, and the
+// conic that passes nearer the point is kept.
+static const double FOCAL_POINT_FIT = 1e-11;
+
 static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x, int sum,
                          int wanted, ConicRecord *conic) {
     if (!conic) return -2;
@@ -786,6 +804,12 @@ static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x,
     if (code != 1 && spread_focal_points(points, f1, f2, length, wanted) &&
         conic_from_five_points(points, conic) == 1 && conic->type == wanted)
         code = 1;
+    if (code == 1 && off_equation(conic, x) > FOCAL_POINT_FIT * (1 + fabs(x->x) + fabs(x->y))) {
+        ConicRecord spread = {};
+        if (spread_focal_points(points, f1, f2, length, wanted) && conic_from_five_points(points, &spread) == 1 &&
+            spread.type == wanted && off_equation(&spread, x) < off_equation(conic, x))
+            *conic = spread;
+    }
     if (code != 1) conic->type = CONIC_UNDEFINED;
     return code;
 }
