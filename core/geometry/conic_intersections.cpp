@@ -205,6 +205,29 @@ static void polish_conic_crossings(const ConicRecord *first, const ConicRecord *
     for (int i = 0; i < count; ++i) points[i] = polished[i];
 }
 
+// The wider allowance takes two roots for a touch split by rounding. Two
+// real crossings close together, where the line cuts across a needle of a
+// thin ellipse or hyperbola, have a discriminant as small, but there the
+// curve crosses the line at a wide angle, where a touch runs along it: taken
+// for one touch, they made the view's border meet such a needle once, and
+// the drawing, pairing where the curve enters and leaves, lost it. The sine
+// of the angle at the roots (or where they would be) tells them apart:
+// F'(s) = ±2·√|discriminant| there, and F'(s) = ∇F·d.
+static const double TOUCH_CROSSING_SINE = 1e-3;
+
+static int crosses_at_an_angle(const ConicRecord *k, const double *q, double x0, double y0, double dx,
+                               double dy) {
+    double discriminant = 0.25 * q[1] * q[1] - q[0] * q[2];
+    double slope = 2 * sqrt(fabs(discriminant));
+    double middle = -q[1] / (2 * q[0]), half = 0.5 * slope / fabs(q[0]), length = hypot(dx, dy);
+    for (int side = -1; side <= 1; side += 2) {
+        double s = middle + side * half, gx, gy, terms;
+        equation_with_gradient(k, x0 + s * dx, y0 + s * dy, &gx, &gy, &terms);
+        if (slope > TOUCH_CROSSING_SINE * hypot(gx, gy) * length) return 1;
+    }
+    return 0;
+}
+
 int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
                          LineType type, Point2D *points, double *parameters) {
     clear_slots(points, parameters, 0, 2);
@@ -217,7 +240,9 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
     int count;
     double noise = discriminant_rounding(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
-    if (touches_by_rounding(q, noise) || touches_within_reach(conic, q, noise, b->x - a->x, b->y - a->y)) {
+    if (touches_by_rounding(q, noise) ||
+        (touches_within_reach(conic, q, noise, b->x - a->x, b->y - a->y) &&
+         !crosses_at_an_angle(conic, q, a->x, a->y, b->x - a->x, b->y - a->y))) {
         roots[0] = -q[1] / (2 * q[0]);
         count = 1;
     } else {

@@ -574,6 +574,20 @@ static int nearest_parameter(const ConicRecord *conic, const Point2D *x, Nearest
                                     px[k] - xx[k] * conic->P.w, roots);
         for (int i = 0; i < count; ++i) consider(conic, x, roots[i], best);
     }
+    // At the tip of a thin ellipse or hyperbola both coordinates are near
+    // their extremes, so a point there a hair off the curve gives neither
+    // equation a root: the tip, where the drawing and the border crossings
+    // need its parameter, was not on the conic. The chord from P to X meets
+    // the conic again near X, and its direction gives t at once: X(t) − P
+    // runs along 2T + t·V with V = Q − Q.w·P.
+    double dx = x->x - conic->P.x / conic->P.w, dy = x->y - conic->P.y / conic->P.w;
+    double vx = conic->Q.x - conic->Q.w * conic->P.x / conic->P.w;
+    double vy = conic->Q.y - conic->Q.w * conic->P.y / conic->P.w;
+    double across = dx * vy - dy * vx;
+    if (across != 0) consider(conic, x, -2 * (dx * conic->T.y - dy * conic->T.x) / across, best);
+    // The chord tells nothing next to P, which a conic by its foci has at a
+    // tip: P itself stands for it.
+    consider(conic, x, 0, best);
     // Q itself has no finite parameter: stand in for it with a far one, taken
     // only when strictly nearer than every finite candidate.
     if (conic->type == CONIC_ELLIPSE || conic->type == CONIC_HYPERBOLA)
@@ -758,6 +772,24 @@ static int spread_focal_points(Point2D *points, const Point2D *f1, const Point2D
     return 1;
 }
 
+// How far X lies off the conic's equation, to first order.
+static double off_equation(const ConicRecord *k, const Point2D *x) {
+    double gx = 2 * (k->a * x->x + k->h * x->y + k->g), gy = 2 * (k->h * x->x + k->b * x->y + k->f);
+    double value = k->a * x->x * x->x + 2 * k->h * x->x * x->y + k->b * x->y * x->y + 2 * k->g * x->x +
+                   2 * k->f * x->y + k->c;
+    double slope = hypot(gx, gy);
+    return slope > 0 ? fabs(value) / slope : INFINITY;
+}
+
+// The focal construction's points bunch up near f1 on a thin conic, whose
+// equation they then pin down only so far: the point the conic was drawn
+// through lay some 1e-7 off it, and the tangent there (the bisector of the
+// angle at the point) crossed it twice, up to a millimetre apart, where the
+// arc is nearly straight. Beyond this much (relative to the point's
+// coordinates) the points spread from the centre are tried as well, and the
+// conic that passes nearer the point is kept.
+static const double FOCAL_POINT_FIT = 1e-11;
+
 static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x, int sum,
                          int wanted, ConicRecord *conic) {
     if (!conic) return -2;
@@ -772,6 +804,12 @@ static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x,
     if (code != 1 && spread_focal_points(points, f1, f2, length, wanted) &&
         conic_from_five_points(points, conic) == 1 && conic->type == wanted)
         code = 1;
+    if (code == 1 && off_equation(conic, x) > FOCAL_POINT_FIT * (1 + fabs(x->x) + fabs(x->y))) {
+        ConicRecord spread = {};
+        if (spread_focal_points(points, f1, f2, length, wanted) && conic_from_five_points(points, &spread) == 1 &&
+            spread.type == wanted && off_equation(&spread, x) < off_equation(conic, x))
+            *conic = spread;
+    }
     if (code != 1) conic->type = CONIC_UNDEFINED;
     return code;
 }

@@ -359,3 +359,94 @@ TEST(ConicClipping, TipsOfThinEllipsesAreDrawnToTheirEnd) {
         EXPECT_EQ(0, far_points) << "farthest " << farthest;
     }
 }
+
+// A thin ellipse cut by a side of the view near its middle is drawn: the
+// piece inside runs from one crossing round the far tip back to a crossing a
+// hair beside the first, and the split at that tip needs the tip's
+// parameter, which was not found there, so the whole piece was left out.
+TEST(ConicClipping, ThinEllipseThroughTheViewIsDrawn) {
+    const Point2D points[5] = {{2.6757742866820067, 0.80275309081715129},
+                               {3.0354213632192888, 0.90979386184259203},
+                               {-8.2276894621535206, -2.4683583927927328},
+                               {7.6365848811175923, 2.2902501923227474},
+                               {-5.1312334103630315, -1.5385665607247339}};
+    ConicRecord conic = conic_through([&](double u) { return points[(int)u]; }, {0, 1, 2, 3, 4});
+    ASSERT_EQ(CONIC_ELLIPSE, conic.type);
+    DrawShape shape;
+    Polyline line;
+    draw(conic, {-8, -6}, {8, 6}, 0.01, &shape, &line);
+    ASSERT_EQ(1, line.result);
+    line.expect_chain(false);
+    // From the left side to the tip near (7.81, 2.34) and back: twice the
+    // distance to the tip.
+    double tip_x = -8;
+    for (int i = 0; i < line.count; ++i) {
+        EXPECT_LT(residual(conic, line.points[i]), 1e-9);
+        tip_x = fmax(tip_x, line.points[i].x);
+    }
+    EXPECT_NEAR(7.807, tip_x, 1e-2);
+    EXPECT_NEAR(2 * hypot(7.807 + 8, 2.341 + 2.4), line.length(), 0.05);
+}
+
+// An ellipse or hyperbola by its foci through a point a few micrometres off
+// the line of the foci is drawn. The ellipse's first defining point is a tip,
+// and a crossing of the view's border there, a hair off the curve, found no
+// parameter, so the piece through that tip and with it the whole ellipse was
+// left out. A side of the view cutting across the needle of such a hyperbola
+// met it once, as if it touched it, so the branch had no piece to draw.
+TEST(ConicClipping, ThinConicsByFociAreDrawn) {
+    struct Case {
+        bool hyperbola;
+        double off, half_focal, angle;  // the point's distance from the focal line; c; the axis angle
+        Point2D centre;
+        double along;                   // the point's position along the axis from the centre
+    } cases[] = {
+        {false, 0.00024955741603535853, 6.7649687668399867, 1.0978035496537664,
+         {1.3296785727472029, -2.1954143408655864}, -0.34227386586490721},
+        {false, 0.00014727324703294129, 7.1968109549887913, -0.65767507245557588,
+         {1.8672008999581688, 2.2569855166149164}, 3.8401466658319237},
+        {false, 0.00015832755291075976, 6.9872671947640201, -1.3446291652346165,
+         {0.82474695067954595, 2.2186705704159797}, 2.24927495205017},
+        {true, 0.00021675432847923488, 3.6806969546081563, -0.99231991236492123,
+         {-1.7928757656804128, -2.9014628193921608}, 6.7971081764153363},
+        {true, 0.00073447735406400618, 7.0237937342111794, -1.0492498180054997,
+         {-0.21186393084382527, 0.093865890511116268}, -14.174491776600815},
+    };
+    const Point2D lo = {-8, -6}, hi = {8, 6};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.hyperbola ? "hyperbola" : "ellipse") << " off " << k.off);
+        double ux = cos(k.angle), uy = sin(k.angle);
+        Point2D f1 = {k.centre.x - k.half_focal * ux, k.centre.y - k.half_focal * uy};
+        Point2D f2 = {k.centre.x + k.half_focal * ux, k.centre.y + k.half_focal * uy};
+        Point2D x = {k.centre.x + k.along * ux - k.off * uy, k.centre.y + k.along * uy + k.off * ux};
+        ConicRecord conic = {};
+        ASSERT_EQ(1, k.hyperbola ? hyperbola_from_foci_and_point(&f1, &f2, &x, &conic)
+                                 : ellipse_from_foci_and_point(&f1, &f2, &x, &conic));
+        DrawShape shape;
+        Polyline line;
+        draw(conic, lo, hi, 0.01, &shape, &line);
+        ASSERT_EQ(1, line.result);
+        // Every point of the curve inside the view lies near a segment.
+        double d1 = hypot(x.x - f1.x, x.y - f1.y), d2 = hypot(x.x - f2.x, x.y - f2.y);
+        double a = 0.5 * (k.hyperbola ? fabs(d1 - d2) : d1 + d2);
+        double b = sqrt(fabs(a * a - k.half_focal * k.half_focal));
+        int far_points = 0;
+        for (int branch = 0; branch < (k.hyperbola ? 2 : 1); ++branch)
+            for (double u = -6; u < 6; u += 0.0005) {
+                double along = k.hyperbola ? (branch ? -a : a) * cosh(u) : a * cos(u);
+                double across = k.hyperbola ? b * sinh(u) : b * sin(u);
+                Point2D p = {k.centre.x + along * ux - across * uy, k.centre.y + along * uy + across * ux};
+                if (p.x <= lo.x + 1e-3 || p.x >= hi.x - 1e-3 || p.y <= lo.y + 1e-3 || p.y >= hi.y - 1e-3) continue;
+                double nearest = INFINITY;
+                for (int i = 0; i + 1 < line.count; i += 2) {
+                    Point2D s = line.points[i], e = line.points[i + 1];
+                    double dx = e.x - s.x, dy = e.y - s.y, squared = dx * dx + dy * dy;
+                    double t = squared > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / squared : 0;
+                    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                    nearest = fmin(nearest, hypot(p.x - s.x - t * dx, p.y - s.y - t * dy));
+                }
+                far_points += nearest > 0.03;
+            }
+        EXPECT_EQ(0, far_points);
+    }
+}

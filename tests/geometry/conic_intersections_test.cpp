@@ -893,3 +893,62 @@ TEST(ConicIntersections, LineAlongAnAsymptoteOfAFarHyperbolaMeetsItOnce) {
         }
     }
 }
+
+// A line cutting across the needle of a thin hyperbola meets it twice, a
+// fraction of a micrometre apart: the two crossings have a discriminant as
+// small as a touch split by rounding, and were taken for one touch midway
+// between the arms, off the curve. The curve crosses the line at a wide
+// angle there; a touch runs along it.
+TEST(ConicIntersections, LineAcrossTheNeedleOfAThinHyperbolaMeetsItTwice) {
+    const double c = 7.0237937342111794, angle = -1.0492498180054997, off = 0.00073447735406400618;
+    const Point2D centre = {-0.21186393084382527, 0.093865890511116268};
+    const double ux = cos(angle), uy = sin(angle), along = -14.174491776600815;
+    const Point2D f1 = {centre.x - c * ux, centre.y - c * uy}, f2 = {centre.x + c * ux, centre.y + c * uy};
+    const Point2D x = {centre.x + along * ux - off * uy, centre.y + along * uy + off * ux};
+    ConicRecord hyperbola = {};
+    ASSERT_EQ(1, hyperbola_from_foci_and_point(&f1, &f2, &x, &hyperbola));
+    Point2D a = {-8, -6}, b = {8, -6}, points[2];
+    double params[2];
+    ASSERT_EQ(2, intersect_line_conic(&hyperbola, &a, &b, LINE_TYPE_SEGMENT, points, params));
+    for (int i = 0; i < 2; ++i) {
+        Point2D foot;
+        double t, distance;
+        ASSERT_EQ(1, project_point_on_conic(&hyperbola, &points[i], &foot, &t, &distance));
+        EXPECT_LT(distance, 1e-7);
+    }
+    EXPECT_GT(fabs(points[1].x - points[0].x), 1e-5);
+}
+
+// The tangent at the point a thin hyperbola was drawn through by its foci
+// (the bisector of the angle the foci make there) meets it once, at that
+// point. The focal construction bunched its five points near the first focus,
+// the point lay some 1e-7 off the conic's equation, and where the arm is
+// nearly straight the tangent crossed it twice, up to five millimetres apart.
+TEST(ConicIntersections, TangentAtThePointOfAThinHyperbolaByFociMeetsItOnce) {
+    const Point2D cases[][3] = {  // first focus, second focus, the point
+        {{1.3754602659141257, 6.5485096540837517}, {-7.5397977471122086, 4.9816917655593436},
+         {8.677757551785616, 7.7438268821924394}},
+        {{2.3397158617973379, -4.8603956582758387}, {0.2418613439618178, -0.41819803465184768},
+         {-4.558648351951673, 9.4357991527111267}},
+        {{-5.7058331985416988, -0.25112529431538189}, {-4.2739200786231333, -0.82466473913737404},
+         {0.31205058690197074, -2.5375540801630803}},
+        {{3.3155090454367508, 8.7252123196122113}, {-2.0930279188361944, -0.2975432784694676},
+         {-6.6037798699323531, -7.9618923513401993}},
+        {{2.8851474747469208, -1.2344623066439919}, {6.0708286824911291, 2.8276593831753916},
+         {-1.899360731338201, -7.2832089873821326}},
+    };
+    for (const auto &k : cases) {
+        const Point2D &f1 = k[0], &f2 = k[1], &x = k[2];
+        SCOPED_TRACE(testing::Message() << "point " << x.x << ", " << x.y);
+        ConicRecord hyperbola = {};
+        ASSERT_EQ(1, hyperbola_from_foci_and_point(&f1, &f2, &x, &hyperbola));
+        double d1 = hypot(x.x - f1.x, x.y - f1.y), d2 = hypot(x.x - f2.x, x.y - f2.y);
+        double tx = (x.x - f1.x) / d1 + (x.x - f2.x) / d2, ty = (x.y - f1.y) / d1 + (x.y - f2.y) / d2;
+        double n = hypot(tx, ty);
+        Point2D a = {x.x - 2 * tx / n, x.y - 2 * ty / n}, b = {x.x + 3 * tx / n, x.y + 3 * ty / n}, points[2];
+        double params[2];
+        int count = intersect_line_conic(&hyperbola, &a, &b, LINE_TYPE_LINE, points, params);
+        ASSERT_GE(count, 1);
+        for (int i = 0; i < count; ++i) EXPECT_LT(hypot(points[i].x - x.x, points[i].y - x.y), 1e-6);
+    }
+}

@@ -594,3 +594,72 @@ TEST(ConicRecord, ThinConicsByFociStayDefined) {
         EXPECT_NEAR(vertex.y, conic.P.y, 1e-9);
     }
 }
+
+// The tips of a thin ellipse and the vertices of a thin hyperbola lie on the
+// curve: there both coordinates are near their extremes, and a point a
+// micrometre beyond the curve gave neither coordinate's equation a root, so
+// such a point was off the conic although far within the on-curve tolerance
+// (the drawing then lost the arcs it had to split at such a tip).
+TEST(ConicRecord, TipsOfThinConicsHaveTheirParameter) {
+    const double a = 10, c = cos(0.3), s = sin(0.3);
+    struct Case {
+        int type;
+        double ratio;
+        Point2D centre;
+    } cases[] = {
+        {CONIC_ELLIPSE, 1e-3, {0, 0}},  {CONIC_ELLIPSE, 1e-4, {0, 0}},  {CONIC_ELLIPSE, 1e-4, {10, 3}},
+        {CONIC_HYPERBOLA, 1e-3, {0, 0}}, {CONIC_HYPERBOLA, 1e-4, {0, 0}}, {CONIC_HYPERBOLA, 1e-4, {10, 3}},
+    };
+    for (const Case &k : cases) {
+        double b = a * k.ratio;
+        Point2D points[5];
+        for (int i = 0; i < 5; ++i) {
+            double u, v;
+            if (k.type == CONIC_ELLIPSE) {
+                u = a * cos(i * 1.2566370614359172 + 0.1);
+                v = b * sin(i * 1.2566370614359172 + 0.1);
+            } else {
+                double t = (i - 2) * 0.7 + 0.1;
+                u = (i % 2 ? 1 : -1) * a * cosh(t);
+                v = b * sinh(t);
+            }
+            points[i] = {k.centre.x + c * u - s * v, k.centre.y + s * u + c * v};
+        }
+        ConicRecord conic = make_conic(points);
+        ASSERT_EQ(k.type, conic.type);
+        // Both ends of the major axis, on the curve and a micrometre beyond
+        // it (past an ellipse's tip, into a hyperbola's gap).
+        for (int end = -1; end <= 1; end += 2)
+            for (double beyond : {0.0, 1e-6}) {
+                SCOPED_TRACE(testing::Message() << "type " << k.type << " ratio " << k.ratio << " centre "
+                                                << k.centre.x << " end " << end << " beyond " << beyond);
+                double along = end * (a + (k.type == CONIC_ELLIPSE ? beyond : -beyond));
+                Point2D tip = {k.centre.x + c * along, k.centre.y + s * along}, p;
+                double t;
+                ASSERT_EQ(1, conic_parameter_of_point(&conic, &tip, 1, &t));
+                ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, t));
+                EXPECT_LT(hypot(p.x - tip.x, p.y - tip.y), 1e-5);
+            }
+    }
+    // A conic by its foci has a tip at its first point, P: next to it no
+    // chord from P has a direction to tell.
+    const Point2D f1 = {-3, 1}, f2 = {4, -2};
+    const double d = hypot(f2.x - f1.x, f2.y - f1.y), ux = (f2.x - f1.x) / d, uy = (f2.y - f1.y) / d;
+    for (int hyperbola = 0; hyperbola < 2; ++hyperbola)
+        for (double off : {1e-4, 2e-4}) {
+            double along = hyperbola ? 1.2 * d : 0.4 * d;
+            Point2D x = {f1.x + along * ux - off * uy, f1.y + along * uy + off * ux};
+            ConicRecord conic = {};
+            ASSERT_EQ(1, hyperbola ? hyperbola_from_foci_and_point(&f1, &f2, &x, &conic)
+                                   : ellipse_from_foci_and_point(&f1, &f2, &x, &conic));
+            for (double beyond : {0.0, 1e-6, -1e-6}) {
+                SCOPED_TRACE(testing::Message() << "by foci, hyperbola " << hyperbola << " off " << off
+                                                << " beyond " << beyond);
+                Point2D tip = {conic.P.x + beyond * ux, conic.P.y + beyond * uy}, p;
+                double t;
+                ASSERT_EQ(1, conic_parameter_of_point(&conic, &tip, 1, &t));
+                ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, t));
+                EXPECT_LT(hypot(p.x - tip.x, p.y - tip.y), 1e-5);
+            }
+        }
+}
