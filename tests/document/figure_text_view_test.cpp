@@ -679,6 +679,42 @@ TEST(ViewText, LoadRunningOutOfMemoryGivesTheStatesOrFails) {
     }
 }
 
+// A pasted or reopened point keeps the animation settings the text gives
+// it, or the read fails: without room for them a moving point came back at
+// speed 0, forwards in cm/s, and a still one without its settings, while the
+// read answered success.
+TEST(ViewText, AnimationSettingsShortOfMemoryFailTheRead) {
+    const char *views[] = {"animate(1,0.5,cms,0,1);animate(2,1.5,rpm,1,0);",
+                           "s03(1,0.5,cms,0,1);s03(2,2.5,cms,1,0);"};
+    for (const char *view : views) {
+        SCOPED_TRACE(view);
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(9,0,0);"
+                                             "create_circle1pt(10,9,2);create_pointon(1,10,2,0,0);"
+                                             "create_pointon(2,10,0,2,1.5707963267948966);</de_figure>"
+                                             "<cg_view version=\"1.0.1\" format=\"1.0\">") +
+                                 view + "</cg_view>";
+        ViewFigure whole;
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), whole.figure, nullptr));
+        const std::string expected = write_buffer(whole.figure);
+        ASSERT_NE(std::string::npos, expected.find(strstr(view, "animate") ? "animate(4,1.5,rpm,1,0);"
+                                                                           : "animate(4,2.5,cms,1,0);"));
+        int read = 0;
+        for (long successes = 0; successes < 100000 && !read; ++successes) {
+            ViewFigure partial;
+            set_allocation_failure_countdown(successes);
+            const int result = read_figure_buffer(text.data(), (int)text.size(), partial.figure, nullptr);
+            set_allocation_failure_countdown(-1);
+            if (result != 1) {
+                EXPECT_EQ(0, partial.list()->count) << successes;
+                continue;
+            }
+            read = 1;
+            EXPECT_EQ(expected, write_buffer(partial.figure)) << successes;
+        }
+        EXPECT_EQ(1, read);
+    }
+}
+
 // The writer brings a point on an object up to date before giving its
 // position; the number that point hangs on then takes its new value, and that
 // number's action runs. What the script does to objects written before that
