@@ -381,6 +381,44 @@ TEST(Clipboard, PasteElsewhereThenBesideTheFirstPaste) {
     free_document(target);
 }
 
+// A paste that carries a script (a duplicated page's action) gives it back
+// naming the objects pasted, whenever it succeeds: short of memory for the
+// copy handed back, the paste answered success without it, and the new page
+// kept a script naming the objects of the page it was copied from.
+TEST(Clipboard, APasteThatSucceedsGivesTheRemappedScriptBack) {
+    const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">k00(1,0,0);kat(1,a15=\"4321\");</de_figure>";
+    char script[] = "onClick(hide_objects($4321))";
+    int pasted = 0;
+    for (long successes = 0; successes < 10000 && !pasted; ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ObjectList *list = document->figure->objects;
+        FigureObject *there = create_free_point(list, 5, 5);
+        ASSERT_EQ(1, set_object_id(there, 4321));
+        PasteOptions options;
+        zero_block(sizeof options, &options);
+        options.caller_text = script;
+        set_allocation_failure_countdown(successes);
+        const int result = paste_figure_text(document->figure, &options, (int)sizeof text - 1, text);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            pasted = 1;
+            FigureObject *copy = list->last;
+            ASSERT_NE(there, copy);
+            ASSERT_NE(4321, copy->id);
+            const std::string expected = "onClick(hide_objects($" + std::to_string(copy->id) + "););";
+            EXPECT_EQ(expected, std::string(options.result_text ? options.result_text : "(none)"));
+        } else {
+            EXPECT_EQ(nullptr, options.result_text);
+            EXPECT_EQ(1, list->count);
+        }
+        release_block(options.result_text);
+        free_document(document);
+    }
+    EXPECT_EQ(1, pasted);
+}
+
 TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
     ViewFigure f;
     ObjectList *list = f.list();
