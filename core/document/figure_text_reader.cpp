@@ -1052,11 +1052,15 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         }
         FigureObject **list_of = n > 5 ? members : a->parents;
         object = create_group(list);
-        for (int i = 0; object && i < n; ++i)
-            if (add_object_to_group(object, list_of[i]) != 1) {
+        // One group per object, as one container per token: a member that
+        // an earlier group holds would be taken from it and leave it short.
+        for (int i = 0; object && i < n; ++i) {
+            FigureObject *holder = get_owner_group(list_of[i]);
+            if ((holder && holder != object) || add_object_to_group(object, list_of[i]) != 1) {
                 discard_builder_object(list, object);
                 object = nullptr;
             }
+        }
         release_block(members);
         return object;
     }

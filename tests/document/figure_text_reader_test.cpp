@@ -1573,3 +1573,31 @@ TEST(FigureTextReader, AReadShortOfMemoryLeavesNoRuntimeIdRepeated) {
     EXPECT_EQ(1, pasted);
     EXPECT_GT(refused, 0);
 }
+
+// An object belongs to one group at most, as a token to one container: a
+// text that names it in a second group is damaged and refused whole. The
+// second group took the member from the first, which read back emptied.
+TEST(FigureTextReader, AMemberOfTwoGroupsIsRefused) {
+    const std::string start = "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+                              "create_freepoint(2,1,1);create_freepoint(3,2,2);";
+    const struct Case {
+        const char *statements;
+        int read;
+    } cases[] = {
+        {"create_group(4,1,2);create_group(5,3);", 1},
+        {"create_group(4,1,1,2);", 1},
+        {"create_group(4,1,2);create_group(5,4,3);", 1},  // a group held by another
+        {"create_group(4,1,2);create_group(5,2,3);", 0},
+        {"create_group(4,1,2);create_group(5,1,2);", 0},
+        {"create_group(4,1,2);create_group(5,4);create_group(6,4,3);", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statements);
+        const std::string text = start + c.statements + "</de_figure>";
+        Figure *figure = create_figure();
+        create_free_point(figure->objects, 9, 9);
+        EXPECT_EQ(c.read, read_figure_buffer(text.data(), (int)text.size(), figure, nullptr));
+        if (!c.read) EXPECT_EQ(1, figure->objects->count);
+        free_figure(&figure);
+    }
+}
