@@ -1052,11 +1052,15 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         }
         FigureObject **list_of = n > 5 ? members : a->parents;
         object = create_group(list);
-        for (int i = 0; object && i < n; ++i)
-            if (add_object_to_group(object, list_of[i]) != 1) {
+        // One group per object, as one container per token: a member that
+        // an earlier group holds would be taken from it and leave it short.
+        for (int i = 0; object && i < n; ++i) {
+            FigureObject *holder = get_owner_group(list_of[i]);
+            if ((holder && holder != object) || add_object_to_group(object, list_of[i]) != 1) {
                 discard_builder_object(list, object);
                 object = nullptr;
             }
+        }
         release_block(members);
         return object;
     }
@@ -2550,14 +2554,24 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             // there is nothing to renumber, and no id changed since the walk:
             // fewer than two ids cannot repeat.
             int walked_ids = 0;
+            // Some finishing steps cannot tell that memory ran out (a macro
+            // left unmerged, runtime ids left repeated): a failure among
+            // them makes no whole read.
+            const unsigned long failures = count_allocation_failures();
             if (result == 1) {
                 finish_read(&context, last_before, options);
                 walked_ids = !context.scripted && !(options && options->button_command);
                 if (!walked_ids) result = renumber_action_references(list, last_before, options);
             }
-            if (result == 1) {
-                if (!walked_ids || context.with_id >= 2) make_object_ids_unique(list);
-            } else {
+            if (result == 1 && (!walked_ids || context.with_id >= 2)) make_object_ids_unique(list);
+            if (result == 1 && count_allocation_failures() != failures) {
+                result = 0;
+                if (options) {
+                    release_block(options->remapped_command);
+                    options->remapped_command = nullptr;
+                }
+            }
+            if (result != 1) {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
                 if (options) options->walk_left = 0;

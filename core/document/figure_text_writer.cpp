@@ -397,12 +397,13 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
         char *key = nullptr;
         read_model3_size(object, &width, &height);
         read_model3_parameter(object, &scale);
-        read_model3_file_name(&key, object);
-        int ok = 1;
+        // A reference that could not be copied out would be written empty,
+        // and the model reopened without its model.
+        int ok = read_model3_file_name(&key, object);
         if (shape == SHAPE_FREE_MODEL) {
             Point2D at = {0, 0};
             read_free_model3_position(object, &at);
-            ok = put_arg_number(c, at.x) && put_arg_number(c, at.y);
+            ok = ok && put_arg_number(c, at.x) && put_arg_number(c, at.y);
         }
         ok = ok && put_arg_number(c, width) && put_arg_number(c, height) && put_arg_number(c, scale) &&
              put(c, ",") && put_quoted(c, key ? key : "");
@@ -747,8 +748,9 @@ int write_properties_statement(WriteContext *c, FigureObject *object) {
     release_block(text);
     text = nullptr;
     const ContainerData *container = get_container_data(object);
-    if (ok && container && container->properties && write_property_list(container->properties, &text) && text &&
-        *text)
+    // Rules that could not be copied out fail the write rather than go missing.
+    if (ok && container && container->properties && !write_property_list(container->properties, &text)) ok = 0;
+    if (ok && text && *text)
         ok = begin_statement(c, 0, STATEMENT_SET_C_PROPERTIES, object->file_id) && put(c, ",") &&
              put_quoted(c, text) && flush_statement(c);
     release_block(text);

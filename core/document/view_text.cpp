@@ -706,7 +706,8 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     if (c->checking) return 1;
     FigureObject *object = find_view_object(c, file_id);
     if (!object) return 1;
-    set_animation_parameters(c->figure, object, &parameters);
+    // Settings without room to keep them would leave the point at speed 0.
+    if (!set_animation_parameters(c->figure, object, &parameters)) return 0;
     // A point that cannot move stays still; one that could but found no room
     // in the list of moving objects fails the read.
     if (!set_object_animated(c->figure, object, running == 1 ? 1 : 0) && running == 1 &&

@@ -371,7 +371,11 @@ int paste_figure_text(Figure *figure, PasteOptions *options, int length, const c
     if (!make_paste_options(figure, options, &made)) return 0;
     int before = object_count(figure);
     int result = get_figure_text_hooks()->read_figure_buffer(buffer, length, figure, &made);
-    if (options && made.result_text) options->result_text = duplicate_text(made.result_text);
+    // Handed over, not copied: a copy could fail after the paste succeeded.
+    if (options && made.result_text) {
+        options->result_text = made.result_text;
+        made.result_text = nullptr;
+    }
     free_paste_options(&made);
     if (object_count(figure) != before) notify(figure, figure->callbacks.notices.objects_changed);
     return result;

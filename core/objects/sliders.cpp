@@ -44,7 +44,10 @@ int compute_placed_slider_value(const SliderData *slider, double v, double *out_
     double nearest = ceil(steps - 0.5);
     long k = nearest < 1 ? 0 : static_cast<long>(nearest) - 1;
     for (long end = k + 3; k < end && k < slider->tick_count; ++k) {
-        const double tick = min + k * step;
+        // The last tick is the maximum: the sum can round past it (a value
+        // out of range, which a reopened file places at the maximum) or
+        // short of it (another value than the slider's end).
+        const double tick = k == slider->tick_count - 1 ? max : min + k * step;
         if (fabs(v - tick) <= step / 2) {
             *out_value = tick;
             return 1;

@@ -124,7 +124,8 @@ TEST(FigureTextFuzz, SeedCorpusReadsAsExpected) {
         {"every_kind_document.txt", 1}, {"every_kind_clipboard.txt", 1}, {"every_kind_with_view.txt", 1},
         {"document_wrapped.txt", 1},    {"short_keywords.txt", 1},       {"damaged.txt", 0},
         {"empty_net.txt", 0},           {"bad_end_tag_macro.txt", 0},    {"control_bytes_in_quotes.txt", 1},
-        {"macro_count_near_int_max.txt", 0},
+        {"macro_count_near_int_max.txt", 0}, {"slider_end_and_still_animation.txt", 1},
+        {"doubled_statements.txt", 1},
     };
     std::map<std::string, std::string> corpus = load_corpus();
     ASSERT_EQ(expected.size(), corpus.size());

@@ -1534,3 +1534,70 @@ TEST(FigureTextReader, TokensKeepTheirPlacesBeforeTheirContainers) {
         EXPECT_EQ(expected - 1, f.list()->count);
     }
 }
+
+// A read into a figure (a paste, a reopened page) short of memory is whole or
+// refused: its objects whose runtime ids those of the figure already use take
+// new ones, or nothing is read. Out of memory at that step the read answered
+// success with the ids repeated, so that a script naming one of them reached
+// either object.
+TEST(FigureTextReader, AReadShortOfMemoryLeavesNoRuntimeIdRepeated) {
+    const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">k00(1,0,0);kat(1,a15=\"4321\");"
+                        "k00(2,1,1);kat(2,a15=\"5678\");k00(3,2,2);</de_figure>";
+    int pasted = 0, refused = 0;
+    for (long successes = 0; successes < 10000 && !pasted; ++successes) {
+        Figure *figure = create_figure();
+        FigureObject *first = create_free_point(figure->objects, 5, 5), *second = create_free_point(figure->objects, 6, 6);
+        ASSERT_EQ(1, set_object_id(first, 4321));
+        ASSERT_EQ(1, set_object_id(second, 5678));
+        FigureMemorySource source = {0, (int)sizeof text - 1, text};
+        set_allocation_failure_countdown(successes);
+        const int result = read_figure_text(figure->objects, nullptr, read_memory_source_byte, &source);
+        set_allocation_failure_countdown(-1);
+        SCOPED_TRACE(successes);
+        if (result == 1) {
+            pasted = 1;
+            EXPECT_EQ(5, figure->objects->count);
+        } else {
+            ++refused;
+            EXPECT_EQ(2, figure->objects->count);
+        }
+        std::vector<int> ids;
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            if (o->id != 0) ids.push_back(o->id);
+        for (size_t i = 0; i < ids.size(); ++i)
+            for (size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]);
+        EXPECT_EQ(4321, first->id);
+        EXPECT_EQ(5678, second->id);
+        free_figure(&figure);
+    }
+    EXPECT_EQ(1, pasted);
+    EXPECT_GT(refused, 0);
+}
+
+// An object belongs to one group at most, as a token to one container: a
+// text that names it in a second group is damaged and refused whole. The
+// second group took the member from the first, which read back emptied.
+TEST(FigureTextReader, AMemberOfTwoGroupsIsRefused) {
+    const std::string start = "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+                              "create_freepoint(2,1,1);create_freepoint(3,2,2);";
+    const struct Case {
+        const char *statements;
+        int read;
+    } cases[] = {
+        {"create_group(4,1,2);create_group(5,3);", 1},
+        {"create_group(4,1,1,2);", 1},
+        {"create_group(4,1,2);create_group(5,4,3);", 1},  // a group held by another
+        {"create_group(4,1,2);create_group(5,2,3);", 0},
+        {"create_group(4,1,2);create_group(5,1,2);", 0},
+        {"create_group(4,1,2);create_group(5,4);create_group(6,4,3);", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statements);
+        const std::string text = start + c.statements + "</de_figure>";
+        Figure *figure = create_figure();
+        create_free_point(figure->objects, 9, 9);
+        EXPECT_EQ(c.read, read_figure_buffer(text.data(), (int)text.size(), figure, nullptr));
+        if (!c.read) EXPECT_EQ(1, figure->objects->count);
+        free_figure(&figure);
+    }
+}

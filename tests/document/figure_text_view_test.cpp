@@ -381,6 +381,44 @@ TEST(Clipboard, PasteElsewhereThenBesideTheFirstPaste) {
     free_document(target);
 }
 
+// A paste that carries a script (a duplicated page's action) gives it back
+// naming the objects pasted, whenever it succeeds: short of memory for the
+// copy handed back, the paste answered success without it, and the new page
+// kept a script naming the objects of the page it was copied from.
+TEST(Clipboard, APasteThatSucceedsGivesTheRemappedScriptBack) {
+    const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">k00(1,0,0);kat(1,a15=\"4321\");</de_figure>";
+    char script[] = "onClick(hide_objects($4321))";
+    int pasted = 0;
+    for (long successes = 0; successes < 10000 && !pasted; ++successes) {
+        SCOPED_TRACE(successes);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ObjectList *list = document->figure->objects;
+        FigureObject *there = create_free_point(list, 5, 5);
+        ASSERT_EQ(1, set_object_id(there, 4321));
+        PasteOptions options;
+        zero_block(sizeof options, &options);
+        options.caller_text = script;
+        set_allocation_failure_countdown(successes);
+        const int result = paste_figure_text(document->figure, &options, (int)sizeof text - 1, text);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            pasted = 1;
+            FigureObject *copy = list->last;
+            ASSERT_NE(there, copy);
+            ASSERT_NE(4321, copy->id);
+            const std::string expected = "onClick(hide_objects($" + std::to_string(copy->id) + "););";
+            EXPECT_EQ(expected, std::string(options.result_text ? options.result_text : "(none)"));
+        } else {
+            EXPECT_EQ(nullptr, options.result_text);
+            EXPECT_EQ(1, list->count);
+        }
+        release_block(options.result_text);
+        free_document(document);
+    }
+    EXPECT_EQ(1, pasted);
+}
+
 TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
     ViewFigure f;
     ObjectList *list = f.list();
@@ -676,6 +714,42 @@ TEST(ViewText, LoadRunningOutOfMemoryGivesTheStatesOrFails) {
         }
         EXPECT_EQ(1, loaded);
         EXPECT_GT(failed, 10);
+    }
+}
+
+// A pasted or reopened point keeps the animation settings the text gives
+// it, or the read fails: without room for them a moving point came back at
+// speed 0, forwards in cm/s, and a still one without its settings, while the
+// read answered success.
+TEST(ViewText, AnimationSettingsShortOfMemoryFailTheRead) {
+    const char *views[] = {"animate(1,0.5,cms,0,1);animate(2,1.5,rpm,1,0);",
+                           "s03(1,0.5,cms,0,1);s03(2,2.5,cms,1,0);"};
+    for (const char *view : views) {
+        SCOPED_TRACE(view);
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(9,0,0);"
+                                             "create_circle1pt(10,9,2);create_pointon(1,10,2,0,0);"
+                                             "create_pointon(2,10,0,2,1.5707963267948966);</de_figure>"
+                                             "<cg_view version=\"1.0.1\" format=\"1.0\">") +
+                                 view + "</cg_view>";
+        ViewFigure whole;
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), whole.figure, nullptr));
+        const std::string expected = write_buffer(whole.figure);
+        ASSERT_NE(std::string::npos, expected.find(strstr(view, "animate") ? "animate(4,1.5,rpm,1,0);"
+                                                                           : "animate(4,2.5,cms,1,0);"));
+        int read = 0;
+        for (long successes = 0; successes < 100000 && !read; ++successes) {
+            ViewFigure partial;
+            set_allocation_failure_countdown(successes);
+            const int result = read_figure_buffer(text.data(), (int)text.size(), partial.figure, nullptr);
+            set_allocation_failure_countdown(-1);
+            if (result != 1) {
+                EXPECT_EQ(0, partial.list()->count) << successes;
+                continue;
+            }
+            read = 1;
+            EXPECT_EQ(expected, write_buffer(partial.figure)) << successes;
+        }
+        EXPECT_EQ(1, read);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "core/geometry/angle_marks.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
+#include "core/geometry/model3_objects.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
@@ -415,4 +417,63 @@ TEST(FigureBufferWriter, FilterKeepsCandidatesDropsToolMadeAndCalculator) {
               "<cg_view version=\"1.0.1\" format=\"1.0\">s00(3);</cg_view>",
               written);
     release_block(text);
+}
+
+// A write that runs out of memory fails, or writes the whole text: a 3D
+// model's reference or a container's rules that could not be copied out were
+// left out of a write that answered success, and the saved model came back
+// without its model, the box without its rules.
+TEST(FigureBufferWriter, AWriteShortOfMemoryFailsOrWritesItAll) {
+    const struct Case {
+        const char *name;
+        void (*build)(ObjectList *list);
+    } cases[] = {
+        {"free 3D model",
+         [](ObjectList *list) {
+             FigureObject *model = create_free_model3(list);
+             store_model3_size(model, 2, 1.5);
+             store_model3_file_name(model, "teapot \"3d\".obj");
+         }},
+        {"attached 3D model",
+         [](ObjectList *list) {
+             FigureObject *model = create_attached_model3(list, create_free_point(list, 1, 2));
+             store_model3_size(model, 1, 1);
+             store_model3_file_name(model, "cube.obj");
+         }},
+        {"container with rules",
+         [](ObjectList *list) {
+             FigureObject *container = create_container(list);
+             ASSERT_EQ(1, store_container_properties(container, "accept=\"point\""));
+         }},
+    };
+    const FigureWriteOptions document = {0, 1, 1, 0, 0, 0}, undo = {1, 0, 0, 0, 0, 0};
+    for (const Case &c : cases) {
+        for (const FigureWriteOptions *options : {&document, &undo}) {
+            SCOPED_TRACE(std::string(c.name) + (options == &undo ? ", short keywords" : ""));
+            WriterFigure w;
+            c.build(w.list());
+            char *text = nullptr;
+            int length = 0;
+            ASSERT_EQ(1, write_figure_buffer(w.figure, options, &length, &text));
+            const std::string whole(text, (size_t)length);
+            release_block(text);
+            bool written = false;
+            for (long successes = 0; successes < 1000 && !written; ++successes) {
+                text = nullptr;
+                length = -1;
+                set_allocation_failure_countdown(successes);
+                const int result = write_figure_buffer(w.figure, options, &length, &text);
+                set_allocation_failure_countdown(-1);
+                if (result == 1) {
+                    written = true;
+                    EXPECT_EQ(whole, std::string(text, (size_t)length)) << successes;
+                } else {
+                    EXPECT_EQ(nullptr, text);
+                    EXPECT_EQ(0, length);
+                }
+                release_block(text);
+            }
+            EXPECT_TRUE(written);
+        }
+    }
 }

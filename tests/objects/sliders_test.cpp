@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 #include <string>
 
 namespace {
@@ -255,6 +256,48 @@ TEST(SliderRoundTrip, WrittenValueReopensUnchanged) {
         EXPECT_DOUBLE_EQ(c.value, data->value.value);
         EXPECT_EQ(c.ticks, data->tick_count);
         EXPECT_EQ(c.constraint, data->constraint);
+        release_block(text);
+        free_figure(&copy);
+        free_figure(&source);
+    }
+}
+
+// The last tick is the maximum itself: min + (ticks - 1) * step can round a
+// few units past it or short of it, and a value snapped there was not the
+// value the slider takes at its end, nor, beyond the range, the value a
+// saved file reopens with (the reader places it again, at the maximum).
+TEST(SliderRoundTrip, TheLastTickIsTheMaximumAndReopensBitForBit) {
+    struct Case {
+        double minimum, maximum;
+        int ticks;
+        double value;  // within half a step of the last tick, below the maximum
+    } cases[] = {
+        {-5, -1.8, 2, -1.85},     // the sum rounds past the maximum
+        {-5, -1.8, 11, -1.81},
+        {-5, -3.4, 20, -3.41},    // the sum rounds short of it
+        {-5, -2.1, 10, -2.2},
+        {-550.717, 9.937000000000001, 6, 9.9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.maximum);
+        Figure *source = create_figure();
+        FigureObject *object = create_slider(source->objects);
+        ASSERT_EQ(1, store_slider_range(object, c.minimum, c.maximum));
+        ASSERT_EQ(1, store_slider_tick_count(object, c.ticks));
+        ASSERT_EQ(1, store_slider_constraint(object, 1));
+        NumberValue v = {c.value, NUMBER_DEFINED, 0, 0, 0, 0, 0};
+        ASSERT_EQ(1, store_slider_number_value(object, &v));
+        const double placed = get_slider_data(object)->value.value;
+        EXPECT_EQ(c.maximum, placed);
+        char *text = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, write_figure_buffer(source, nullptr, &length, &text));
+        Figure *copy = create_figure();
+        ASSERT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
+        ASSERT_NE(nullptr, copy->objects->first);
+        const SliderData *data = get_slider_data(copy->objects->first);
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(0, memcmp(&placed, &data->value.value, sizeof placed)) << data->value.value;
         release_block(text);
         free_figure(&copy);
         free_figure(&source);
