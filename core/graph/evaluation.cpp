@@ -467,10 +467,9 @@ int evaluate_object(FigureObject *object) {
 // Invalidation.
 
 // Texts that show texts may be reached over many ways (two texts each
-// showing both texts below them, level after level) and chained deeper
-// than the stack goes: the holders are walked on a stack of their own, each
-// once. Most holders are shown by nothing, and their flags are cleared in
-// place.
+// showing both texts below them, level after level): the holders are
+// walked on a stack of their own, each once. Most holders are shown by
+// nothing, and their flags are cleared in place.
 int invalidate_back_link_layouts(FigureObject *object, int include_self) {
     if (!object) return 0;
     if (include_self) object->layout_fresh = 0;
