@@ -466,10 +466,43 @@ int evaluate_object(FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Invalidation.
 
+// Texts that show texts may be reached over many ways (two texts each
+// showing both texts below them, level after level): the holders are
+// walked on a stack of their own, each once. Most holders are shown by
+// nothing, and their flags are cleared in place.
 int invalidate_back_link_layouts(FigureObject *object, int include_self) {
     if (!object) return 0;
     if (include_self) object->layout_fresh = 0;
-    for (int i = 0; i < object->back_link_count; ++i) invalidate_back_link_layouts(object->back_links[i], 1);
+    int nested = 0;
+    for (int i = 0; i < object->back_link_count; ++i) {
+        FigureObject *holder = object->back_links[i];
+        if (!holder) continue;
+        holder->layout_fresh = 0;
+        if (holder->back_link_count > 0) nested = 1;
+    }
+    if (!nested) return 1;
+    PointerSet met = {nullptr, 0, 0};
+    ObjectStack stack;
+    init_object_stack(&stack);
+    int complete = pointer_set_insert(&met, object) >= 0 && push_object(&stack, object);
+    while (complete && stack.count > 0) {
+        FigureObject *current = stack.items[--stack.count];
+        for (int i = 0; complete && i < current->back_link_count; ++i) {
+            FigureObject *holder = current->back_links[i];
+            if (!holder) continue;
+            holder->layout_fresh = 0;
+            if (holder->back_link_count <= 0) continue;
+            const int added = pointer_set_insert(&met, holder);
+            if (added < 0 || (added > 0 && !push_object(&stack, holder))) complete = 0;
+        }
+    }
+    free_object_stack(&stack);
+    free_pointer_set(&met);
+    // Out of memory every text of the list is laid out again: more work
+    // than needed, never a stale layout.
+    if (!complete && object->owner)
+        for (FigureObject *other = object->owner->first; other; other = other->next)
+            if (other != object || include_self) other->layout_fresh = 0;
     return 1;
 }
 
@@ -718,7 +751,7 @@ int clear_evaluated_marks(FigureObject *object) {
 
 int invalidate_dependants(FigureObject *object) {
     if (!object) return 0;
-    for (int i = 0; i < object->back_link_count; ++i) invalidate_back_link_layouts(object->back_links[i], 1);
+    invalidate_back_link_layouts(object, 0);
     clear_evaluated_marks(object);
     return 1;
 }

@@ -1,6 +1,7 @@
 // Object links and back-links (see object_links.h).
 #include "core/graph/object_links.h"
 
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 
 static int holds_back_link(const FigureObject *target, const FigureObject *holder) {
@@ -126,12 +127,52 @@ int remove_all_back_links(FigureObject *target) {
     return 1;
 }
 
+// Texts that show texts may reach one another over many ways (two texts
+// each showing both texts below them, level after level): the walk keeps
+// the objects it met and a stack of its own, so that each is seen once.
 int is_reachable_by_links(FigureObject *object, FigureObject *start, int include_start) {
     if (!object || !start || object->back_link_count == 0) return 0;
     if (include_start == 1 && object == start) return 1;
-    for (int i = 0; i < start->link_count; ++i)
-        if (is_reachable_by_links(object, start->links[i].target, 1)) return 1;
-    return 0;
+    PointerSet met = {nullptr, 0, 0};
+    FigureObject **stack = nullptr;
+    int count = 0, capacity = 0;
+    // A walk cut short by memory proves nothing: "reachable" refuses the
+    // link that would otherwise risk a cycle.
+    int found = 0, complete = 1;
+    FigureObject *current = start;
+    for (;;) {
+        for (int i = 0; i < current->link_count && !found && complete; ++i) {
+            FigureObject *target = current->links[i].target;
+            if (!target) continue;
+            if (target == object) {
+                found = 1;
+                break;
+            }
+            if (target->link_count <= 0) continue;
+            const int added = pointer_set_insert(&met, target);
+            if (added < 0) {
+                complete = 0;
+            } else if (added > 0) {
+                if (count == capacity) {
+                    const int grown_capacity = capacity ? capacity * 2 : 16;
+                    FigureObject **grown = static_cast<FigureObject **>(
+                        reallocate_block(sizeof(FigureObject *) * (size_t)grown_capacity, stack));
+                    if (!grown) {
+                        complete = 0;
+                        break;
+                    }
+                    stack = grown;
+                    capacity = grown_capacity;
+                }
+                stack[count++] = target;
+            }
+        }
+        if (found || !complete || count == 0) break;
+        current = stack[--count];
+    }
+    release_block(stack);
+    free_pointer_set(&met);
+    return found || !complete ? 1 : 0;
 }
 
 int get_link_count(const FigureObject *holder) { return holder ? holder->link_count : 0; }

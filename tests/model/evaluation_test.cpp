@@ -7,6 +7,7 @@
 #include "core/base/object_record.h"
 #include "core/base/core_memory.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_links.h"
 #include "core/graph/object_lists.h"
 #include "core/geometry/groups.h"
 #include "support/played_kinds.h"
@@ -346,6 +347,55 @@ TEST_F(EvaluationTest, WalksOverManyPathsVisitEachObjectOnce) {
     EXPECT_EQ(1, invalidate_dependants(root));
     EXPECT_EQ(1, evaluate_object(top));
     EXPECT_EQ(2, g_calls[top]);
+}
+
+// Texts that show texts that show a number: a change of the number lays out
+// again every text that shows it, directly or through others, each holder
+// once however many ways lead there.
+TEST_F(EvaluationTest, LayoutsOverManyLinkPathsAreInvalidatedOnce) {
+    struct Case {
+        const char *name;
+        int levels;
+        int width;  // holders per level, each showing every holder below
+    };
+    const Case cases[] = {
+        {"48 levels of two texts each showing both below", 48, 2},
+        {"a chain of 2000 texts", 2000, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *number = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+        std::vector<FigureObject *> below = {number}, holders;
+        for (int level = 0; level < c.levels; ++level) {
+            std::vector<FigureObject *> row;
+            for (int k = 0; k < c.width; ++k) {
+                FigureObject *text = make(KIND_TEXT_FREE_TEXT_ZONE);
+                for (FigureObject *target : below) {
+                    int slot = 0;
+                    ASSERT_EQ(LINK_ADDED, add_object_link(text, target, &slot));
+                }
+                row.push_back(text);
+            }
+            holders.insert(holders.end(), row.begin(), row.end());
+            below = row;
+        }
+        FigureObject *apart = make(KIND_TEXT_FREE_TEXT_ZONE);
+        for (FigureObject *o = list->first; o; o = o->next) o->layout_fresh = 1;
+        ASSERT_EQ(1, invalidate_dependants(number));
+        int fresh = 0;
+        for (FigureObject *holder : holders) fresh += holder->layout_fresh;
+        EXPECT_EQ(0, fresh);
+        EXPECT_EQ(1, apart->layout_fresh);
+
+        // From the first holder up, the holder itself kept as asked.
+        for (FigureObject *o = list->first; o; o = o->next) o->layout_fresh = 1;
+        ASSERT_EQ(1, invalidate_back_link_layouts(holders.front(), 0));
+        EXPECT_EQ(1, holders.front()->layout_fresh);
+        EXPECT_EQ(1, number->layout_fresh);
+        fresh = 0;
+        for (size_t i = (size_t)c.width; i < holders.size(); ++i) fresh += holders[i]->layout_fresh;
+        EXPECT_EQ(0, fresh);
+    }
 }
 
 // What a clear of root turns off: the evaluated objects reached from it over

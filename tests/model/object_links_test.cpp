@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class LinksTest : public ::testing::Test {
@@ -93,6 +95,31 @@ TEST_F(LinksTest, RefusalsGiveTheirCodes) {
     EXPECT_EQ(0, get_link_count(u));
     // Linking an object nothing links to into the chain is no cycle.
     EXPECT_EQ(LINK_ADDED, add_object_link(v, h, &slot));
+    expect_paired();
+}
+
+// Texts that show texts, two per level each showing both below, 48 levels
+// deep: the cycle test of a new link meets each text once, however many
+// ways lead to it, and still finds the cycle at the bottom.
+TEST_F(LinksTest, CycleTestOverManyLinkPathsEnds) {
+    std::vector<FigureObject *> below = {h, t};
+    for (int level = 0; level < 48; ++level) {
+        std::vector<FigureObject *> row;
+        for (int k = 0; k < 2; ++k) {
+            FigureObject *text = create_figure_object(list, KIND_TEXT_FREE, sizeof(FigureObject) + 512, 0, nullptr);
+            ASSERT_NE(nullptr, text);
+            for (FigureObject *target : below) ASSERT_EQ(LINK_ADDED, add_object_link(text, target, nullptr));
+            row.push_back(text);
+        }
+        below = row;
+    }
+    // u is shown by v, so a link from u is tested for a cycle.
+    ASSERT_EQ(LINK_ADDED, add_object_link(v, u, nullptr));
+    EXPECT_EQ(LINK_ADDED, add_object_link(u, below[0], nullptr));
+    // h at the bottom is shown, over every level, by the top.
+    EXPECT_EQ(LINK_ERROR_CYCLE, add_object_link(h, below[1], nullptr));
+    EXPECT_EQ(1, is_reachable_by_links(h, below[1], 0));
+    EXPECT_EQ(0, is_reachable_by_links(below[1], h, 0));
     expect_paired();
 }
 
