@@ -412,6 +412,16 @@ static int is_document_command_script(const ActionScript *script) {
     return strcmp(name, "goto_page") == 0 || strcmp(name, "select_tool") == 0;
 }
 
+// Makes the queue the document's again, followed by what was queued while it
+// was taken (an entered page's own scripts); a script without room is freed.
+static void requeue_before_later(CoreDocument *document, PtrArray *queue) {
+    PtrArray *later = document->pending_host_actions;
+    document->pending_host_actions = queue;
+    for (int i = 0; later && i < later->count; ++i)
+        if (append_ptr_array(queue, later->items[i]) != 0) free_action_script(static_cast<ActionScript *>(later->items[i]));
+    free_ptr_array(later);
+}
+
 // Keeps the queue's scripts from the given one on (held back for a print)
 // queued, in front of what was queued meanwhile; the others are gone from it.
 static void hold_queue_from(CoreDocument *document, PtrArray *queue, int from) {
@@ -419,11 +429,7 @@ static void hold_queue_from(CoreDocument *document, PtrArray *queue, int from) {
     const int count = queue->count - from;
     memmove(queue->items, queue->items + from, sizeof(void *) * (size_t)count);
     queue->count = count;
-    PtrArray *later = document->pending_host_actions;
-    document->pending_host_actions = queue;
-    for (int i = 0; later && i < later->count; ++i)
-        if (append_ptr_array(queue, later->items[i]) != 0) free_action_script(static_cast<ActionScript *>(later->items[i]));
-    free_ptr_array(later);
+    requeue_before_later(document, queue);
     document->changes |= CHANGE_HOST_ACTIONS;
 }
 
@@ -448,11 +454,7 @@ void run_queued_document_commands(CoreDocument *document) {
     }
     queue->count = kept;
     // What the run queued comes after what was queued before it.
-    PtrArray *later = document->pending_host_actions;
-    document->pending_host_actions = queue;
-    for (int i = 0; later && i < later->count; ++i)
-        if (append_ptr_array(queue, later->items[i]) != 0) free_action_script(static_cast<ActionScript *>(later->items[i]));
-    free_ptr_array(later);
+    requeue_before_later(document, queue);
     if (queue->count == 0) {
         free_ptr_array(queue);
         document->pending_host_actions = nullptr;
