@@ -109,14 +109,7 @@ std::string saved(CoreDocument *document) {
     return text;
 }
 
-// What undo and redo are compared on: counters of user changes, which
-// undo never rewinds, and the page shown, which a redo leaves alone, are
-// left out.
-std::string compared(const std::string &text) { return without_counter_values(without_current_page(text)); }
 
-const UndoStep *undo_top(CoreDocument *document) {
-    return document->undo_history ? document->undo_history->undo_stack : nullptr;
-}
 
 // How often each kind of operation made a step, made none, or did nothing,
 // for ACTIVITY_STRESS_STATS.
@@ -667,7 +660,7 @@ struct Run {
         if (!fault.empty() || at_save.empty() || is_document_modified(document) == 1) return;
         ++made_steps()["(saved state compared)"];
         const std::string now = saved(document);
-        if (!same_but_rounding(compared(at_save), compared(now))) {
+        if (!same_but_rounding(undo_compared(at_save), undo_compared(now))) {
             show_difference("saved and now, unmodified", at_save, now);
             fault = "after \"" + after + "\" the document is not as saved but says it is";
         }
@@ -683,7 +676,7 @@ struct Run {
         // Saving first ends a refused token's glide back, which may drop the
         // drop's step: the history is read after the text.
         const std::string before = saved(document);
-        const UndoStep *top = undo_top(document);
+        const UndoStep *top = top_undo_step(document);
         bool unrecorded = false;
         refused = false;
         const std::string name = operation(&unrecorded);
@@ -694,9 +687,9 @@ struct Run {
         if (!fault.empty()) return;
         give_ids();
         const std::string after = saved(document);
-        const UndoStep *made = undo_top(document);
+        const UndoStep *made = top_undo_step(document);
         ++made_steps()[(name.empty() ? "(nothing) " + std::to_string(choice) : kind_of(name)) + (made == top ? " (no step)" : " (step)") + (refused ? " refused" : "")];
-        if (refused && !same_but_rounding(compared(before), compared(after))) {
+        if (refused && !same_but_rounding(undo_compared(before), undo_compared(after))) {
             show_difference("refused", before, after);
             fault = "\"" + name + "\" was refused but changed the document";
             return;
@@ -706,7 +699,7 @@ struct Run {
             return;
         }
         if (made == top) {
-            if (!unrecorded && !player && !same_but_rounding(compared(before), compared(after))) {
+            if (!unrecorded && !player && !same_but_rounding(undo_compared(before), undo_compared(after))) {
                 show_difference("unrecorded change", before, after);
                 fault = "\"" + name + "\" changed the document without an undo step";
             }
@@ -732,7 +725,7 @@ struct Run {
             return;
         }
         const std::string undone = saved(document);
-        if (!same_but_rounding(compared(before), compared(undone))) {
+        if (!same_but_rounding(undo_compared(before), undo_compared(undone))) {
             show_difference("undo", before, undone);
             dump(before, after, undone);
             fault = "undoing \"" + name + "\" does not give back the document before it";
@@ -745,7 +738,7 @@ struct Run {
             return;
         }
         const std::string redone = saved(document);
-        if (!same_but_rounding(compared(after), compared(redone))) {
+        if (!same_but_rounding(undo_compared(after), undo_compared(redone))) {
             show_difference("redo", after, redone);
             dump(before, after, redone);
             fault = "redoing \"" + name + "\" does not give back the document after it";
@@ -763,7 +756,7 @@ struct Run {
             if (undo_document(document) != 1) fault = "an undo of the whole history failed";
             graph_check("the undo of all");
             const std::string now = saved(document);
-            if (fault.empty() && !same_but_rounding(compared(chain[i].first), compared(now))) {
+            if (fault.empty() && !same_but_rounding(undo_compared(chain[i].first), undo_compared(now))) {
                 show_difference("undo of all", chain[i].first, now);
                 fault = "undoing step " + std::to_string(i + 1) + " of the last " + std::to_string(chain.size()) +
                         " in a row does not give back the document before it";
@@ -773,7 +766,7 @@ struct Run {
             if (redo_document(document) != 1) fault = "a redo of the whole history failed";
             graph_check("the redo of all");
             const std::string now = saved(document);
-            if (fault.empty() && !same_but_rounding(compared(chain[i].second), compared(now))) {
+            if (fault.empty() && !same_but_rounding(undo_compared(chain[i].second), undo_compared(now))) {
                 show_difference("redo of all", chain[i].second, now);
                 fault = "redoing step " + std::to_string(i + 1) + " of the last " + std::to_string(chain.size()) +
                         " in a row does not give back the document after it";

@@ -55,11 +55,7 @@ std::string saved(CoreDocument *document) {
     return text;
 }
 
-std::string compared(const std::string &text) { return without_counter_values(without_current_page(text)); }
 
-const UndoStep *undo_top(CoreDocument *document) {
-    return document->undo_history ? document->undo_history->undo_stack : nullptr;
-}
 
 // A distance between two points with a label that shows it.
 bool add_labelled_number(CoreDocument *document, double x) {
@@ -245,7 +241,7 @@ struct SessionRun {
             return;
         }
         const std::string undone = saved(document);
-        if (!same_but_rounding(compared(before), compared(undone))) {
+        if (!same_but_rounding(undo_compared(before), undo_compared(undone))) {
             show_difference("undo", before, undone);
             fault = "the undo does not give back the text before";
             return;
@@ -255,7 +251,7 @@ struct SessionRun {
             return;
         }
         const std::string redone = saved(document);
-        if (!same_but_rounding(compared(after), compared(redone))) {
+        if (!same_but_rounding(undo_compared(after), undo_compared(redone))) {
             show_difference("redo", after, redone);
             fault = "the redo does not give back the text after";
         }
@@ -268,7 +264,7 @@ struct SessionRun {
             if (!found.empty()) fault = "the graph is broken: " + found;
             if (!fault.empty() || at_save[i].empty() || is_document_modified(document) == 1) continue;
             const std::string now = saved(document);
-            if (!same_but_rounding(compared(at_save[i]), compared(now))) {
+            if (!same_but_rounding(undo_compared(at_save[i]), undo_compared(now))) {
                 show_difference("saved and now, unmodified", at_save[i], now);
                 fault = "a document says it is as saved but is not";
             }
@@ -288,16 +284,16 @@ struct SessionRun {
             return fault;
         }
         const std::string before = saved(document);
-        const UndoStep *top = undo_top(document);
+        const UndoStep *top = top_undo_step(document);
         bool stepless = false;
         const std::string name = operate(which, &stepless);
         what << name;
         check_saved_states();
         if (!fault.empty()) return fault;
-        const UndoStep *made = undo_top(document);
+        const UndoStep *made = top_undo_step(document);
         const std::string after = saved(document);
         if (made == top) {
-            if (!stepless && !same_but_rounding(compared(before), compared(after))) {
+            if (!stepless && !same_but_rounding(undo_compared(before), undo_compared(after))) {
                 show_difference("unrecorded", before, after);
                 fault = "\"" + name + "\" changed the document without a step";
             }

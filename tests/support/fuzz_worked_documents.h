@@ -110,6 +110,17 @@ inline std::string without_counter_values(std::string text) {
     return text;
 }
 
+// What undo and redo are compared on: counters of user changes, which undo
+// never rewinds, and the page shown, which a redo leaves alone, are left out.
+inline std::string undo_compared(const std::string &text) {
+    return without_counter_values(without_current_page(text));
+}
+
+// The step an undo would take back; none when there is none.
+inline const UndoStep *top_undo_step(CoreDocument *document) {
+    return document->undo_history ? document->undo_history->undo_stack : nullptr;
+}
+
 // Whether the user-change counters of the two texts hold other values: what
 // is built on a counter (a circle with it as radius) then differs too, as
 // the counters do, and the texts cannot be compared.
