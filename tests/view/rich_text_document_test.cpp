@@ -243,6 +243,22 @@ TEST(RichTextDocument, TableOfRunKindsThereAndBack) {
         {"leading empty line", "<FONT face=\"Arial\" size=\"12\"><br/>abc</FONT>", {}, "\xe2\x80\xa9" "abc",
          "<FONT face=\"Arial\" size=\"12\"><br/>abc</FONT>", "Arial", 12},
         {"13.5 points come back as 14", "", {}, "ab", "<FONT face=\"Arial\" size=\"14\">ab</FONT>", "Arial", 14},
+        // A tag inside another of its kind decides for its characters.
+        {"font inside a font",
+         "<FONT face=\"Courier New\" size=\"9\">a<FONT face=\"Verdana\" size=\"30\">b</FONT>c</FONT>", {}, "abc",
+         "<FONT face=\"Courier New\" size=\"9\">a</FONT><FONT face=\"Verdana\" size=\"30\">b</FONT>"
+         "<FONT face=\"Courier New\" size=\"9\">c</FONT>",
+         "Courier New", 9},
+        {"font around the same characters",
+         "<FONT face=\"Courier New\" size=\"9\"><FONT face=\"Verdana\" size=\"30\">ab</FONT></FONT>", {}, "ab",
+         "<FONT face=\"Verdana\" size=\"30\">ab</FONT>", "Verdana", 30},
+        {"colour inside a colour", "<FC color=\"255 0 0 255\">a<FC color=\"0 128 0 255\">b</FC>c</FC>", {}, "abc",
+         "<FONT face=\"Arial\" size=\"18\"><FC color=\"255 0 0 255\">a</FC><FC color=\"0 128 0 255\">b</FC>"
+         "<FC color=\"255 0 0 255\">c</FC></FONT>",
+         "Arial", 18},
+        {"background inside a background", "<BC color=\"0 0 255 64\"><BC color=\"9 9 9 255\">a</BC>b</BC>", {}, "ab",
+         "<FONT face=\"Arial\" size=\"18\"><BC color=\"9 9 9 255\">a</BC><BC color=\"0 0 255 64\">b</BC></FONT>",
+         "Arial", 18},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
