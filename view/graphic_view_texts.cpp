@@ -382,7 +382,16 @@ bool GraphicView::drawTextButton(const char *label, double x, double y, double, 
     // Damaged markup leaves the text empty: it measures 0 x 0 and draws nothing.
     parse_rich_text_markup(text, label ? label : "");
     const char *string = get_rich_text_string(text);
-    add_rich_text_font_run(text, 0, string ? count_utf8_chars(string) : 0, DEFAULT_TEXT_FACE, DEFAULT_TEXT_SIZE);
+    // The default font is the last run of the chain, the one every other gives
+    // way to: the label's own fonts show where it has them.
+    if (TextRun *fallback = add_rich_text_font_run(text, 0, string ? count_utf8_chars(string) : 0, DEFAULT_TEXT_FACE,
+                                                   DEFAULT_TEXT_SIZE)) {
+        text->runs = fallback->next;
+        fallback->next = nullptr;
+        TextRun **end = &text->runs;
+        while (*end) end = &(*end)->next;
+        *end = fallback;
+    }
     const double z = zoomFactor;
     double measured[2] = {0, 0};
     host_measure_rich_text(&textTable->callbacks, text, 0, z, measured);

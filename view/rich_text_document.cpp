@@ -51,6 +51,17 @@ std::vector<const TextRun *> runsOf(const RichText *text, int which) {
     return runs;
 }
 
+// The runs of one key in the order they are merged into the document: the
+// oldest first, so that where runs overlap the first of the chain decides, as
+// the core reads a character's attributes. A tag inside another of its kind
+// is read after it and covers its characters; merged the other way round, the
+// outer tag hid it on the page and an edit stored the outer one over it.
+std::vector<const TextRun *> mergeOrderOf(const RichText *text, int which) {
+    std::vector<const TextRun *> runs = runsOf(text, which);
+    std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
 // The code point of the valid UTF-8 sequence at s and its byte count; 0 bytes
 // for a byte that starts none (it stands for no character, as the core counts).
 int decodeUtf8(const unsigned char *s, char32_t *out) {
@@ -495,7 +506,7 @@ void richTextToDocument(QTextDocument *document, const RichText *text, bool forE
 
     cursor.beginEditBlock();
     cursor.insertText(map.text);
-    for (const TextRun *run : runsOf(text, RUN_KEY_FONT)) {
+    for (const TextRun *run : mergeOrderOf(text, RUN_KEY_FONT)) {
         if (!read_font_run(run, &size, &face)) continue;
         QTextCharFormat format;
         if (face && face[0]) format.setFontFamily(QString::fromUtf8(face));
@@ -512,7 +523,7 @@ void richTextToDocument(QTextDocument *document, const RichText *text, bool forE
     }
     const int colorKeys[] = {RUN_KEY_FORE_COLOR, RUN_KEY_BACK_COLOR};
     for (int which : colorKeys) {
-        for (const TextRun *run : runsOf(text, which)) {
+        for (const TextRun *run : mergeOrderOf(text, which)) {
             const QColor color = runColor(run);
             if (!color.isValid()) continue;
             QTextCharFormat format;

@@ -23,7 +23,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,17 +72,40 @@ void mcq_config(const std::string &text) {
     free_object_list(&list, nullptr, nullptr);
 }
 
+// A parsed text as its text and its runs, each with its range and value
+// bytes, sorted: what a reading of the written markup must give again.
+std::string rich_text_contents(const RichText *rt) {
+    std::vector<std::string> runs;
+    for (const TextRun *run = rt->runs; run; run = run->next) {
+        std::string one = std::string(run->key) + "@" + std::to_string(run->start) + "+" + std::to_string(run->length);
+        if (run->value) {
+            int32_t n = 0;
+            memcpy(&n, run->value, sizeof n);
+            one.append(reinterpret_cast<const char *>(run->value), sizeof n + (size_t)n);
+        }
+        runs.push_back(one);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::string all = rt->text ? rt->text : "";
+    for (const std::string &run : runs) all += '\0' + run;
+    return all;
+}
+
 void rich_text(const std::string &text) {
     RichText *rt = create_rich_text();
     if (!rt) return;
     if (parse_rich_text_markup(rt, text.c_str()) == 1) {
+        const std::string parsed = rich_text_contents(rt);
         char *markup = nullptr;
         if (write_rich_text_markup(rt, &markup) != 1) abort();
         const std::string once = taken(markup);
         if (parse_rich_text_markup(rt, once.c_str()) != 1) abort();
+        if (rich_text_contents(rt) != parsed) abort();
         char *again = nullptr;
         if (write_rich_text_markup(rt, &again) != 1) abort();
         if (taken(again) != once) abort();
+    } else if (rt->text || rt->runs) {
+        abort();  // a refused markup leaves the record empty
     }
     free_rich_text(rt);
 }

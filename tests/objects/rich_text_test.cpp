@@ -5,6 +5,7 @@
 #include "core/base/core_memory.h"
 #include "core/objects/number_format_texts.h"
 #include "core/objects/rich_text.h"
+#include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -13,6 +14,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -1001,6 +1003,51 @@ TEST(RichTextMarkup, MutatedMarkupAndEditsRoundTrip) {
         free_rich_text(expected);
     }
     EXPECT_GT(parsed, 1000) << "the mutations should leave much markup readable";
+}
+
+// The rich-text inputs of the embedded texts' fuzz corpus (after the byte
+// that picks the reader): each is read whole or refused with the record left
+// empty, and what it writes reads back as the same text and runs.
+TEST(RichTextMarkup, FuzzCorpusReadsWholeOrNotAtAll) {
+    const struct {
+        const char *file;
+        int accepted;
+        const char *text;
+    } expected[] = {
+        {"rich_lone_lt.txt", 0, ""},
+        {"rich_odd_quoting.txt", 0, ""},
+        {"rich_numeric_entities.txt", 1, "abc"},
+        {"rich_unclosed.txt", 1, "openandneverclosed"},
+        {"rich_nested_fonts.txt", 1, "deep"},
+        {"rich_font_sizes.txt", 1, "xyz"},
+    };
+    const std::map<std::string, std::string> corpus = load_mutation_corpus("tests/data/fuzz/embedded_texts");
+    int seen = 0;
+    for (const auto &entry : corpus) {
+        if (entry.first.rfind("rich_", 0) != 0 || entry.second.empty()) continue;
+        SCOPED_TRACE(entry.first);
+        ++seen;
+        Rich rich;
+        const int accepted = parse_rich_text_markup(rich.rt, entry.second.c_str() + 1);
+        for (const auto &row : expected) {
+            if (entry.first != row.file) continue;
+            EXPECT_EQ(row.accepted, accepted);
+            EXPECT_EQ(row.text, text_of(rich.rt));
+        }
+        if (!accepted) {
+            EXPECT_EQ(nullptr, rich.rt->text);
+            EXPECT_EQ(nullptr, rich.rt->runs);
+            continue;
+        }
+        expect_invariants(rich.rt);
+        const std::string written = markup_of(rich.rt);
+        Rich again;
+        ASSERT_EQ(1, parse_rich_text_markup(again.rt, written.c_str())) << written;
+        EXPECT_EQ(text_of(rich.rt), text_of(again.rt));
+        EXPECT_EQ(runs_of(rich.rt), runs_of(again.rt));
+        EXPECT_EQ(written, markup_of(again.rt));
+    }
+    EXPECT_GE(seen, 14);
 }
 
 // A run made by hand, as the host's editor makes them: a value block of

@@ -440,6 +440,29 @@ TEST(GraphicViewTexts, TextsWithoutASensibleSizeMakeNoImage) {
     free_rich_text(empty);
 }
 
+// A label's own font shows on its button, over the whole label or a part of
+// it: the button's default font only fills in where the label has none.
+TEST(GraphicViewTexts, AButtonLabelKeepsItsOwnFonts) {
+    TextScene s;
+    const DrawStyle style = plainStyle();
+    auto pictureOf = [&](const char *label) {
+        s.view->extra = [&](TextView *view) { view->drawTextButton(label, 20, 20, 0, 0, &style); };
+        s.frame();
+        // The newest button picture: each label has its own.
+        QSize size;
+        for (const TextureCacheEntry *entry : s.view->textureCache())
+            if (entry->kind == TEXTURE_TEXT_BUTTON) size = QSize(entry->width, entry->height);
+        return size;
+    };
+    const QSize plain = pictureOf("Go on");
+    ASSERT_TRUE(plain.isValid() && plain.height() > 0);
+    for (const char *label : {"<FONT face=\"Arial\" size=\"40\">Go on</FONT>", "Go <FONT face=\"Arial\" size=\"40\">on</FONT>"}) {
+        SCOPED_TRACE(label);
+        const QSize own = pictureOf(label);
+        EXPECT_GT(own.height(), plain.height() * 3 / 2) << "the label is drawn in the default 18 points";
+    }
+}
+
 // A text button's state flags are part of its key; an icon button that is
 // hovered or pushed is drawn 2 view pixels larger on every side.
 TEST(GraphicViewTexts, ButtonsByState) {

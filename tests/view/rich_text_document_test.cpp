@@ -243,6 +243,22 @@ TEST(RichTextDocument, TableOfRunKindsThereAndBack) {
         {"leading empty line", "<FONT face=\"Arial\" size=\"12\"><br/>abc</FONT>", {}, "\xe2\x80\xa9" "abc",
          "<FONT face=\"Arial\" size=\"12\"><br/>abc</FONT>", "Arial", 12},
         {"13.5 points come back as 14", "", {}, "ab", "<FONT face=\"Arial\" size=\"14\">ab</FONT>", "Arial", 14},
+        // A tag inside another of its kind decides for its characters.
+        {"font inside a font",
+         "<FONT face=\"Courier New\" size=\"9\">a<FONT face=\"Verdana\" size=\"30\">b</FONT>c</FONT>", {}, "abc",
+         "<FONT face=\"Courier New\" size=\"9\">a</FONT><FONT face=\"Verdana\" size=\"30\">b</FONT>"
+         "<FONT face=\"Courier New\" size=\"9\">c</FONT>",
+         "Courier New", 9},
+        {"font around the same characters",
+         "<FONT face=\"Courier New\" size=\"9\"><FONT face=\"Verdana\" size=\"30\">ab</FONT></FONT>", {}, "ab",
+         "<FONT face=\"Verdana\" size=\"30\">ab</FONT>", "Verdana", 30},
+        {"colour inside a colour", "<FC color=\"255 0 0 255\">a<FC color=\"0 128 0 255\">b</FC>c</FC>", {}, "abc",
+         "<FONT face=\"Arial\" size=\"18\"><FC color=\"255 0 0 255\">a</FC><FC color=\"0 128 0 255\">b</FC>"
+         "<FC color=\"255 0 0 255\">c</FC></FONT>",
+         "Arial", 18},
+        {"background inside a background", "<BC color=\"0 0 255 64\"><BC color=\"9 9 9 255\">a</BC>b</BC>", {}, "ab",
+         "<FONT face=\"Arial\" size=\"18\"><BC color=\"9 9 9 255\">a</BC><BC color=\"0 0 255 64\">b</BC></FONT>",
+         "Arial", 18},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -632,5 +648,49 @@ TEST(RichTextDocument, SeededRandomTextsThereAndBack) {
             documentToRichText(&again, twice.rt);
             EXPECT_EQ(text(back.rt), text(twice.rt)) << markupOf(in.rt);
         }
+    }
+}
+
+// Seeded texts with overlapping runs of every kind, as stored (read from their
+// markup) and as the core holds them: each character shows in the document
+// what the core reads for it, and an edit taken back shows the same again.
+TEST(RichTextDocument, SeededOverlappingRunsShowAsTheCoreReadsThem) {
+    const char *const pieces[] = {"a", "b", " ", "\xc3\xa9", "\xf0\x9f\x98\x80", "\t", "\xd7\xa9", "7", "\n"};
+    const char *const faces[] = {"Arial", "Times New Roman", "Courier New", "Verdana"};
+    for (unsigned seed = 42600000; seed < 42600400; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        Rich held;
+        std::string s;
+        for (int i = pick(1, 12); i > 0; --i) s += pieces[pick(0, 8)];
+        ASSERT_EQ(1, set_rich_text_string(held.rt, s.c_str()));
+        const int n = count_utf8_chars(held.rt->text);
+        for (int r = pick(0, 6); r > 0; --r) {
+            const int start = pick(0, n - 1), length = pick(0, n - start);
+            const int rgba[4] = {pick(0, 255), pick(0, 255), pick(0, 255), 255};
+            switch (pick(0, 5)) {
+            case 0: case 1: add_rich_text_font_run(held.rt, start, length, faces[pick(0, 3)], pick(6, 40)); break;
+            case 2: add_rich_text_bold_run(held.rt, start, length, 1); break;
+            case 3: add_rich_text_fore_color_run(held.rt, start, length, rgba); break;
+            case 4: add_rich_text_back_color_run(held.rt, start, length, rgba); break;
+            default: add_rich_text_italic_run(held.rt, start, length, 1); break;
+            }
+        }
+        const std::string markup = markupOf(held.rt);
+        Rich stored(markup.c_str());
+        const RichText *text = seed % 2 ? held.rt : stored.rt;
+        QTextDocument document;
+        richTextToDocument(&document, text, true);
+        double size = 18;
+        const char *face = "Arial";
+        if (!read_font_run(find_rich_text_leading_run(text, "Font"), &size, &face)) size = 18, face = "Arial";
+        const std::vector<std::string> shown = documentStyles(&document);
+        EXPECT_EQ(withoutBreaks(text, characterStyles(text, face, int(size))), shown) << markup;
+        Rich back;
+        documentToRichText(&document, back.rt);
+        QTextDocument again;
+        richTextToDocument(&again, back.rt, true);
+        EXPECT_EQ(shown, documentStyles(&again)) << markup << " came back as " << markupOf(back.rt);
     }
 }
