@@ -489,6 +489,9 @@ bool Document::confirmClose() {
     // where it is).
     takeTypedNumber();
     if (commit_document_text_edit(core) == 1) processChanges();
+    // A token still held is put down first: written where the pointer held
+    // it, it would lie in a box without belonging to it.
+    if (end_document_pointer_press(core) == 1) processChanges();
     // So is a script being edited in an action dialog of this document: the
     // dialog would go with the window, or with the document replaced.
     applyEditedDialogs();

@@ -95,6 +95,16 @@ static int open_press_undo_point(CoreDocument *document) {
     return begin_undo_point(document, UNDO_WITHOUT_SELECTION);
 }
 
+// Ends a press where the dragged objects are: tokens over a container join
+// it (or glide back, refused) as at a release, and a held auto-up button runs
+// its onUp.
+static void put_down_pressed_objects(Figure *figure) {
+    finish_dragged_drop(figure);
+    end_held_auto_up_button(figure);
+    clear_drag_state(figure);
+    reset_pointer_state(figure, 1);
+}
+
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
     const int opened = opens_press_undo_point(document) && open_press_undo_point(document) == 1;
@@ -244,12 +254,7 @@ int document_key_press(CoreDocument *document, int key) {
     // cancels the tool, whose refreshed move would otherwise drag on and
     // stop a refused token's glide.
     Figure *figure = document->figure;
-    if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) {
-        finish_dragged_drop(figure);
-        end_held_auto_up_button(figure);
-        clear_drag_state(figure);
-        reset_pointer_state(figure, 1);
-    }
+    if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) put_down_pressed_objects(figure);
     const int result = figure_key_press(document->figure, key);
     document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
     // While points run, the state taken at the press is not the one a key
@@ -330,6 +335,17 @@ int clear_hover(CoreDocument *document) {
 
 int is_document_text_edited(CoreDocument *document) {
     return document && document->figure && document->figure->edited_text != nullptr ? 1 : 0;
+}
+
+int end_document_pointer_press(CoreDocument *document) {
+    Figure *figure = figure_of(document);
+    if (!figure || !figure->pointer.pressed) return 0;
+    put_down_pressed_objects(figure);
+    // The press's step ends with it, as a release would end it.
+    if (!is_document_text_edited(document) && has_open_undo_point(document)) commit_undo_point(document);
+    document->press_left_point_unchanged = 0;
+    document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
+    return 1;
 }
 
 int commit_document_text_edit(CoreDocument *document) {
