@@ -28,6 +28,7 @@
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
 #include "core/model/visual_effects.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/hover_description.h"
 #include "core/model/pointer_state.h"
 #include "core/tools/click_actions.h"
@@ -339,7 +340,8 @@ int is_document_text_edited(CoreDocument *document) {
 
 int end_document_pointer_press(CoreDocument *document) {
     Figure *figure = figure_of(document);
-    if (!figure || !figure->pointer.pressed) return 0;
+    // A construction under way is the tool's to finish or take back.
+    if (!figure || !figure->pointer.pressed || is_tool_in_progress(figure)) return 0;
     put_down_pressed_objects(figure);
     // The press's step ends with it, as a release would end it.
     if (!is_document_text_edited(document) && has_open_undo_point(document)) commit_undo_point(document);
