@@ -16,20 +16,16 @@
 #include "app/application.h"
 #include "app/application/application_fixture.h"
 #include "app/application/ui_test_support.h"
-#include "app/application/action_fixture.h"
 #include "app/document.h"
 #include "app/main_window.h"
 #include "core/base/object_record.h"
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
-#include "core/document/document_settings.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/model/figure_settings.h"
 #include "core/objects/activity_payloads.h"
-#include "core/objects/mcq_questions.h"
 #include "core/objects/containers.h"
-#include "core/document/undo_history.h"
 #include "core/geometry/point_objects.h"
 #include "view/graphic_view.h"
 #include "ui_base/document_prompts.h"
@@ -70,22 +66,11 @@ struct Player {
     CoreDocument *core() const { return document()->coreDocument(); }
     GraphicView *view() const { return window->pageView(); }
     Figure *figure() const { return get_document_figure(core()); }
-    // An object by its number in the exercise's file: the file lists them in
-    // the figure's order.
     // Objects by the ids the exercise gives them.
     FigureObject *object(int id) const {
         for (FigureObject *o = figure()->objects->first; o; o = o->next)
             if (o->id == id) return o;
         return nullptr;
-    }
-    FigureObject *objectByOrder(int fileId) const {
-        static const int ORDER[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 25, 30, 31};
-        int index = -1;
-        for (int i = 0; i < int(sizeof ORDER / sizeof ORDER[0]); ++i)
-            if (ORDER[i] == fileId) index = i;
-        FigureObject *o = figure()->objects->first;
-        for (int i = 0; o && i < index; ++i) o = o->next;
-        return index < 0 ? nullptr : o;
     }
     double number(int id) const {
         NumberValue value;
