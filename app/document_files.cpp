@@ -492,8 +492,12 @@ bool Document::confirmClose() {
     // So is a script being edited in an action dialog of this document: the
     // dialog would go with the window, or with the document replaced.
     applyEditedDialogs();
-    const bool modified = is_document_modified(core) == 1;
     const bool hasFile = !untitled && !currentFileName.isEmpty();
+    // A token still held when the work is written back is put down first:
+    // written where the pointer held it, it would lie in a box without
+    // belonging to it.
+    if ((flags & WINDOW_WRITE_BACK) && hasFile && end_document_pointer_press(core) == 1) processChanges();
+    const bool modified = is_document_modified(core) == 1;
     if (modified && (flags & WINDOW_WRITE_BACK) && hasFile) {
         // Written back without a question, in a window that never asks too;
         // but a write that fails (not a read-only document, meant to stay

@@ -28,6 +28,7 @@
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
 #include "core/model/visual_effects.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/hover_description.h"
 #include "core/model/pointer_state.h"
 #include "core/tools/click_actions.h"
@@ -93,6 +94,16 @@ static int open_press_undo_point(CoreDocument *document) {
     const int only_running = document->key_undo_open && document->key_point_unchanged;
     if (has_open_undo_point(document) && !only_running) commit_undo_point(document);
     return begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+}
+
+// Ends a press where the dragged objects are: tokens over a container join
+// it (or glide back, refused) as at a release, and a held auto-up button runs
+// its onUp.
+static void put_down_pressed_objects(Figure *figure) {
+    finish_dragged_drop(figure);
+    end_held_auto_up_button(figure);
+    clear_drag_state(figure);
+    reset_pointer_state(figure, 1);
 }
 
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
@@ -244,12 +255,7 @@ int document_key_press(CoreDocument *document, int key) {
     // cancels the tool, whose refreshed move would otherwise drag on and
     // stop a refused token's glide.
     Figure *figure = document->figure;
-    if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) {
-        finish_dragged_drop(figure);
-        end_held_auto_up_button(figure);
-        clear_drag_state(figure);
-        reset_pointer_state(figure, 1);
-    }
+    if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) put_down_pressed_objects(figure);
     const int result = figure_key_press(document->figure, key);
     document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
     // While points run, the state taken at the press is not the one a key
@@ -330,6 +336,18 @@ int clear_hover(CoreDocument *document) {
 
 int is_document_text_edited(CoreDocument *document) {
     return document && document->figure && document->figure->edited_text != nullptr ? 1 : 0;
+}
+
+int end_document_pointer_press(CoreDocument *document) {
+    Figure *figure = figure_of(document);
+    // A construction under way is the tool's to finish or take back.
+    if (!figure || !figure->pointer.pressed || is_tool_in_progress(figure)) return 0;
+    put_down_pressed_objects(figure);
+    // The press's step ends with it, as a release would end it.
+    if (!is_document_text_edited(document) && has_open_undo_point(document)) commit_undo_point(document);
+    document->press_left_point_unchanged = 0;
+    document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
+    return 1;
 }
 
 int commit_document_text_edit(CoreDocument *document) {

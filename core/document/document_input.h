@@ -30,6 +30,10 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
 // FigureKey codes 1..21.
 int document_key_press(CoreDocument *document, int key);
 int document_key_release(CoreDocument *document, int key);
+// A press still held ends where the dragged objects are, as Escape ends it
+// (tokens over a container join it or go back), and its undo step is
+// committed; 0 when nothing was pressed or a construction is under way.
+int end_document_pointer_press(CoreDocument *document);
 int cancel_document_tool(CoreDocument *document);
 // The figure's cursor code; 0 without a figure.
 int get_document_cursor(CoreDocument *document);
