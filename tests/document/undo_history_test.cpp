@@ -991,6 +991,80 @@ TEST(UndoHistory, StepsThatCameBackToWhereTheyStartedAreDropped) {
     }
 }
 
+// A score picked on the page from a dialog and given back by its Cancel
+// leaves the history as it was before the pick, redo included: the redo
+// steps that the pick freed stay aside until the returnable edits end, and
+// come back with the steps dropped. A pick kept (OK), or edits that did not
+// come back, leave no redo, as any new step.
+TEST(UndoHistory, ReturnedEditsGiveBackTheRedoTheyFreed) {
+    enum { CANCEL, OK };
+    const struct {
+        const char *name;
+        int picks[2];    // indexes into the numbers (0 is a, the score): -1 clears, -2 none
+        bool moveBeside; // a point moved during the pick
+        int end;
+        int dropped;
+        int redo;
+    } cases[] = {
+        {"another picked, cancelled", {2, -2}, false, CANCEL, 1, 1},
+        {"cleared, cancelled", {-1, -2}, false, CANCEL, 1, 1},
+        {"picked twice, cancelled", {2, -1}, false, CANCEL, 1, 1},
+        {"another picked, OK", {2, -2}, false, OK, 0, 0},
+        {"a point moved beside, cancelled", {2, -2}, true, CANCEL, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ObjectList *objects = document->figure->objects;
+        FigureObject *numbers[3] = {create_free_number(objects, 3), create_free_number(objects, 4),
+                                    create_free_number(objects, 5)};
+        int ids[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(numbers[i] && object_id(objects, numbers[i]) == 1);
+            ids[i] = numbers[i]->id;
+        }
+        create_free_point(objects, 1, 1);
+        reset_document_undo(document);
+        const auto score = [document] {
+            FigureObject *object = nullptr;
+            double value = 0;
+            get_document_score(document, &value, &object);
+            return object ? object->id : 0;
+        };
+        // a is the score; b was, until an undo: redo gives b back.
+        ASSERT_EQ(1, set_document_score_object(document, ids[0]));
+        ASSERT_EQ(1, set_document_score_object(document, ids[1]));
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, can_redo(document));
+        const int depth = begin_returnable_edits(document);
+        EXPECT_EQ(1, depth);
+        for (int pick : c.picks)
+            if (pick > -2) ASSERT_EQ(1, set_document_score_object(document, pick < 0 ? 0 : ids[pick]));
+        if (c.moveBeside) MovePoint(document);
+        EXPECT_EQ(0, can_redo(document)) << "the pick is a new step";
+        if (c.end == CANCEL) {
+            ASSERT_EQ(1, set_document_score_object(document, ids[0]));
+            EXPECT_EQ(c.dropped, drop_returned_undo_steps(document, depth));
+        }
+        end_returnable_edits(document);
+        if (c.dropped) EXPECT_EQ(depth, count_undo_steps(document));
+        else EXPECT_GT(count_undo_steps(document), depth);
+        EXPECT_EQ(c.redo, can_redo(document));
+        if (c.redo) {
+            ASSERT_EQ(1, redo_document(document));
+            EXPECT_EQ(ids[1], score());
+            EXPECT_EQ(0, can_redo(document));
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(ids[0], score());
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(0, score());
+            EXPECT_EQ(0, can_undo(document));
+        }
+        free_document(document);
+    }
+}
+
 // An edit made on the selection (a tokens or attributes panel change, an
 // alignment) takes the selection into its step: it comes back selected
 // whenever the step is undone, however often it was undone and redone.
