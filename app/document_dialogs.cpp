@@ -189,7 +189,9 @@ void DocumentPropertiesDialog::reject() {
         if (pickUndoDepth >= 0) drop_returned_undo_steps(document->coreDocument(), pickUndoDepth);
         document->processChanges();
     }
-    if (!documentReplaced && pickUndoDepth >= 0) end_returnable_edits(document->coreDocument());
+    // Whatever is still kept for a Cancel goes, also when the document was
+    // replaced meanwhile.
+    if (pickUndoDepth >= 0) end_returnable_edits(document->coreDocument());
     QDialog::reject();
 }
 
