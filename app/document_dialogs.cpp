@@ -115,7 +115,8 @@ void DocumentPropertiesDialog::showScore() {
 }
 
 void DocumentPropertiesDialog::on_scoreButton_clicked() {
-    if (pickUndoDepth < 0) pickUndoDepth = count_undo_steps(document->coreDocument());
+    // The redo steps that the pick would free are kept for a Cancel.
+    if (pickUndoDepth < 0) pickUndoDepth = begin_returnable_edits(document->coreDocument());
     hide();
     document->setTool(QStringLiteral("select_score_tool"), true);
     picking = true;
@@ -172,6 +173,7 @@ void DocumentPropertiesDialog::accept() {
     info.keywords = ui->keywordsEdit->text();
     document->setProperties(info);
     set_document_score_max(document->coreDocument(), maximum);
+    if (pickUndoDepth >= 0) end_returnable_edits(document->coreDocument());
     document->processChanges();
     QDialog::accept();
 }
@@ -183,9 +185,13 @@ void DocumentPropertiesDialog::reject() {
         set_document_score_object(document->coreDocument(), initialScoreId);
         // The pick and its putting back are no edit: no steps are left whose
         // undo would bring the cancelled pick back, nor a change to save.
+        // The redo steps that the pick freed come back with them.
         if (pickUndoDepth >= 0) drop_returned_undo_steps(document->coreDocument(), pickUndoDepth);
         document->processChanges();
     }
+    // Whatever is still kept for a Cancel goes, also when the document was
+    // replaced meanwhile.
+    if (pickUndoDepth >= 0) end_returnable_edits(document->coreDocument());
     QDialog::reject();
 }
 

@@ -66,6 +66,7 @@ void free_undo_step(UndoHistory *history, UndoStep *step) {
         history->saved_position_lost = 1;
     }
     if (history->unchecked == step) history->unchecked = nullptr;
+    if (history->kept_by == step) history->kept_by = nullptr;
     release_block(step->snapshots);
     release_block(step);
 }
@@ -85,8 +86,41 @@ static void drop_pending(UndoHistory *history) {
     history->point_open = 0;
 }
 
+// The redo steps kept aside go for good.
+static void release_kept_redo(UndoHistory *history) {
+    free_undo_steps(history, &history->kept_redo);
+    history->kept_by = nullptr;
+}
+
+// A new step frees the redo steps: they are kept aside with it, for a drop of
+// the step to give back. During returnable edits only those that the first
+// of their steps frees are kept, until the edits end; those of the later
+// steps go at once.
+static void set_redo_aside(UndoHistory *history, UndoStep *step) {
+    if (history->returnable == RETURNABLE_STEPPED) {
+        free_undo_steps(history, &history->redo_stack);
+        return;
+    }
+    if (history->returnable == RETURNABLE_BEGUN) history->returnable = RETURNABLE_STEPPED;
+    release_kept_redo(history);
+    history->kept_redo = history->redo_stack;
+    history->redo_stack = nullptr;
+    history->kept_by = history->kept_redo ? step : nullptr;
+}
+
+// The step, taken off the undo stack as undoing nothing, leaves the history
+// as it was before it: with the redo steps it freed.
+static void give_back_redo(UndoHistory *history, const UndoStep *dropped) {
+    if (!dropped || dropped != history->kept_by || history->redo_stack) return;
+    history->redo_stack = history->kept_redo;
+    history->kept_redo = nullptr;
+    history->kept_by = nullptr;
+}
+
 int clear_undo_history(UndoHistory *history) {
     if (!history) return 0;
+    release_kept_redo(history);
+    history->returnable = RETURNABLE_NONE;
     free_undo_steps(history, &history->undo_stack);
     free_undo_steps(history, &history->redo_stack);
     drop_pending(history);
@@ -132,8 +166,8 @@ int push_undo_step(UndoHistory *history, UndoContext *context) {
         history->pending->next = history->undo_stack;
         history->undo_stack = history->pending;
         if (!after) history->unchecked = history->pending;
+        set_redo_aside(history, history->pending);
         history->pending = nullptr;
-        free_undo_steps(history, &history->redo_stack);
     }
     drop_pending(history);
     free_undo_step(history, after);
@@ -220,6 +254,7 @@ int pop_undo_step(UndoHistory *history, UndoContext *context) {
         give_back_current(history, current, pending_before);
         return 0;
     }
+    if (!history->returnable) release_kept_redo(history);
     history->undo_stack = before->next;
     current->next = history->redo_stack;
     history->redo_stack = current;
@@ -251,6 +286,7 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
         give_back_current(history, current, pending_before);
         return 0;
     }
+    if (!history->returnable) release_kept_redo(history);
     history->redo_stack = redo->next;
     restore_step(history, current, 1, context);
     current->next = history->undo_stack;
@@ -384,6 +420,7 @@ static int drop_top_step_if_idle(CoreDocument *document, int *out_captured) {
     if (!idle || history->saved_position == top) return 0;
     history->undo_stack = top->next;
     top->next = nullptr;
+    give_back_redo(history, top);
     free_undo_step(history, top);
     return 1;
 }
@@ -420,8 +457,26 @@ int drop_returned_undo_steps(CoreDocument *document, int depth) {
     UndoStep *dropped = history->undo_stack;
     history->undo_stack = oldest->next;
     oldest->next = nullptr;
+    give_back_redo(history, oldest);
     free_undo_steps(history, &dropped);
     return 1;
+}
+
+int begin_returnable_edits(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (history) {
+        // What an earlier step freed is no redo of the state they start from.
+        release_kept_redo(history);
+        history->returnable = RETURNABLE_BEGUN;
+    }
+    return count_undo_steps(document);
+}
+
+void end_returnable_edits(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history) return;
+    release_kept_redo(history);
+    history->returnable = RETURNABLE_NONE;
 }
 
 int can_undo(CoreDocument *document) {

@@ -13,7 +13,10 @@
 // the live state, so that the user stays on the page and view where they are;
 // (6) every page comes back with the view angles it had in the state
 // restored, and the live view of a redo goes only to the page it was taken
-// on (known by its own layer), wherever that page now is.
+// on (known by its own layer), wherever that page now is; (7) the redo
+// steps that a new step freed are kept aside until the next step, undo or
+// redo: when that step is dropped because it undoes nothing, the history is
+// as it was before it, redo included.
 #pragma once
 
 #include <stdint.h>
@@ -55,11 +58,18 @@ struct UndoHistory {
     UndoStep *saved_position;   // top of the undo stack at the last save
     int saved_position_lost;    // the saved state's step was freed: no state is the saved one
     UndoStep *unchecked;        // the step pushed when the state after it could not be captured, or none
+    UndoStep *kept_redo;        // the redo steps that the registration of kept_by freed, top first
+    UndoStep *kept_by;          // that step while it lives, or none
+    int returnable;             // UndoReturnable: returnable edits are under way
     int channel_count;
     UndoCaptureFunction capture;
     UndoRestoreFunction restore;
     UndoReleaseFunction release;
 };
+
+// Returnable edits: none; begun, no step yet (the next one keeps the redo
+// steps it frees); stepped (the redo steps kept stay until they end).
+enum UndoReturnable { RETURNABLE_NONE = 0, RETURNABLE_BEGUN = 1, RETURNABLE_STEPPED = 2 };
 
 enum { UNDO_CHANNEL_FIGURE = 0, UNDO_CHANNEL_STRUCTURE = 1, UNDO_CHANNEL_PAGE_VIEW = 2, UNDO_DOCUMENT_CHANNELS = 3 };
 
@@ -109,7 +119,8 @@ int is_open_undo_point_unchanged(CoreDocument *document);
 int split_open_undo_point(CoreDocument *document);
 // Drops the newest step when undoing it would change nothing any more (an
 // edit whose emptied new text was deleted after the step was taken); not the
-// step the saved file matches. 1 when a step was dropped.
+// step the saved file matches. 1 when a step was dropped. The redo steps
+// that the step freed come back with the state before it.
 int drop_idle_undo_step(CoreDocument *document);
 // Puts the tokens gliding back from a refused drop where they come to rest
 // and drops the drop's step when it now undoes nothing; undo, redo and saving
@@ -119,8 +130,18 @@ int finish_returning_tokens(CoreDocument *document);
 int count_undo_steps(CoreDocument *document);
 // Drops the steps above the oldest `depth` ones when the document is now as
 // it was before them (edits that a cancel put back), unless the saved state
-// is among them. 1 when steps were dropped.
+// is among them. 1 when steps were dropped. The redo steps that the oldest
+// of them freed come back, when they were kept (see begin_returnable_edits).
 int drop_returned_undo_steps(CoreDocument *document, int depth);
+// Edits that a cancel may take back begin (a score object picked on the page
+// from a dialog): the redo steps that the first of their steps frees stay
+// aside through the steps that follow, for drop_returned_undo_steps to give
+// back, until end_returnable_edits. The undo steps now: the depth to drop
+// back to.
+int begin_returnable_edits(CoreDocument *document);
+// They end (OK or Cancel): the redo steps still aside are freed, as any new
+// step frees them.
+void end_returnable_edits(CoreDocument *document);
 int can_undo(CoreDocument *document);
 int can_redo(CoreDocument *document);
 // Undo and redo abort the tool in progress, keep the animated and locked

@@ -604,6 +604,43 @@ TEST_F(DocumentInputTest, WithdrawnSelectionLeavesNoStepThatBringsItBack) {
     EXPECT_EQ(0, withdraw_selection(nullptr));
 }
 
+// An object taken back at once (a new button whose first script is
+// cancelled) leaves the history as before it, redo included: what an undo
+// took back before the object was made can be redone. When the object's step
+// stays, its redo is gone as after any new step.
+TEST_F(DocumentInputTest, AWithdrawnObjectGivesBackTheRedoItsStepFreed) {
+    for (int touched_between : {0, 1}) {
+        SCOPED_TRACE(touched_between);
+        ASSERT_TRUE(start_again());
+        FigureObject *kept = create_free_point(figure->objects, 1, 1);
+        reset_document_undo(document);
+        begin_undo_point(document, 0);
+        const Point2D moved = {6, 2};
+        change_point_position(kept, &moved);
+        commit_undo_point(document);
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, can_redo(document));
+        kept = figure->objects->first;   // the figure was read again
+        begin_undo_point(document, 0);
+        FigureObject *made = create_free_point(figure->objects, 4, 4);
+        commit_undo_point(document);
+        ASSERT_EQ(0, can_redo(document));
+        if (touched_between) set_object_comment(kept, "seen");
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, made, 1);
+        EXPECT_EQ(1, withdraw_selection(document));
+        EXPECT_EQ(1 - touched_between, can_redo(document));
+        if (!touched_between) {
+            ASSERT_EQ(1, redo_document(document));
+            Point2D at = {0, 0};
+            ASSERT_EQ(1, read_point_position(figure->objects->first, &at));
+            EXPECT_EQ(6.0, at.x);
+            EXPECT_EQ(2.0, at.y);
+            EXPECT_EQ(1, can_undo(document));
+        }
+    }
+}
+
 // A button placed and its first script cancelled is taken back whatever the
 // lock modes: the new button carries both locks, which under both modes kept
 // it from being selected and deleted, so Cancel left it on the page.

@@ -9,6 +9,7 @@
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
+#include "core/geometry/point_objects.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -29,6 +30,7 @@
 #include <string.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -987,6 +989,176 @@ TEST(UndoHistory, StepsThatCameBackToWhereTheyStartedAreDropped) {
         EXPECT_EQ(c.dropped, drop_returned_undo_steps(document, depth));
         EXPECT_EQ(c.dropped ? depth : 3, count_undo_steps(document));
         EXPECT_EQ(c.dropped ? 0 : 1, is_document_modified(document));
+        free_document(document);
+    }
+}
+
+// A score picked on the page from a dialog and given back by its Cancel
+// leaves the history as it was before the pick, redo included: the redo
+// steps that the pick freed stay aside until the returnable edits end, and
+// come back with the steps dropped. A pick kept (OK), or edits that did not
+// come back, leave no redo, as any new step.
+TEST(UndoHistory, ReturnedEditsGiveBackTheRedoTheyFreed) {
+    enum { CANCEL, OK };
+    const struct {
+        const char *name;
+        int picks[2];    // indexes into the numbers (0 is a, the score): -1 clears, -2 none
+        bool moveBeside; // a point moved during the pick
+        int end;
+        int dropped;
+        int redo;
+    } cases[] = {
+        {"another picked, cancelled", {2, -2}, false, CANCEL, 1, 1},
+        {"cleared, cancelled", {-1, -2}, false, CANCEL, 1, 1},
+        {"picked twice, cancelled", {2, -1}, false, CANCEL, 1, 1},
+        {"another picked, OK", {2, -2}, false, OK, 0, 0},
+        {"a point moved beside, cancelled", {2, -2}, true, CANCEL, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ObjectList *objects = document->figure->objects;
+        FigureObject *numbers[3] = {create_free_number(objects, 3), create_free_number(objects, 4),
+                                    create_free_number(objects, 5)};
+        int ids[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(numbers[i] && object_id(objects, numbers[i]) == 1);
+            ids[i] = numbers[i]->id;
+        }
+        create_free_point(objects, 1, 1);
+        reset_document_undo(document);
+        const auto score = [document] {
+            FigureObject *object = nullptr;
+            double value = 0;
+            get_document_score(document, &value, &object);
+            return object ? object->id : 0;
+        };
+        // a is the score; b was, until an undo: redo gives b back.
+        ASSERT_EQ(1, set_document_score_object(document, ids[0]));
+        ASSERT_EQ(1, set_document_score_object(document, ids[1]));
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, can_redo(document));
+        const int depth = begin_returnable_edits(document);
+        EXPECT_EQ(1, depth);
+        for (int pick : c.picks)
+            if (pick > -2) ASSERT_EQ(1, set_document_score_object(document, pick < 0 ? 0 : ids[pick]));
+        if (c.moveBeside) MovePoint(document);
+        EXPECT_EQ(0, can_redo(document)) << "the pick is a new step";
+        if (c.end == CANCEL) {
+            ASSERT_EQ(1, set_document_score_object(document, ids[0]));
+            EXPECT_EQ(c.dropped, drop_returned_undo_steps(document, depth));
+        }
+        end_returnable_edits(document);
+        if (c.dropped) EXPECT_EQ(depth, count_undo_steps(document));
+        else EXPECT_GT(count_undo_steps(document), depth);
+        EXPECT_EQ(c.redo, can_redo(document));
+        if (c.redo) {
+            ASSERT_EQ(1, redo_document(document));
+            EXPECT_EQ(ids[1], score());
+            EXPECT_EQ(0, can_redo(document));
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(ids[0], score());
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(0, score());
+            EXPECT_EQ(0, can_undo(document));
+        }
+        free_document(document);
+    }
+}
+
+// Seeded runs of edits, undos and redos, with edits taken back at once (a
+// new button cancelled) and returnable edits cancelled or kept (a score
+// picked from the dialog), against a list of states: a taken-back edit or a
+// cancelled pick leaves the history as it was, redo included; a kept pick is
+// an edit like any other. At the end every state is redone and undone.
+TEST(UndoHistory, SeededRunsOfEditsTakenBackAtOnce) {
+    for (unsigned seed = 42700000; seed < 42700200; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        create_free_point(document->figure->objects, 0, 0);
+        reset_document_undo(document);
+        const auto x = [document] {
+            Point2D at = {0, 0};
+            read_point_position(FirstFreePoint(document), &at);
+            return (int)at.x;
+        };
+        const auto place = [document](int to) {
+            const Point2D at = {(double)to, 0};
+            change_point_position(FirstFreePoint(document), &at);
+        };
+        const auto edit = [&](int to) {
+            begin_undo_point(document, 0);
+            place(to);
+            commit_undo_point(document);
+        };
+        int current = 0;
+        std::vector<int> undos, redos;   // the states undo and redo go to, newest last
+        const auto other = [&] { return (current + 1 + (int)(random() % 8)) % 9; };
+        for (int op = 0; op < 40; ++op) {
+            const int kind = (int)(random() % 5);
+            if (kind == 0) {
+                const int to = other();
+                edit(to);
+                undos.push_back(current);
+                redos.clear();
+                current = to;
+            } else if (kind == 1 && !undos.empty()) {
+                ASSERT_EQ(1, undo_document(document));
+                redos.push_back(current);
+                current = undos.back();
+                undos.pop_back();
+            } else if (kind == 2 && !redos.empty()) {
+                ASSERT_EQ(1, redo_document(document));
+                undos.push_back(current);
+                current = redos.back();
+                redos.pop_back();
+            } else if (kind == 3) {
+                // An edit put back behind the history's back, its step dropped.
+                edit(other());
+                place(current);
+                EXPECT_EQ(1, drop_idle_undo_step(document));
+            } else if (kind == 4) {
+                const int depth = begin_returnable_edits(document);
+                const int picks = 1 + (int)(random() % 3);
+                const bool cancel = random() % 2 == 0;
+                std::vector<int> passed;
+                int to = current;
+                for (int i = 0; i < picks; ++i) {
+                    passed.push_back(to);
+                    to = (to + 1 + (int)(random() % 8)) % 9;
+                    edit(to);
+                }
+                if (cancel) {
+                    edit(current);   // nothing when the last pick came back
+                    EXPECT_EQ(1, drop_returned_undo_steps(document, depth));
+                } else {
+                    undos.insert(undos.end(), passed.begin(), passed.end());
+                    redos.clear();
+                    current = to;
+                }
+                end_returnable_edits(document);
+            }
+            ASSERT_EQ(current, x()) << "op " << op;
+            ASSERT_EQ(!undos.empty(), can_undo(document) == 1) << "op " << op;
+            ASSERT_EQ(!redos.empty(), can_redo(document) == 1) << "op " << op;
+            ASSERT_EQ((int)undos.size(), count_undo_steps(document)) << "op " << op;
+        }
+        for (size_t i = redos.size(); i-- > 0;) {
+            ASSERT_EQ(1, redo_document(document));
+            undos.push_back(current);
+            current = redos[i];
+            ASSERT_EQ(current, x());
+        }
+        while (!undos.empty()) {
+            ASSERT_EQ(1, undo_document(document));
+            current = undos.back();
+            undos.pop_back();
+            ASSERT_EQ(current, x());
+        }
+        EXPECT_EQ(0, can_undo(document));
         free_document(document);
     }
 }

@@ -18,6 +18,7 @@
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "panels/action_dialog.h"
@@ -261,6 +262,40 @@ TEST(ActionEndToEnd, CancelledNewButtonLeavesNoUndoStep) {
     EXPECT_EQ(objectsOf(document).size(), 1u);
     EXPECT_EQ(0, can_undo(core));
     EXPECT_EQ(0, is_document_modified(core));
+}
+
+// A new button taken back with Cancel leaves Redo as it was: what an undo
+// took back before the button was placed can still be redone. OK keeps the
+// button, a new step after which there is nothing to redo.
+TEST(ActionEndToEnd, CancelledNewButtonLeavesRedoAsItWas) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "OK" : "Cancel");
+        Window w("one_point.rida");
+        Document *document = w.document();
+        CoreDocument *core = document->coreDocument();
+        // A point made and undone: Redo makes it again.
+        begin_undo_point(core, 0);
+        ASSERT_TRUE(create_free_point(get_document_figure(core)->objects, 2, 2));
+        commit_undo_point(core);
+        ASSERT_TRUE(document->undo());
+        ASSERT_TRUE(document->canRedo());
+        document->setEditButtonsMode(true);
+        document->setTool(QStringLiteral("goto_page_action"), false);
+        clickPage(w.view(), 420, 300);
+        ActionDialog *placed = openDialog();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_FALSE(document->canRedo()) << "the new button is a new step";
+        if (keep)
+            pressOk(placed);
+        else
+            pressCancel(placed);
+        EXPECT_EQ(objectsOf(document).size() == 1u, !keep);
+        EXPECT_EQ(document->canRedo(), !keep);
+        if (!keep) {
+            ASSERT_TRUE(document->redo());
+            EXPECT_EQ(objectsOf(document).size(), 2u) << "the point made again";
+        }
+    }
 }
 
 TEST(ActionEndToEnd, AcceptedPageScriptRunsWhenItsPageIsEntered) {

@@ -595,6 +595,87 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
     }
 }
 
+// Cancel after a pick leaves Redo as it was: what an undo took back before
+// the dialog opened can still be redone. OK keeps the pick, a new step after
+// which there is nothing to redo.
+TEST(DocumentProperties, CancelAfterAPickLeavesRedoAsItWas) {
+    const struct {
+        const char *name;
+        int picks;  // the score tool's turns: another number, then nothing
+        bool keep;  // OK instead of Cancel
+    } cases[] = {
+        {"one pick, cancelled", 1, false},
+        {"two picks, cancelled", 2, false},
+        {"one pick, accepted", 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownCreator shown;
+        Document *document = shown.document();
+        CoreDocument *core = document->coreDocument();
+        Figure *figure = get_document_figure(core);
+        ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 300, 300));
+        ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 500, 200));
+        const auto scoreId = [core] {
+            FigureObject *object = nullptr;
+            double value = 0;
+            get_document_score(core, &value, &object);
+            return object ? object->id : 0;
+        };
+        // The score tool clicks near (x, y) until the score changes.
+        const auto pick = [&](int x, int y) {
+            const int before = scoreId();
+            for (int dx = 2; dx < 40 && scoreId() == before; dx += 6) {
+                document->mouseMove(0, x + dx, y + dx / 2);
+                document->mousePress(0, x + dx, y + dx / 2);
+                document->mouseRelease(0, x + dx, y + dx / 2);
+            }
+            if (get_current_tool(core, nullptr) == 23) document->setPointerTool();
+            return scoreId();
+        };
+        document->setTool(QStringLiteral("select_score_tool"), true);
+        const int first = pick(300, 300);
+        ASSERT_NE(first, 0);
+        set_document_score_max(core, 5);
+        // A point made and undone: Redo makes it again.
+        begin_undo_point(core, 0);
+        ASSERT_TRUE(create_free_point(figure->objects, 2, 2));
+        commit_undo_point(core);
+        const int objects = figure->objects->count;
+        ASSERT_TRUE(document->undo());
+        ASSERT_TRUE(shown.window->menuHandler()->canRedo());
+
+        shown.window->menuHandler()->docproperties();
+        QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+        ASSERT_TRUE(dialog);
+        const QPoint targets[] = {{500, 200}, {700, 450}};
+        for (int i = 0; i < c.picks; ++i) {
+            dialog->scoreButton()->click();
+            ASSERT_EQ(get_current_tool(core, nullptr), 23);
+            EXPECT_NE(pick(targets[i].x(), targets[i].y()), first) << "the page changed the score";
+            ASSERT_TRUE(waitFor([&] { return dialog && dialog->isVisible(); }));
+        }
+        EXPECT_FALSE(shown.window->menuHandler()->canRedo()) << "the pick is a new step";
+        activate(dialog);
+        if (c.keep) {
+            dialog->scoreMaxEdit()->setFocus();
+            key(Qt::Key_Return);
+        } else {
+            key(Qt::Key_Escape);
+        }
+        settle();
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(scoreId() == first, !c.keep);
+        EXPECT_EQ(shown.window->menuHandler()->canRedo(), !c.keep);
+        if (!c.keep) {
+            shown.window->menuHandler()->redo();
+            EXPECT_EQ(figure->objects->count, objects) << "the point made again";
+            EXPECT_EQ(scoreId(), first);
+            EXPECT_FALSE(shown.window->menuHandler()->canRedo());
+        }
+    }
+}
+
 // A file opened into the window while the score is being picked replaces the
 // document the dialog was opened for: the dialog goes without writing its
 // texts, its maximum or its score object into the opened document.
