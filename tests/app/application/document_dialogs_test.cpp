@@ -144,6 +144,26 @@ std::string savedText(CoreDocument *core) {
     return copy;
 }
 
+// The runtime id of the document's score object; 0 for none.
+int scoreIdOf(CoreDocument *core) {
+    FigureObject *object = nullptr;
+    double value = 0;
+    get_document_score(core, &value, &object);
+    return object ? object->id : 0;
+}
+
+// The score tool clicks near (x, y) until the score changes; the score's id.
+int pickScoreNear(Document *document, int x, int y) {
+    CoreDocument *core = document->coreDocument();
+    const int before = scoreIdOf(core);
+    for (int dx = 2; dx < 40 && scoreIdOf(core) == before; dx += 6) {
+        document->mouseMove(0, x + dx, y + dx / 2);
+        document->mousePress(0, x + dx, y + dx / 2);
+        document->mouseRelease(0, x + dx, y + dx / 2);
+    }
+    return scoreIdOf(core);
+}
+
 }  // namespace
 
 TEST(DocumentProperties, KeyboardRoundTrip) {
@@ -541,22 +561,8 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
         CoreDocument *core = document->coreDocument();
         ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 300, 300));
         ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 500, 200));
-        const auto scoreId = [core] {
-            FigureObject *object = nullptr;
-            double value = 0;
-            get_document_score(core, &value, &object);
-            return object ? object->id : 0;
-        };
-        // The score tool clicks near (x, y) until the score changes.
-        const auto pick = [&](int x, int y) {
-            const int before = scoreId();
-            for (int dx = 2; dx < 40 && scoreId() == before; dx += 6) {
-                document->mouseMove(0, x + dx, y + dx / 2);
-                document->mousePress(0, x + dx, y + dx / 2);
-                document->mouseRelease(0, x + dx, y + dx / 2);
-            }
-            return scoreId();
-        };
+        const auto scoreId = [core] { return scoreIdOf(core); };
+        const auto pick = [document](int x, int y) { return pickScoreNear(document, x, y); };
         // The first number is the score, with its maximum, when the dialog opens.
         document->setTool(QStringLiteral("select_score_tool"), true);
         const int first = pick(300, 300);
@@ -616,22 +622,11 @@ TEST(DocumentProperties, CancelAfterAPickLeavesRedoAsItWas) {
         Figure *figure = get_document_figure(core);
         ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 300, 300));
         ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 500, 200));
-        const auto scoreId = [core] {
-            FigureObject *object = nullptr;
-            double value = 0;
-            get_document_score(core, &value, &object);
-            return object ? object->id : 0;
-        };
-        // The score tool clicks near (x, y) until the score changes.
-        const auto pick = [&](int x, int y) {
-            const int before = scoreId();
-            for (int dx = 2; dx < 40 && scoreId() == before; dx += 6) {
-                document->mouseMove(0, x + dx, y + dx / 2);
-                document->mousePress(0, x + dx, y + dx / 2);
-                document->mouseRelease(0, x + dx, y + dx / 2);
-            }
+        const auto scoreId = [core] { return scoreIdOf(core); };
+        const auto pick = [document, core](int x, int y) {
+            const int picked = pickScoreNear(document, x, y);
             if (get_current_tool(core, nullptr) == 23) document->setPointerTool();
-            return scoreId();
+            return picked;
         };
         document->setTool(QStringLiteral("select_score_tool"), true);
         const int first = pick(300, 300);
