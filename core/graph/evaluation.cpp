@@ -9,6 +9,7 @@
 #include "core/base/figure_records.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/object_stack.h"
 #include "core/base/object_kinds.h"
 #include "core/base/pick_table.h"
 #include "core/base/core_arrays.h"
@@ -57,48 +58,8 @@ static int tolerates_undefined_parent(const FigureObject *object, int index) {
 
 // ---------------------------------------------------------------------------
 // Walk records. A construction may be a chain of thousands of objects, so the
-// walks keep their own stacks and sets instead of recursing once per object.
-
-// A stack of objects that starts in the caller's frame and moves to the heap
-// when it outgrows it.
-struct ObjectStack {
-    FigureObject **items;
-    int count;
-    int capacity;
-    FigureObject *inline_items[64];
-};
-
-static void init_object_stack(ObjectStack *stack) {
-    stack->items = stack->inline_items;
-    stack->count = 0;
-    stack->capacity = 64;
-}
-
-static void free_object_stack(ObjectStack *stack) {
-    if (stack->items != stack->inline_items) release_block(stack->items);
-    stack->items = stack->inline_items;
-    stack->count = 0;
-}
-
-// 0 when memory runs out (the stack is unchanged).
-static int push_object(ObjectStack *stack, FigureObject *object) {
-    if (stack->count == stack->capacity) {
-        int capacity = stack->capacity * 2;
-        FigureObject **grown;
-        if (stack->items == stack->inline_items) {
-            grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
-            if (grown) memcpy(grown, stack->items, sizeof(FigureObject *) * (size_t)stack->count);
-        } else {
-            grown = static_cast<FigureObject **>(
-                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, stack->items));
-        }
-        if (!grown) return 0;
-        stack->items = grown;
-        stack->capacity = capacity;
-    }
-    stack->items[stack->count++] = object;
-    return 1;
-}
+// walks keep their own stacks (object_stack.h) and sets instead of recursing
+// once per object.
 
 // Collects the object and everything it depends on (over parents) into the
 // set; stops early, with 1, once `target` is met when one is given. -1 when

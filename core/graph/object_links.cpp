@@ -3,6 +3,7 @@
 
 #include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
+#include "core/graph/object_stack.h"
 
 static int holds_back_link(const FigureObject *target, const FigureObject *holder) {
     for (int i = 0; i < target->back_link_count; ++i)
@@ -134,8 +135,8 @@ int is_reachable_by_links(FigureObject *object, FigureObject *start, int include
     if (!object || !start || object->back_link_count == 0) return 0;
     if (include_start == 1 && object == start) return 1;
     PointerSet met = {nullptr, 0, 0};
-    FigureObject **stack = nullptr;
-    int count = 0, capacity = 0;
+    ObjectStack stack;
+    init_object_stack(&stack);
     // A walk cut short by memory proves nothing: "reachable" refuses the
     // link that would otherwise risk a cycle.
     int found = 0, complete = 1;
@@ -150,27 +151,12 @@ int is_reachable_by_links(FigureObject *object, FigureObject *start, int include
             }
             if (target->link_count <= 0) continue;
             const int added = pointer_set_insert(&met, target);
-            if (added < 0) {
-                complete = 0;
-            } else if (added > 0) {
-                if (count == capacity) {
-                    const int grown_capacity = capacity ? capacity * 2 : 16;
-                    FigureObject **grown = static_cast<FigureObject **>(
-                        reallocate_block(sizeof(FigureObject *) * (size_t)grown_capacity, stack));
-                    if (!grown) {
-                        complete = 0;
-                        break;
-                    }
-                    stack = grown;
-                    capacity = grown_capacity;
-                }
-                stack[count++] = target;
-            }
+            if (added < 0 || (added > 0 && !push_object(&stack, target))) complete = 0;
         }
-        if (found || !complete || count == 0) break;
-        current = stack[--count];
+        if (found || !complete || stack.count == 0) break;
+        current = stack.items[--stack.count];
     }
-    release_block(stack);
+    free_object_stack(&stack);
     free_pointer_set(&met);
     return found || !complete ? 1 : 0;
 }
