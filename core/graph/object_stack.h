@@ -5,8 +5,6 @@
 
 #include "core/base/core_memory.h"
 
-#include <string.h>
-
 struct FigureObject;
 
 // Starts in the caller's frame and moves to the heap when it outgrows it.
@@ -29,22 +27,14 @@ inline void free_object_stack(ObjectStack *stack) {
     stack->count = 0;
 }
 
-// 0 when memory runs out (the stack is unchanged).
-inline int push_object(ObjectStack *stack, FigureObject *object) {
-    if (stack->count == stack->capacity) {
-        int capacity = stack->capacity * 2;
-        FigureObject **grown;
-        if (stack->items == stack->inline_items) {
-            grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
-            if (grown) memcpy(grown, stack->items, sizeof(FigureObject *) * (size_t)stack->count);
-        } else {
-            grown = static_cast<FigureObject **>(
-                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, stack->items));
-        }
-        if (!grown) return 0;
-        stack->items = grown;
-        stack->capacity = capacity;
-    }
+// Doubles the room, moving the items to the heap; 0 when memory runs out
+// (the stack is unchanged).
+int grow_object_stack(ObjectStack *stack);
+
+// 0 when memory runs out (the stack is unchanged). The push itself stays in
+// the walks' loops; only the growth is a call.
+__attribute__((always_inline)) inline int push_object(ObjectStack *stack, FigureObject *object) {
+    if (stack->count == stack->capacity && !grow_object_stack(stack)) return 0;
     stack->items[stack->count++] = object;
     return 1;
 }
