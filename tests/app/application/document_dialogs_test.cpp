@@ -144,6 +144,19 @@ std::string savedText(CoreDocument *core) {
     return copy;
 }
 
+// OK (Return in the maximum's field) or Cancel (Escape) in the properties
+// dialog, by the keys.
+void answerProperties(DocumentPropertiesDialog *dialog, bool keep) {
+    activate(dialog);
+    if (keep) {
+        dialog->scoreMaxEdit()->setFocus();
+        key(Qt::Key_Return);
+    } else {
+        key(Qt::Key_Escape);
+    }
+    settle();
+}
+
 // The runtime id of the document's score object; 0 for none.
 int scoreIdOf(CoreDocument *core) {
     FigureObject *object = nullptr;
@@ -581,14 +594,7 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
         EXPECT_NE(picked, first) << "the page changed the score";
         if (get_current_tool(core, nullptr) == 23) document->setPointerTool();
         ASSERT_TRUE(waitFor([&] { return dialog && dialog->isVisible(); }));
-        activate(dialog);
-        if (c.keep) {
-            dialog->scoreMaxEdit()->setFocus();
-            key(Qt::Key_Return);
-        } else {
-            key(Qt::Key_Escape);
-        }
-        settle();
+        answerProperties(dialog, c.keep);
         EXPECT_FALSE(dialog);
         EXPECT_EQ(scoreId(), c.keep ? picked : first);
         EXPECT_EQ(get_document_score_max(core), 5);
@@ -651,14 +657,7 @@ TEST(DocumentProperties, CancelAfterAPickLeavesRedoAsItWas) {
             ASSERT_TRUE(waitFor([&] { return dialog && dialog->isVisible(); }));
         }
         EXPECT_FALSE(shown.window->menuHandler()->canRedo()) << "the pick is a new step";
-        activate(dialog);
-        if (c.keep) {
-            dialog->scoreMaxEdit()->setFocus();
-            key(Qt::Key_Return);
-        } else {
-            key(Qt::Key_Escape);
-        }
-        settle();
+        answerProperties(dialog, c.keep);
         EXPECT_FALSE(dialog);
         EXPECT_EQ(scoreId() == first, !c.keep);
         EXPECT_EQ(shown.window->menuHandler()->canRedo(), !c.keep);
