@@ -103,6 +103,10 @@ struct ReadContext {
     // The list's script and id notes when the read began (ObjectList).
     int script_notes_before;
     int id_notes_before;
+    // Descriptions handed to macros already there (keep_macro_description).
+    HandedDescription *handed;
+    int handed_count;
+    int handed_capacity;
 };
 
 int collect_object(CollectedObjects *collected, FigureObject *object) {
@@ -2327,14 +2331,38 @@ int walk_can_be_left(const ReadContext *c, FigureObject *last_before, const Figu
 }
 
 // A macro that merges into an equal one without a description hands it its
-// own, which would otherwise go with it.
-void keep_macro_description(FigureObject *kept, FigureObject *merged) {
+// own, which would otherwise go with it. What the kept macro held is put
+// aside, so that a read that fails later gives it back. Short of memory for
+// the note, nothing is handed: the read fails anyway.
+void keep_macro_description(ReadContext *c, FigureObject *kept, FigureObject *merged) {
     MacroData *to = get_macro_data(kept);
     MacroData *from = get_macro_data(merged);
     if (!to || !from || (to->second_text && *to->second_text) || !from->second_text || !*from->second_text) return;
-    release_block(to->second_text);
+    if (c->handed_count == c->handed_capacity) {
+        const int capacity = c->handed_capacity ? c->handed_capacity * 2 : 4;
+        void *grown = reallocate_block(sizeof(HandedDescription) * (size_t)capacity, c->handed);
+        if (!grown) return;
+        c->handed = static_cast<HandedDescription *>(grown);
+        c->handed_capacity = capacity;
+    }
+    c->handed[c->handed_count++] = {kept, to->second_text};
     to->second_text = from->second_text;
     from->second_text = nullptr;
+}
+
+void settle_handed_descriptions(HandedDescription *handed, int count, int keep) {
+    // Backwards: a macro handed a description twice gets its first own back.
+    for (int i = count - 1; i >= 0; --i) {
+        if (keep) {
+            release_block(handed[i].previous);
+            continue;
+        }
+        MacroData *macro = get_macro_data(handed[i].macro);
+        if (!macro) continue;
+        release_block(macro->second_text);
+        macro->second_text = handed[i].previous;
+    }
+    release_block(handed);
 }
 
 // After the end tag: a macro equal to one already in the figure hands its
@@ -2436,7 +2464,7 @@ void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *o
             if (o == equal) kept_first = 1;
         if (!kept_first) continue;
         if (merge_objects(equal, macro, nullptr, handler, list->owner) != 1) continue;
-        keep_macro_description(equal, macro);
+        keep_macro_description(c, equal, macro);
         for (int j = i + 1; j < c->macros.count; ++j)
             if (c->macros.items[j] == macro) c->macros.items[j] = equal;
         delete_object_cascade(list, &macro, handler, list->owner);
@@ -2528,6 +2556,8 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
     if (options) {
         options->remapped_command = nullptr;
         options->walk_left = 0;
+        options->handed = nullptr;
+        options->handed_count = 0;
     }
     if (!list || !source) return 0;
     if (g_read_depth >= FIGURE_TEXT_MAX_DEPTH) return 0;
@@ -2572,6 +2602,8 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
                 }
             }
             if (result != 1) {
+                settle_handed_descriptions(context.handed, context.handed_count, 0);
+                context.handed = nullptr;
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
                 if (options) options->walk_left = 0;
@@ -2582,8 +2614,28 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
     release_block(context.ids.objects);
     release_block(context.macros.items);
     release_block(context.containers.items);
+    if (options && context.handed) {
+        options->handed = context.handed;
+        options->handed_count = context.handed_count;
+    } else if (context.handed) {
+        settle_handed_descriptions(context.handed, context.handed_count, 1);
+    }
     --g_read_depth;
     return result;
+}
+
+void keep_handed_descriptions(FigureReadOptions *options) {
+    if (!options) return;
+    settle_handed_descriptions(options->handed, options->handed_count, 1);
+    options->handed = nullptr;
+    options->handed_count = 0;
+}
+
+void take_back_handed_descriptions(FigureReadOptions *options) {
+    if (!options) return;
+    settle_handed_descriptions(options->handed, options->handed_count, 0);
+    options->handed = nullptr;
+    options->handed_count = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -54,12 +54,28 @@ enum {
 // (caller_walks): when the read finds that its own closing walk has nothing
 // but finish_read_object to do, it leaves that walk out and sets walk_left,
 // and the caller calls finish_read_object on each object in its walk.
+// A macro already in the list given the description of an equal macro read,
+// and what it held before.
+struct HandedDescription {
+    FigureObject *macro;
+    char *previous;
+};
 struct FigureReadOptions {
     const char *button_command;
     char *remapped_command;
     int caller_walks;
     int walk_left;
+    // Descriptions that macros read handed to equal macros already in the
+    // list, kept until the caller's own steps after the read succeed or
+    // fail: one of the two calls below settles them.
+    HandedDescription *handed;
+    int handed_count;
 };
+
+// The read stands: what the macros held before their new descriptions goes.
+void keep_handed_descriptions(FigureReadOptions *options);
+// The read is taken back: the macros hold their own descriptions again.
+void take_back_handed_descriptions(FigureReadOptions *options);
 
 // What a read's closing walk does for each object: a slider's written value
 // is placed by the ticks and constraint read after it, an action read

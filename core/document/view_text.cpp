@@ -975,9 +975,12 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     fresh->block_run = &run;
     FigureMemorySource source = {0, length, buffer};
     // The view text's walk below does the read's closing work too.
-    FigureReadOptions read_options = {nullptr, nullptr, 1, 0};
+    FigureReadOptions read_options = {nullptr, nullptr, 1, 0, nullptr, 0};
     int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
     release_block(read_options.remapped_command);
+    // Every macro read is new here: what one handed another goes with them
+    // either way.
+    keep_handed_descriptions(&read_options);
     ViewReadContext check = {figure, nullptr, 0, nullptr, 1, 0, 0, {}};
     int checked_position = source.position;
     ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
@@ -1077,7 +1080,7 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
     for (FigureObject *object = list->first; options && object && !kept_score; object = object->next)
         if (object->flags & STATE_SCORE) kept_score = object;
     FigureMemorySource source = {0, length, buffer};
-    FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr, 0, 0};
+    FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr, 0, 0, nullptr, 0};
     if (read_figure_text(list, &read_options, read_memory_source_byte, &source) != 1) return 0;
     FigureObject *first_read = last_before ? last_before->next : list->first;
     for_each_object(list, figure, init_runtime_visitor);
@@ -1085,10 +1088,12 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
     ok = ok && read_view_text(figure, buffer, length, &source.position) == 1;
     if (!ok) {
         release_block(read_options.remapped_command);
+        take_back_handed_descriptions(&read_options);
         delete_objects_after(figure, last_before);
         for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
         return 0;
     }
+    keep_handed_descriptions(&read_options);
     if (kept_score && !(kept_score->flags & STATE_SCORE)) set_object_score(figure, kept_score, 1);
     // The caller's command comes back renumbered with the objects read.
     if (options && read_options.remapped_command) {

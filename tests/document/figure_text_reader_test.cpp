@@ -879,6 +879,40 @@ TEST(FigureTextReader, MergedMacroKeepsADescription) {
     EXPECT_STREQ("Second", get_macro_data(f.list()->first)->second_text);
 }
 
+// A paste refused short of memory leaves the macro already there as it was:
+// the description the pasted macro handed it on merging went back with the
+// paste. It stayed on the macro kept.
+TEST(FigureTextReader, ARefusedPasteTakesBackTheDescriptionAMergedMacroHanded) {
+    const std::string definition = "<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>";
+    const std::string existing = "<de_figure>create_macro(1,2,1,2,1,3," + definition + ");</de_figure>";
+    const std::string pasted = "<de_figure>create_macro(1,2,1,2,1,3," + definition +
+                               ");set_attributes(1,description=\"Pasted\");</de_figure>";
+    int done = 0, refused = 0;
+    for (long successes = 0; successes < 20000 && !done; ++successes) {
+        SCOPED_TRACE(successes);
+        OwnedFigure f;
+        ASSERT_EQ(1, read_text(f.figure, existing));
+        FigureObject *macro = f.list()->first;
+        PasteOptions options = half_unit_paste(1);
+        set_allocation_failure_countdown(successes);
+        const int result = read_text(f.figure, pasted, &options);
+        set_allocation_failure_countdown(-1);
+        ASSERT_EQ(macro, f.list()->first);
+        ASSERT_EQ(1, f.list()->count);
+        const char *description = get_macro_data(macro)->second_text;
+        if (result == 1) {
+            done = 1;
+            ASSERT_NE(nullptr, description);
+            EXPECT_STREQ("Pasted", description);
+        } else {
+            ++refused;
+            EXPECT_TRUE(description == nullptr || *description == '\0') << description;
+        }
+    }
+    EXPECT_EQ(1, done);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     OwnedFigure f;
     PasteOptions options = half_unit_paste(1);
@@ -1597,7 +1631,9 @@ TEST(FigureTextReader, AMemberOfTwoGroupsIsRefused) {
         Figure *figure = create_figure();
         create_free_point(figure->objects, 9, 9);
         EXPECT_EQ(c.read, read_figure_buffer(text.data(), (int)text.size(), figure, nullptr));
-        if (!c.read) EXPECT_EQ(1, figure->objects->count);
+        if (!c.read) {
+            EXPECT_EQ(1, figure->objects->count);
+        }
         free_figure(&figure);
     }
 }
