@@ -516,7 +516,8 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
     if (tool != TOOL_LOCK_EDIT) flags &= ~DISPLAY_EDIT_LOCKED;
     if (tool != TOOL_ANIMATE) flags &= ~DISPLAY_ANIMATED;
     if (tool != TOOL_SELECT_SCORE) flags &= ~DISPLAY_SCORE;
-    if (figure->drawing_for_output) flags &= ~DISPLAY_CHOSEN;
+    // Nor does paper show the author's selection or the panel's highlight.
+    if (figure->drawing_for_output) flags &= ~(DISPLAY_CHOSEN | DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED);
 
     style.display_flags = flags;
     *out_style = style;

@@ -692,6 +692,49 @@ TEST_F(PrintFixture, HiddenObjectsStayOffThePrintWhateverTheTool) {
 }
 
 
+// The author's selection, and the properties panel's highlight, are marks of
+// the editing: a worksheet printed with an object selected shows the object
+// as a pupil sees it, while the screen still shows the selection.
+TEST_F(PrintFixture, TheSelectionStaysOffThePrint) {
+    Figure *figure = get_document_figure(f.document->coreDocument());
+    FigureObject *polygon = addStyledPolygon();
+    ASSERT_NE(polygon, nullptr);
+    QImage printed;
+    keepPrintedPicture(&printed);
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    f.document->setTool(QStringLiteral("pointer_tool"), true);
+    f.document->processChanges();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage plain = printed;
+    const QImage picture = f.view->renderToPixmap(400, 300).toImage();
+    const struct {
+        const char *name;
+        uint32_t state;
+    } cases[] = {{"selected", STATE_SELECTED}, {"highlighted", STATE_HIGHLIGHTED}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.state == STATE_SELECTED) {
+            ASSERT_EQ(1, set_object_selected(figure, polygon, 1));
+        } else {
+            polygon->flags |= c.state;
+        }
+        f.document->processChanges();
+        StyleAttributes style;
+        ASSERT_EQ(1, get_object_style(polygon, figure, &style));
+        EXPECT_NE(0u, style.display_flags & (DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED)) << "the screen shows it";
+        printed = QImage();
+        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(printed == plain) << "the mark was printed";
+        EXPECT_TRUE(f.view->renderToPixmap(400, 300).toImage() == picture) << "the picture shows the mark";
+        if (c.state == STATE_SELECTED) {
+            ASSERT_EQ(1, set_object_selected(figure, polygon, 0));
+        } else {
+            polygon->flags &= ~c.state;
+        }
+        f.document->processChanges();
+    }
+}
+
 // The state tools mark the objects they act on (locks, animation, templates,
 // the chosen objects of a script) while they are current; a print or a
 // package's picture shows the page as a pupil sees it, without the marks.
