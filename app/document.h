@@ -18,6 +18,7 @@
 #include <QVector>
 #include <QColor>
 
+#include "app/document_file_io.h"
 #include "app/host_actions.h"
 #include "view/view_document.h"
 
@@ -112,6 +113,8 @@ public:
     bool finishLoading(int size, const char *xml, bool keepCopy);
     bool parseDocument(int size, const char *xml, bool keepCopy);
     bool writeFile(const QString *name, const QString *publishTarget);
+    // The silent write of a write-back window (on deactivation and closing).
+    bool writeBack();
     // Ends the typing in a panel's number box that has the focus, which then
     // takes the number, as leaving the box would.
     void takeTypedNumber();
@@ -321,6 +324,8 @@ private:
     QList<ParentDocument> parentDocuments;
     QString currentFileName;
     QString loadingFileName;   // the file a load reads, named in its messages
+    // The file at currentFileName as this document last read or wrote it.
+    FileStamp fileStamp;
     // Loads under way (a load, its parse and signals). Meanwhile the scripts
     // the new document queues wait: it is not yet in place under its name,
     // which their relative names are resolved against and which a document

@@ -221,4 +221,22 @@ VuvFacts inspectVuvXml(const QByteArray &xml, bool withCopyText) {
     return facts;
 }
 
+bool FileStamp::operator==(const FileStamp &other) const {
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           seconds == other.seconds && nanoseconds == other.nanoseconds;
+}
+
+FileStamp fileStampOf(const QString &path) {
+    FileStamp stamp;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.seconds = qint64(info.st_mtim.tv_sec);
+    stamp.nanoseconds = qint64(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
 bool writeFileSafely(const QString &path, const QByteArray &bytes) { return replaceFileWhole(path, bytes); }

@@ -87,6 +87,18 @@ const char *vuvContentReason(const QByteArray &xml, const VuvFacts &facts);
 // True for text that is UTF-8 and holds no NUL byte (UTF-16 text holds many).
 bool isUtf8Text(const QByteArray &bytes);
 
+// Which file a name leads to, as it stands: its place on the disk, its size and
+// the time of its last change (to the nanosecond). A name without a regular
+// file behind it has the stamp of none.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp &other) const;
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+FileStamp fileStampOf(const QString &path);
+
 // Writes the bytes to a temporary file beside path and renames it over path
 // only when all were written and flushed; the file keeps the old file's
 // permissions. False leaves path as it was.

@@ -163,6 +163,10 @@ bool Document::loadFile(const QString &path, int options) {
         }
     }
 
+    // Taken before the bytes are read: a file changed while it is read then
+    // counts as changed since, and no write-back of the document puts the
+    // older one over it.
+    const FileStamp stamp = fileStampOf(path);
     QByteArray xml;
     const char *reason = nullptr;
     if (const char *error = readDocumentBytes(path, &xml, &reason)) {
@@ -215,6 +219,7 @@ bool Document::loadFile(const QString &path, int options) {
     }
     Q_EMIT parentDocumentsChanged();
     setFileName(path);
+    fileStamp = stamp;
     updateReadOnly();
     application_services::addRecentFile(path);
     return true;
@@ -319,6 +324,8 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
             if (vuv && !isPlayerMode()) keep_written_document_copy(core, length, text);
             mark_document_saved(core);
             untitled = false;
+            // Saved as, the file is the document's from now on.
+            fileStamp = fileStampOf(target);
             // The window's modified mark follows the saved state at once;
             // the dispatch learns it was told, or a setting changed next
             // (which changes no page) would leave the mark off.
@@ -330,6 +337,18 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     core_free(text);
     restoreCursor();
     return written;
+}
+
+bool Document::writeBack() {
+    // A document with nothing changed since it was read or written has only
+    // its page to write back: over a file that another program has saved
+    // since (the teacher's new version of the activity), it would put the
+    // old document back. A file gone from its place is written again.
+    if (is_document_modified(core) != 1) {
+        const FileStamp now = fileStampOf(currentFileName);
+        if (now.exists && now != fileStamp) return false;
+    }
+    return writeFile(nullptr, nullptr);
 }
 
 // A name typed without the document's extension gets it: written without it,
@@ -527,7 +546,7 @@ bool Document::confirmClose() {
         }
     }
     if (!hasFile) return true;
-    if (flags & WINDOW_WRITE_BACK) writeFile(nullptr, nullptr);
+    if (flags & WINDOW_WRITE_BACK) writeBack();
     return true;
 }
 

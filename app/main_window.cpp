@@ -638,10 +638,7 @@ bool MainWindow::event(QEvent *event) {
         doc->updateReadOnly();
         if (Application *application = Application::instance()) application->setActivationWindow(this);
     } else if (event->type() == QEvent::WindowDeactivate && !doc->isChooseTool()) {
-        if (!doc->isUntitled() && (doc->windowFlags() & WINDOW_FLAG_WRITE_BACK)) {
-            const QString name = doc->fileName();
-            doc->writeFile(&name, nullptr);
-        }
+        if (!doc->isUntitled() && (doc->windowFlags() & WINDOW_FLAG_WRITE_BACK)) doc->writeBack();
         doc->setActive(false);
     } else if (event->type() == QEvent::ShortcutOverride) {
         // A key on its way to the shortcuts: the entries whose states are

@@ -711,3 +711,71 @@ TEST(DocumentFiles, APublicationOverItsOwnFileLeavesTheDocumentToBeSaved) {
         EXPECT_EQ(0, count_media(published.coreDocument(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES));
     }
 }
+
+// A write-back window writes its document back when it is deactivated and
+// when it closes, changed or not: the page the pupil is on goes with it. A
+// document with nothing changed does not replace a file that another program
+// has saved since the document was read or written (the teacher's new version
+// of the activity): that would only put the old one back. A pupil's changed
+// work is written back all the same.
+TEST(DocumentFiles, AnUnchangedWriteBackLeavesTheFileAnotherProgramSaved) {
+    enum OtherSave { NONE, REPLACED, REWRITTEN_IN_PLACE };
+    struct Case {
+        const char *what;
+        OtherSave other;
+        bool modified;   // the pupil changed the document
+        bool onClose;    // written back on closing, else on deactivation
+        bool kept;       // the other program's file is still there
+    } cases[] = {
+        {"nobody else wrote, deactivated", NONE, false, false, false},
+        {"nobody else wrote, closed", NONE, false, true, false},
+        {"replaced by another program, deactivated", REPLACED, false, false, true},
+        {"replaced by another program, closed", REPLACED, false, true, true},
+        {"rewritten in place by another program, deactivated", REWRITTEN_IN_PLACE, false, false, true},
+        {"rewritten in place by another program, closed", REWRITTEN_IN_PLACE, false, true, true},
+        {"the pupil's changed work, deactivated", REPLACED, true, false, false},
+        {"the pupil's changed work, closed", REPLACED, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("activity.vuv"));
+        const QString newer = dir.filePath(QStringLiteral("newer.vuv"));
+        int pages = 0;
+        {
+            Document teacher(0, nullptr);
+            ASSERT_EQ(1, insert_page(teacher.coreDocument()));
+            ASSERT_TRUE(teacher.writeFile(&path, nullptr));
+            pages = get_page_count(teacher.coreDocument());
+            ASSERT_EQ(1, insert_page(teacher.coreDocument()));
+            ASSERT_TRUE(teacher.writeFile(&newer, nullptr));
+        }
+        const QByteArray newerBytes = fileBytes(newer);
+        MainWindow window(WINDOW_PLAYER | WINDOW_WRITE_BACK, QString());
+        Document *document = window.document();
+        Prompts prompts({QMessageBox::Cancel});
+        ASSERT_TRUE(document->loadFile(path, 0));
+        ASSERT_EQ(1, set_current_page(document->coreDocument(), 1, 1));
+        if (c.modified) ASSERT_EQ(1, insert_page(document->coreDocument()));
+        const int page = get_current_page_number(document->coreDocument());
+        if (c.other == REPLACED) ASSERT_TRUE(writeFileSafely(path, newerBytes));
+        if (c.other == REWRITTEN_IN_PLACE) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(newerBytes.size(), file.write(newerBytes));
+        }
+        if (c.onClose) {
+            EXPECT_TRUE(document->confirmClose());
+        } else {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(&window, &deactivate);
+        }
+        EXPECT_TRUE(prompts.keys.empty());
+        EXPECT_EQ(c.kept, fileBytes(path) == newerBytes);
+        if (c.kept) continue;
+        Document reopened(0, nullptr);
+        ASSERT_TRUE(reopened.loadFile(path, 0));
+        EXPECT_EQ(page, get_current_page_number(reopened.coreDocument())) << "the pupil's page is written back";
+        EXPECT_EQ(c.modified ? pages + 1 : pages, get_page_count(reopened.coreDocument()));
+    }
+}
