@@ -39,8 +39,10 @@ static const double kGapFraction = 0.0001;
 // The edges of an undefined stretch inside the range are sought to
 // fine step * 0.005.
 static const double kGapEdgeFraction = 0.005;
-// Most grid points a search for a defined place spends on one stretch.
+// Most grid points a search for a defined place spends on one stretch, or
+// shares among the stretches it crosses, each keeping at least the least.
 static const double kSeekCells = 1024;
+static const double kLeastSeekCells = 32;
 // A stretch longer than this holds a conic's far parameters (beyond +-50),
 // which run to +-100000 over a short piece of the curve near the point
 // opposite the base (or over its far reaches, for a parabola): a uniform
@@ -633,14 +635,14 @@ static int bisect_to_defined(LocusRun *run, double defined_t, double undefined_t
 // descending, so that the first defined point found is the one nearest that
 // end at the spacing reached. The undefined stretch before it is then
 // narrowed by bisection to `resolution`. 1 with the parameter and position.
-static int seek_defined(LocusRun *run, double lo, double hi, int from_low, double resolution, double *out_t,
-                        Point2D *out_position) {
+static int seek_defined(LocusRun *run, double lo, double hi, int from_low, double resolution, double stretch_cells,
+                        double *out_t, Point2D *out_position) {
     double span = hi - lo;
     if (!(span > 0)) return 0;
     // The grid stops at a bounded number of points, so that a long stretch
     // (a conic's parameters run to ±100000) leaves evaluations for the rest
     // of the carrier; the edge found is still bisected to `resolution`.
-    double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : kSeekCells));
+    double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : stretch_cells));
     for (double h = span * 0.5; h >= grid * 0.5; h *= 0.5) {
         long cells = static_cast<long>(span / h + 0.5);
         for (long j = 1; j < cells; j += 2) {
@@ -665,11 +667,20 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
 static int seek_defined_across(LocusRun *run, double lo, double hi, int from_low, double *out_t,
                                Point2D *out_position) {
     const LocusSampling *s = run->sampling;
+    // The stretches crossed share one grid's points: a point undefined over
+    // most edges of a polygon would otherwise spend every evaluation in the
+    // two searches and leave the piece found unrefined, drawing nothing.
+    int stretches = 0;
+    for (int i = 0; i + 1 < s->count; ++i) {
+        double span = fmin(hi, s->breakpoints[i + 1]) - fmax(lo, s->breakpoints[i]);
+        if (span > 0 && span <= kLongStretch) ++stretches;
+    }
+    double cells = stretches > 1 ? fmax(kLeastSeekCells, kSeekCells / stretches) : kSeekCells;
     for (int k = 0; k + 1 < s->count; ++k) {
         int i = from_low ? k : s->count - 2 - k;
         double a = fmax(lo, s->breakpoints[i]), b = fmin(hi, s->breakpoints[i + 1]);
         if (!(b > a)) continue;
-        if (seek_defined(run, a, b, from_low, s->step, out_t, out_position)) return 1;
+        if (seek_defined(run, a, b, from_low, s->step, cells, out_t, out_position)) return 1;
         if (run->capped || run->out_of_memory) return 0;
         // The breakpoint between this interval and the next.
         double edge = from_low ? b : a;

@@ -598,6 +598,56 @@ TEST_F(LociTest, PointOnShortPiecesOfAnEllipseIsFoundAndDrawn) {
     }
 }
 
+// A point that exists only near one corner of a polygon, away from its first
+// and last edges: where the level line through the driver meets a short
+// upright segment. The searches for the first and the last defined places
+// cross the edges before and after the corner; they must leave evaluations
+// for the pieces on the corner's two edges and their refinement.
+TEST_F(LociTest, PointNearOneCornerOfAPolygonIsFoundAndDrawn) {
+    struct Row {
+        const char *name;
+        std::function<FigureObject *()> carrier;
+    };
+    const Row rows[] = {
+        {"heptagon whose top is its fourth vertex",
+         [this] {
+             FigureObject *corners[7] = {point(0, 0),  point(4, 0),  point(5, 2),   point(2, 5),
+                                         point(-1, 3), point(-2, 2), point(-1, 0.5)};
+             return create_polygon(list, corners, 7);
+         }},
+        {"regular octagon from its rightmost vertex",
+         [this] { return create_regular_polygon(list, point(0, 0), point(5, 0), 8, 1); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *carrier = row.carrier();
+        ASSERT_EQ(1, is_object_defined(carrier));
+        FigureObject *driver = on(carrier, 0.5);
+        FigureObject *upright = create_line_by_two_points(list, point(0, 0), point(0, 1));
+        FigureObject *post = create_segment(list, point(10, 4.5), point(10, 4.8));
+        FigureObject *traced =
+            create_intersection_point_at_index(list, create_perpendicular_line(list, upright, driver), post, 0);
+        FigureObject *locus = create_locus(list, traced, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
+        // Both edges at the corner draw the whole post.
+        int pieces = 0;
+        double least = 1e9, most = -1e9;
+        std::vector<LocusSample> all = samples(locus);
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            if (i == 0 || all[i - 1].break_after || all[i - 1].undefined) ++pieces;
+            least = fmin(least, fmin(all[i].y, all[i + 1].y));
+            most = fmax(most, fmax(all[i].y, all[i + 1].y));
+            EXPECT_NEAR(10, all[i].x, 1e-9);
+        }
+        EXPECT_EQ(2, pieces);
+        EXPECT_NEAR(4.5, least, 1e-3);
+        EXPECT_NEAR(4.8, most, 1e-3);
+        EXPECT_EQ(0.5, parameter_of(driver));
+    }
+}
+
 TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
     FigureObject *driver = segment_driver();
     FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
