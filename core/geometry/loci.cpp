@@ -780,6 +780,30 @@ static double distance_to_chord(const LocusSample *p, const LocusSample *q, cons
     return distance;
 }
 
+// The driver's position at t; the path is left to be evaluated again.
+static int driver_position_at(LocusRun *run, double t, Point2D *out) {
+    store_point_on_parameter(run->driver, t);
+    unevaluate_path(run);
+    return query_point_position(run->driver, out) == 1;
+}
+
+// Whether the driver itself runs straight and evenly from p to q, through
+// its place `middle` at their mean parameter. A traced point flat to its
+// chord at the midpoint may still have swung out and back while the driver
+// swept a long bend: a conic's parameter crowds most of the curve near its
+// base point, so that one chord of parameters spans half an ellipse.
+static int driver_runs_flat(LocusRun *run, const LocusSample *p, const LocusSample *q, const Point2D *middle) {
+    Point2D a, b;
+    if (!driver_position_at(run, p->parameter, &a) || !driver_position_at(run, q->parameter, &b)) return 1;
+    double chord2 = squared_gap(a.x, a.y, b.x, b.y);
+    if (chord2 <= kFlatness * kFlatness) return 1;
+    double d1 = squared_gap(middle->x, middle->y, a.x, a.y), d2 = squared_gap(middle->x, middle->y, b.x, b.y);
+    if (d1 > kLopsided2 * chord2 || d2 > kLopsided2 * chord2) return 0;
+    double t = 0, distance = 0;
+    if (project_point_on_line(&a, &b, LINE_TYPE_SEGMENT, middle, &t, nullptr, &distance) != 1) return 1;
+    return distance <= kFlatness;
+}
+
 // Refines the pair (p, q) in the given pass; 1 when something was inserted.
 static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) {
     const LocusSampling *s = run->sampling;
@@ -800,6 +824,8 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
     if (code == SAMPLE_STOP) return 0;
     if (code == SAMPLE_DEFINED) {
         if (pass == 1) return insert_sample(run, m, p, &position) != nullptr;
+        Point2D driver_middle;
+        int driver_known = query_point_position(run->driver, &driver_middle) == 1;
         double d1 = squared_gap(position.x, position.y, p->x, p->y);
         double d2 = squared_gap(position.x, position.y, q->x, q->y);
         if (d1 > kLongChord2 || d2 > kLongChord2) {
@@ -824,10 +850,11 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
             return insert_sample(run, m, p, &position) != nullptr;
         if (p->x == q->x && p->y == q->y) {
             if (pass >= 3 && pass <= 8) return insert_sample(run, m, p, &position) != nullptr;
-            p->done = 1;
-            return 0;
+        } else if (distance_to_chord(p, q, &position) > kFlatness) {
+            return insert_sample(run, m, p, &position) != nullptr;
         }
-        if (distance_to_chord(p, q, &position) > kFlatness) return insert_sample(run, m, p, &position) != nullptr;
+        if (driver_known && !driver_runs_flat(run, p, q, &driver_middle))
+            return insert_sample(run, m, p, &position) != nullptr;
         p->done = 1;
         return 0;
     }

@@ -598,6 +598,62 @@ TEST_F(LociTest, PointOnShortPiecesOfAnEllipseIsFoundAndDrawn) {
     }
 }
 
+// The foot of the perpendicular from a point on an ellipse to a line runs to
+// and fro along the line, covering the ellipse's shadow. The conic's
+// parameter crowds most of the curve near its base point, so a chord of
+// parameters may span half the ellipse while the foot, swinging out and
+// back, lies on the chord at the midpoint: the locus must still reach both
+// ends of the shadow.
+TEST_F(LociTest, FootOfAPointOnAnEllipseCoversItsWholeShadow) {
+    struct Row {
+        Point2D focus1, focus2, through;  // the ellipse
+        Point2D from, to;                 // the line
+    };
+    const Row rows[] = {
+        {{-3, 0}, {3, 0}, {0, 2}, {0, 0}, {1, 0}},
+        {{-3, 0}, {3, 0}, {0, 2}, {0, 0}, {0.4, 0.9}},
+        // Long and thin, drawn from a point near a focus.
+        {{-3.895, 2.015}, {1.41, -1.245}, {1.675, -0.24}, {1.675, -0.24}, {2.545, 1.4}},
+        {{-3.895, 2.015}, {1.41, -1.245}, {1.675, -0.24}, {0, 0}, {1, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "line towards (" << row.to.x << ", " << row.to.y << ")");
+        FigureObject *ellipse = create_ellipse_by_foci(list, point(row.focus1.x, row.focus1.y),
+                                                       point(row.focus2.x, row.focus2.y),
+                                                       point(row.through.x, row.through.y));
+        FigureObject *driver = on(ellipse, 0.3);
+        FigureObject *line = create_line_by_two_points(list, point(row.from.x, row.from.y), point(row.to.x, row.to.y));
+        FigureObject *foot =
+            create_intersection_point_at_index(list, create_perpendicular_line(list, line, driver), line, 0);
+        FigureObject *locus = create_locus(list, foot, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        // The shadow: the centre's foot, give or take the half-width of the
+        // ellipse along the line.
+        Point2D u = {row.to.x - row.from.x, row.to.y - row.from.y};
+        const double length = hypot(u.x, u.y);
+        u.x /= length, u.y /= length;
+        const double c = hypot(row.focus2.x - row.focus1.x, row.focus2.y - row.focus1.y) / 2;
+        const double a = (hypot(row.through.x - row.focus1.x, row.through.y - row.focus1.y) +
+                          hypot(row.through.x - row.focus2.x, row.through.y - row.focus2.y)) / 2;
+        const double b = sqrt(a * a - c * c);
+        const Point2D e = {(row.focus2.x - row.focus1.x) / (2 * c), (row.focus2.y - row.focus1.y) / (2 * c)};
+        const double along = u.x * e.x + u.y * e.y, across = u.x * -e.y + u.y * e.x;
+        const double centre = ((row.focus1.x + row.focus2.x) / 2 - row.from.x) * u.x +
+                              ((row.focus1.y + row.focus2.y) / 2 - row.from.y) * u.y;
+        const double half = hypot(a * along, b * across);
+        double least = 1e9, most = -1e9;
+        for (const LocusSample &s : samples(locus)) {
+            if (s.undefined) continue;
+            const double at = (s.x - row.from.x) * u.x + (s.y - row.from.y) * u.y;
+            least = fmin(least, at);
+            most = fmax(most, at);
+        }
+        EXPECT_NEAR(centre - half, least, 0.01);
+        EXPECT_NEAR(centre + half, most, 0.01);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
 // A point that exists only near one corner of a polygon, away from its first
 // and last edges: where the level line through the driver meets a short
 // upright segment. The searches for the first and the last defined places
