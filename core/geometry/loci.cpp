@@ -746,16 +746,35 @@ static int sample_last_breakpoint(LocusRun *run, LocusSample *first, LocusSample
 }
 
 // Step 4: narrows the undefined stretch below the first sample (or above the
-// last) by bisection, inserting the best defined place found.
+// last) by bisection, inserting the best defined place found. The point may
+// stay defined for more than a step: the search that found the end may have
+// stopped at a breakpoint, its grid too coarse for the stretch beyond (a
+// conic's far parameters), so the run is first followed by doubling steps.
 static void extend_range_end(LocusRun *run, LocusSample *end, LocusSample *before_end, int below) {
     const LocusSampling *s = run->sampling;
     double b0 = s->breakpoints[0], bn = s->breakpoints[s->count - 1];
     if (!(end->parameter > b0 && end->parameter < bn)) return;
-    double defined_t = end->parameter;
-    double undefined_t = below ? fmax(b0, defined_t - s->step) : fmin(bn, defined_t + s->step);
+    double direction = below ? -1 : 1, limit = below ? b0 : bn;
+    double defined_t = end->parameter, undefined_t = limit;
     double best_t = 0;
     Point2D best = {0, 0};
-    if (!bisect_to_defined(run, defined_t, undefined_t, s->fine_step * kGapFraction, &best_t, &best)) return;
+    int found = 0;
+    for (double h = s->step;; h *= 2) {
+        double t = end->parameter + direction * h;
+        if ((limit - t) * direction <= 0) break;
+        Point2D position;
+        int code = sample_at(run, t, &position);
+        if (code == SAMPLE_STOP) break;
+        if (code != SAMPLE_DEFINED) {
+            undefined_t = t;
+            break;
+        }
+        defined_t = best_t = t;
+        best = position;
+        found = 1;
+    }
+    if (bisect_to_defined(run, defined_t, undefined_t, s->fine_step * kGapFraction, &best_t, &best)) found = 1;
+    if (!found) return;
     if (below) insert_sample(run, best_t, before_end, &best);
     else insert_sample(run, best_t, end, &best);
 }

@@ -654,6 +654,36 @@ TEST_F(LociTest, FootOfAPointOnAnEllipseCoversItsWholeShadow) {
     }
 }
 
+// A point on a piece of a parabola that runs from its near parameters over
+// the breakpoint at +-50 into its far ones: where the line through the
+// driver and a point below the vertex meets a short level segment further
+// down. Far out the line turns upright, so the crossing settles towards the
+// point's plumb line. The search through the far parameters is too coarse
+// to meet the piece, which must still be drawn whole.
+TEST_F(LociTest, PieceOfAParabolaAcrossItsFarParametersIsDrawnWhole) {
+    // y = x^2 / 4 is (-2t, t^2): the line through (0, -1) meets y = -11 at
+    // x = 20t / (t^2 + 1), between 0.2 and 0.8 for t from 25 to 100 (and
+    // for a piece near the vertex that the search may not meet).
+    for (double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        FigureObject *parabola = create_parabola_by_focus_and_vertex(list, point(0, 1), point(0, 0));
+        FigureObject *driver = on(parabola, 0.3);
+        FigureObject *line = create_line_by_two_points(list, driver, point(0, -1));
+        FigureObject *level = create_segment(list, point(0.2 * side, -11), point(0.8 * side, -11));
+        FigureObject *locus = create_locus(list, create_intersection_point_at_index(list, line, level, 0), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        double least = 1e9, most = -1e9;
+        for (const LocusSample &s : samples(locus)) {
+            if (s.undefined) continue;
+            least = fmin(least, fabs(s.x));
+            most = fmax(most, fabs(s.x));
+        }
+        EXPECT_NEAR(0.2, least, 1e-3);
+        EXPECT_NEAR(0.8, most, 1e-3);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
 // A point that exists only near one corner of a polygon, away from its first
 // and last edges: where the level line through the driver meets a short
 // upright segment. The searches for the first and the last defined places
