@@ -31,6 +31,11 @@ static const double kLongChord2 = 0.25;
 // A chord whose midpoint is off-centre by more than 0.6 of its length
 // (squared 0.36) is split while the passes are young.
 static const double kLopsided2 = 0.36;
+// In the late passes a long chord stops being refined when it is flat, or
+// when its first half is shorter than a quarter of it (squared 1/16), which
+// looks like a jump; a bent chord that halves more evenly is a smooth curve
+// still to be followed.
+static const double kJumpSplit = 16;
 // Positions more than 0.1 apart across a vanishing parameter gap are a jump.
 static const double kJump = 0.1;
 // Parameter gaps below fine step * 1e-4 count as vanishing; the ends of the
@@ -850,7 +855,8 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
         if (d1 > kLongChord2 || d2 > kLongChord2) {
             LocusSample *middle = insert_sample(run, m, p, &position);
             if (!middle) return 0;
-            if (pass >= 10 && chord2 > 3 * d1) {
+            if (pass >= 10 && chord2 > 3 * d1 &&
+                (chord2 > kJumpSplit * d1 || distance_to_chord(p, q, &position) <= kFlatness)) {
                 // Late passes stop refining a long chord whose midpoint lies
                 // near p. The half from M on is split further while it is
                 // nearly as long as the whole chord: halving the parameter

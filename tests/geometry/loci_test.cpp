@@ -654,6 +654,44 @@ TEST_F(LociTest, FootOfAPointOnAnEllipseCoversItsWholeShadow) {
     }
 }
 
+// A point that runs round a circle much faster than its driver runs along a
+// line: a line's parameters span a hundred lengths, so the chords are still
+// long when the late passes come. Chords that halve evenly are a smooth
+// curve, not a jump, and are split on until they lie flat on the circle.
+TEST_F(LociTest, FastPointDrivenAlongALineIsRefinedToTheTolerance) {
+    struct Row {
+        Point2D from, to;       // the driver's line
+        Point2D pivot;          // the second point of the line through the driver
+        Point2D centre, on;     // the circle
+    };
+    const Row rows[] = {
+        {{-2, 2.695}, {-1.195, -2.9}, {-2.35, -2.225}, {1.45, 1.675}, {-2.805, -1.335}},
+        {{0, 0}, {4, 0}, {0, -1}, {0, 6}, {5, 6}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.from.x);
+        FigureObject *driver = on(create_line_by_two_points(list, point(row.from.x, row.from.y), point(row.to.x, row.to.y)), 0.3);
+        FigureObject *line = create_line_by_two_points(list, driver, point(row.pivot.x, row.pivot.y));
+        FigureObject *circle =
+            create_circle_by_center_and_point(list, point(row.centre.x, row.centre.y), point(row.on.x, row.on.y));
+        const double radius = hypot(row.on.x - row.centre.x, row.on.y - row.centre.y);
+        FigureObject *locus = create_locus(list, create_intersection_point_at_index(list, line, circle, 0), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        std::vector<LocusSample> all = samples(locus);
+        int drawn = 0;
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            ++drawn;
+            EXPECT_NEAR(radius, hypot(all[i].x - row.centre.x, all[i].y - row.centre.y), 1e-9);
+            // The sagitta of the chord on the circle.
+            const double half = hypot(all[i + 1].x - all[i].x, all[i + 1].y - all[i].y) / 2;
+            EXPECT_LE(radius - sqrt(radius * radius - half * half), 0.01) << "chord " << i;
+        }
+        EXPECT_GT(drawn, 20);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
 // A point on a piece of a parabola that runs from its near parameters over
 // the breakpoint at +-50 into its far ones: where the line through the
 // driver and a point below the vertex meets a short level segment further
