@@ -637,9 +637,10 @@ static int bisect_to_defined(LocusRun *run, double defined_t, double undefined_t
 // Seeks a defined parameter strictly inside (lo, hi), which the caller
 // knows undefined at the end it starts from: grid points in levels of
 // halving spacing (down to `resolution`), in ascending order (from_low) or
-// descending, so that the first defined point found is the one nearest that
-// end at the spacing reached. The undefined stretch before it is then
-// narrowed by bisection to `resolution`. 1 with the parameter and position.
+// descending; once one is defined, the finer levels go on between it and
+// that end, so that the point kept is the one nearest that end at the finest
+// spacing. The undefined stretch before it is then narrowed by bisection to
+// `resolution`. 1 with the parameter and position.
 static int seek_defined(LocusRun *run, double lo, double hi, int from_low, double resolution, double stretch_cells,
                         double *out_t, Point2D *out_position) {
     double span = hi - lo;
@@ -648,22 +649,38 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
     // (a conic's parameters run to ±100000) leaves evaluations for the rest
     // of the carrier; the edge found is still bisected to `resolution`.
     double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : stretch_cells));
+    int found = 0;
+    double best_t = 0, best_h = 0;
+    Point2D best = {0, 0};
     for (double h = span * 0.5; h >= grid * 0.5; h *= 0.5) {
         long cells = static_cast<long>(span / h + 0.5);
         for (long j = 1; j < cells; j += 2) {
             double t = from_low ? lo + j * h : hi - j * h;
+            // Once a defined place is found, the finer levels look only
+            // between it and the starting end: a short piece there lies
+            // between the coarse grid's points.
+            if (found && (from_low ? t >= best_t : t <= best_t)) break;
             Point2D position;
             int code = sample_at(run, t, &position);
-            if (code == SAMPLE_STOP) return 0;
+            if (code == SAMPLE_STOP) {
+                h = 0;
+                break;
+            }
             if (code != SAMPLE_DEFINED) continue;
-            // The grid point one spacing nearer the starting end is undefined.
-            bisect_to_defined(run, t, from_low ? t - h : t + h, resolution, &t, &position);
-            *out_t = t;
-            *out_position = position;
-            return 1;
+            found = 1;
+            best_t = t;
+            best_h = h;
+            best = position;
+            break;
         }
     }
-    return 0;
+    if (!found) return 0;
+    // Every grid point nearer the starting end is undefined, the one a
+    // spacing nearer among them.
+    bisect_to_defined(run, best_t, from_low ? best_t - best_h : best_t + best_h, resolution, &best_t, &best);
+    *out_t = best_t;
+    *out_position = best;
+    return 1;
 }
 
 // The first defined place in (lo, hi), sought breakpoint interval by

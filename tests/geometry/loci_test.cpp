@@ -722,6 +722,46 @@ TEST_F(LociTest, PieceOfAParabolaAcrossItsFarParametersIsDrawnWhole) {
     }
 }
 
+// A point that exists on two pieces of an arc, a short one near the arc's
+// start and a long one further on: where the line through the driver and a
+// fixed point crosses a segment. The search for the first defined place meets
+// the long piece first, on a coarse grid; it must go on to the short one,
+// nearer the start. Drawn from either end, every place where the point
+// exists lies on the locus.
+TEST_F(LociTest, ShortPieceBeforeALongOneIsDrawn) {
+    const Point2D ends[2] = {{-0.505, -2.92}, {0.74, 2.3}};
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        SCOPED_TRACE(reversed);
+        FigureObject *arc = create_arc_by_three_points(list, point(ends[reversed].x, ends[reversed].y),
+                                                       point(-4.78, 2.625),
+                                                       point(ends[1 - reversed].x, ends[1 - reversed].y));
+        FigureObject *driver = on(arc, 0.3);
+        FigureObject *line = create_line_by_two_points(list, driver, point(-4.43, 0.965));
+        FigureObject *crossing =
+            create_intersection_point_at_index(list, line, create_segment(list, point(1.215, 0.055), point(-3.24, -2.835)), 0);
+        FigureObject *locus = create_locus(list, crossing, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        LocusPayload drawn = {};
+        ASSERT_EQ(1, copy_locus_data(&drawn, get_locus_data(locus)));
+        int defined = 0, missed = 0;
+        double first_missed = -1;
+        for (int k = 0; k <= 2000; ++k) {
+            store_point_on_parameter(driver, k / 2000.0);
+            invalidate_dependants(driver);
+            Point2D at;
+            if (query_point_position(crossing, &at) != 1) continue;
+            ++defined;
+            double distance = 0;
+            ASSERT_EQ(1, project_point_on_locus(&drawn, &at, nullptr, nullptr, &distance));
+            if (distance < 0.01) continue;
+            if (!missed++) first_missed = k / 2000.0;
+        }
+        EXPECT_GT(defined, 400);
+        EXPECT_EQ(0, missed) << "first at parameter " << first_missed;
+        release_locus_payload(&drawn);
+    }
+}
+
 // A point that exists only near one corner of a polygon, away from its first
 // and last edges: where the level line through the driver meets a short
 // upright segment. The searches for the first and the last defined places
