@@ -32,10 +32,16 @@ static const double kLongChord2 = 0.25;
 // (squared 0.36) is split while the passes are young.
 static const double kLopsided2 = 0.36;
 // In the late passes a long chord stops being refined when it is flat, or
-// when its first half is shorter than a quarter of it (squared 1/16), which
-// looks like a jump; a bent chord that halves more evenly is a smooth curve
-// still to be followed.
+// bent by less than this fraction of its length (far out on a branch running
+// to infinity), or when its first half is shorter than a quarter of it
+// (squared 1/16), which looks like a jump; a bent chord that halves more
+// evenly is a smooth curve still to be followed.
+static const double kLateBend = 1.0 / 64;
 static const double kJumpSplit = 16;
+// The driver runs flat between two samples when its midpoint lies within
+// the flatness of its chord, or within this fraction of the chord's length
+// (a turn of about 30 degrees).
+static const double kDriverBend = 1.0 / 16;
 // Positions more than 0.1 apart across a vanishing parameter gap are a jump.
 static const double kJump = 0.1;
 // Parameter gaps below fine step * 1e-4 count as vanishing; the ends of the
@@ -842,7 +848,11 @@ static int driver_runs_flat(LocusRun *run, const LocusSample *p, const LocusSamp
     if (d1 > kLopsided2 * chord2 || d2 > kLopsided2 * chord2) return 0;
     double t = 0, distance = 0;
     if (project_point_on_line(&a, &b, LINE_TYPE_SEGMENT, middle, &t, nullptr, &distance) != 1) return 1;
-    return distance <= kFlatness;
+    // Flat to the tolerance, or bent little for its length: far out on a
+    // parabola or a hyperbola the driver's chords are long but nearly
+    // straight, and cutting them to the tolerance would spend every
+    // evaluation there.
+    return distance <= fmax(kFlatness, kDriverBend * sqrt(chord2));
 }
 
 // Refines the pair (p, q) in the given pass; 1 when something was inserted.
@@ -873,7 +883,8 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
             LocusSample *middle = insert_sample(run, m, p, &position);
             if (!middle) return 0;
             if (pass >= 10 && chord2 > 3 * d1 &&
-                (chord2 > kJumpSplit * d1 || distance_to_chord(p, q, &position) <= kFlatness)) {
+                (chord2 > kJumpSplit * d1 ||
+                 distance_to_chord(p, q, &position) <= fmax(kFlatness, kLateBend * sqrt(chord2)))) {
                 // Late passes stop refining a long chord whose midpoint lies
                 // near p. The half from M on is split further while it is
                 // nearly as long as the whole chord: halving the parameter

@@ -478,6 +478,9 @@ TEST_F(LociTest, LocusAlongAnOpenConicIsDrawnWholeAndNeverAcrossInfinity) {
         FigureObject *driver = on(carrier, 0);
         FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(fixed.x, fixed.y)), driver);
         ASSERT_EQ(1, is_object_defined(locus));
+        // Far out the branches are nearly straight: they do not take every
+        // evaluation.
+        EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
         // The expected curve: the carrier's five points halved towards the fixed point.
         Point2D five[5];
         ASSERT_EQ(1, copy_conic_points(five, get_conic_data(carrier)->record));
