@@ -556,17 +556,26 @@ static LocusSampling *create_sampling(FigureObject *carrier) {
     return sampling;
 }
 
-// The record was made for another carrier (the driver was redefined), or
-// along a locus whose own record has since been made anew.
+static int same_sampling(const LocusSampling *a, const LocusSampling *b) {
+    if (a->count != b->count || a->step != b->step || a->closed != b->closed) return 0;
+    for (int i = 0; i < a->count; ++i)
+        if (a->breakpoints[i] != b->breakpoints[i]) return 0;
+    return 1;
+}
+
+// The record was made for another carrier (the driver was redefined), along
+// a locus whose own record has since been made anew, or for the carrier at
+// another size: a circle's or a line's step follows its size, and a locus
+// kept on the step of the size it was made at would differ from the same
+// figure read back.
 static int is_sampling_stale(const LocusSampling *kept, FigureObject *carrier) {
     if (!carrier || kept->carrier != carrier || kept->carrier_id != carrier->id) return 1;
     const LocusPayload *along = get_locus_data(carrier);
-    if (!along) return 0;
-    const LocusSampling *own = along->sampling;
-    if (!own || own->count != kept->count || own->step != kept->step || own->closed != kept->closed) return 1;
-    for (int i = 0; i < own->count; ++i)
-        if (own->breakpoints[i] != kept->breakpoints[i]) return 1;
-    return 0;
+    if (along) return !along->sampling || !same_sampling(along->sampling, kept);
+    LocusSampling *now = create_sampling(carrier);
+    int stale = !now || !same_sampling(now, kept);
+    free_sampling(now);
+    return stale;
 }
 
 // ---------------------------------------------------------------------------

@@ -765,6 +765,51 @@ TEST_F(LociTest, ShortPieceBeforeALongOneIsDrawn) {
     }
 }
 
+// The carrier's step follows its size: a locus whose circle or line was
+// dragged larger or smaller is sampled as the same locus computed afresh on
+// it (as in the figure read back from its file), not with the step of its
+// first size.
+TEST_F(LociTest, CarrierResizedIsSampledAsAFreshLocus) {
+    struct Row {
+        const char *name;
+        Point2D start, first, dragged;  // the carrier's two points, the second one dragged
+        bool circle;
+    };
+    const Row rows[] = {
+        {"circle grown", {0, 0}, {0.5, 0}, {4, 0}, true},
+        {"circle shrunk", {0, 0}, {4, 0}, {0.5, 0}, true},
+        {"line stretched", {-1, -1}, {-0.9, -1}, {3, -1}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *moved = point(row.first.x, row.first.y);
+        FigureObject *start = point(row.start.x, row.start.y);
+        FigureObject *carrier = row.circle ? create_circle_by_center_and_point(list, start, moved)
+                                           : create_line_by_two_points(list, start, moved);
+        FigureObject *driver = on(carrier, 0.3);
+        // Defined only while the line through the driver crosses a segment.
+        FigureObject *line = create_line_by_two_points(list, driver, point(0, 6));
+        FigureObject *traced =
+            create_intersection_point_at_index(list, line, create_segment(list, point(-1, 3), point(1, 3)), 0);
+        FigureObject *locus = create_locus(list, traced, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        change_point_position(moved, &row.dragged);
+        ASSERT_EQ(1, is_object_defined(locus));
+        const double step = get_locus_data(locus)->sampling->step;
+        const std::vector<LocusSample> kept = samples(locus);
+        release_locus_payload(get_locus_data(locus));
+        invalidate_dependants(locus);
+        ASSERT_EQ(1, is_object_defined(locus));
+        EXPECT_EQ(get_locus_data(locus)->sampling->step, step);
+        const std::vector<LocusSample> fresh = samples(locus);
+        ASSERT_EQ(fresh.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(fresh[i].parameter, kept[i].parameter) << i;
+            EXPECT_EQ(fresh[i].undefined, kept[i].undefined) << i;
+        }
+    }
+}
+
 // A point that exists only near one corner of a polygon, away from its first
 // and last edges: where the level line through the driver meets a short
 // upright segment. The searches for the first and the last defined places
