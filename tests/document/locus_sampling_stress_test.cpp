@@ -5,9 +5,9 @@
 // a locus must be where the construction puts the traced point with the
 // driver at the sample's parameter, and undefined where it has none; the
 // driver must be left where it was; the figure written and read back must
-// give the same samples; and after free points are dragged the samples must
-// follow. 200 runs by default; LOCUS_STRESS_RUNS and LOCUS_STRESS_FIRST_SEED
-// ask for others, LOCUS_STRESS_VERBOSE names each construction.
+// give the same samples, before and after free points are dragged. 200 runs
+// by default; LOCUS_STRESS_RUNS and LOCUS_STRESS_FIRST_SEED ask for others,
+// LOCUS_STRESS_VERBOSE names each construction.
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/geometry/family_payloads.h"
@@ -205,6 +205,24 @@ std::string same_samples(const std::vector<Sample> &a, const std::vector<Sample>
     return "";
 }
 
+// "" when the figure written and read back gives the locus at `index` with
+// these samples.
+std::string read_back_alike(Figure *figure, int index, const std::vector<Sample> &samples) {
+    const std::string text = write_buffer(figure);
+    Figure *reopened = create_figure();
+    std::string failed;
+    if (load_figure_text(reopened, (int)text.size(), text.data()) != 1) {
+        failed = "the figure does not read back";
+    } else {
+        FigureObject *copy = object_at(reopened->objects, index);
+        if (!copy || copy->kind != KIND_LOCUS || !is_object_defined(copy)) failed = "the locus read back is undefined";
+        else failed = same_samples(samples_of(copy), samples);
+        if (!failed.empty()) failed = "read back: " + failed;
+    }
+    free_figure(&reopened);
+    return failed;
+}
+
 std::string run_locus(uint64_t seed, int, bool verbose) {
     LocusRun run(seed);
     FigureObject *carrier = run.carrier(0);
@@ -220,21 +238,8 @@ std::string run_locus(uint64_t seed, int, bool verbose) {
     if (!defined) return "";
     const std::vector<Sample> samples = samples_of(locus);
 
-    // Read back, the figure gives the same locus.
-    const std::string text = write_buffer(run.figure);
-    Figure *reopened = create_figure();
-    std::string failed;
-    if (load_figure_text(reopened, (int)text.size(), text.data()) != 1) {
-        failed = "the figure does not read back";
-    } else {
-        FigureObject *copy = object_at(reopened->objects, position_in_list(run.list, locus));
-        if (!copy || copy->kind != KIND_LOCUS || !is_object_defined(copy)) failed = "the locus read back is undefined";
-        else failed = same_samples(samples_of(copy), samples);
-        if (!failed.empty()) failed = "read back: " + failed;
-    }
-    free_figure(&reopened);
+    std::string failed = read_back_alike(run.figure, position_in_list(run.list, locus), samples);
     if (!failed.empty()) return name + failed;
-
     failed = samples_follow_the_construction(locus, driver, traced);
     if (!failed.empty()) return name + failed;
     for (int drag = 0; drag < 3; ++drag) {
@@ -245,6 +250,7 @@ std::string run_locus(uint64_t seed, int, bool verbose) {
         if (!is_object_defined(locus)) continue;
         if (parameter_of(driver) != parameter) return name + "the driver moved after drag " + std::to_string(drag);
         failed = samples_follow_the_construction(locus, driver, traced);
+        if (failed.empty()) failed = read_back_alike(run.figure, position_in_list(run.list, locus), samples_of(locus));
         if (!failed.empty()) return name + "after drag " + std::to_string(drag) + ": " + failed;
     }
     return "";
