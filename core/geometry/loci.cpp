@@ -54,6 +54,9 @@ static const double kGapEdgeFraction = 0.005;
 // shares among the stretches it crosses, each keeping at least the least.
 static const double kSeekCells = 1024;
 static const double kLeastSeekCells = 32;
+// Most grid points a search spends nearer its starting end than the first
+// defined place it met.
+static const int kSeekAfterFound = 256;
 // A stretch longer than this holds a conic's far parameters (beyond +-50),
 // which run to +-100000 over a short piece of the curve near the point
 // opposite the base (or over its far reaches, for a parabola): a uniform
@@ -664,7 +667,7 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
     // (a conic's parameters run to ±100000) leaves evaluations for the rest
     // of the carrier; the edge found is still bisected to `resolution`.
     double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : stretch_cells));
-    int found = 0;
+    int found = 0, after_found = 0;
     double best_t = 0, best_h = 0;
     Point2D best = {0, 0};
     for (double h = span * 0.5; h >= grid * 0.5; h *= 0.5) {
@@ -673,8 +676,14 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
             double t = from_low ? lo + j * h : hi - j * h;
             // Once a defined place is found, the finer levels look only
             // between it and the starting end: a short piece there lies
-            // between the coarse grid's points.
+            // between the coarse grid's points. They spend a bounded number
+            // of points, so that a piece found far along a long carrier
+            // (a line's hundred lengths) does not cost a grid as fine.
             if (found && (from_low ? t >= best_t : t <= best_t)) break;
+            if (found && ++after_found > kSeekAfterFound) {
+                h = 0;
+                break;
+            }
             Point2D position;
             int code = sample_at(run, t, &position);
             if (code == SAMPLE_STOP) {
