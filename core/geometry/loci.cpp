@@ -57,6 +57,9 @@ static const double kLeastSeekCells = 32;
 // Most grid points a search spends nearer its starting end than the first
 // defined place it met.
 static const int kSeekAfterFound = 256;
+// Grid points over an undefined stretch met inside the range, sought from
+// each end for pieces where the point exists.
+static const double kGapSeekCells = 32;
 // A stretch longer than this holds a conic's far parameters (beyond +-50),
 // which run to +-100000 over a short piece of the curve near the point
 // opposite the base (or over its far reaches, for a parabola): a uniform
@@ -827,9 +830,17 @@ static void extend_range_end(LocusRun *run, LocusSample *end, LocusSample *befor
 
 // Bisection between a defined and an undefined parameter for the defined
 // place nearest the gap; 1 when one other than the defined end was found.
+// The defined place nearest the undefined end is first sought on a coarse
+// grid from that end: the stretch may hold pieces where the point exists,
+// which a bisection from the defined end would pass over.
 static int seek_gap_edge(LocusRun *run, double defined_t, double undefined_t, double *out_t, Point2D *out_position) {
-    return bisect_to_defined(run, defined_t, undefined_t, run->sampling->fine_step * kGapEdgeFraction, out_t,
-                             out_position);
+    const double resolution = run->sampling->fine_step * kGapEdgeFraction;
+    const int from_low = undefined_t < defined_t;
+    if (seek_defined(run, fmin(defined_t, undefined_t), fmax(defined_t, undefined_t), from_low, resolution,
+                     kGapSeekCells, out_t, out_position))
+        return 1;
+    if (run->capped || run->out_of_memory) return 0;
+    return bisect_to_defined(run, defined_t, undefined_t, resolution, out_t, out_position);
 }
 
 static double squared_gap(double ax, double ay, double bx, double by) {

@@ -211,6 +211,37 @@ TEST_F(LociTest, UndefinedStretchesAndJumps) {
     }
 }
 
+// A point that exists near the start of a circle and on pieces inside the
+// undefined stretch that the first midpoint falls in: the edges of that
+// stretch are not where a bisection from the start would put them, and the
+// pieces inside must be found and drawn.
+TEST_F(LociTest, PiecesInsideAnUndefinedStretchAreDrawn) {
+    FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 0.1);
+    auto x_of = [](double x, double *v) { *v = x; return 1; };
+    auto two_places = [](double x, double *v) { *v = 1; return x > 1.9 || fabs(x + 1) < 0.2; };
+    FigureObject *locus = create_locus(list, played_point(driver, x_of, two_places), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    // Drawn: x from 1.9 to 2 about the start, and from -1.2 to -0.8 twice.
+    int near_start = 0, inside = 0;
+    double least = 1e9, most = -1e9;
+    std::vector<LocusSample> all = samples(locus);
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+        if (all[i].x > 0) {
+            ++near_start;
+            continue;
+        }
+        ++inside;
+        least = fmin(least, fmin(all[i].x, all[i + 1].x));
+        most = fmax(most, fmax(all[i].x, all[i + 1].x));
+    }
+    EXPECT_GT(near_start, 0);
+    EXPECT_GT(inside, 0);
+    EXPECT_NEAR(-1.2, least, 1e-3);
+    EXPECT_NEAR(-0.8, most, 1e-3);
+    EXPECT_EQ(0.1, parameter_of(driver));
+}
+
 TEST_F(LociTest, SamplingStopsAtTheCapAndTheDriverComesBack) {
     FigureObject *line = create_line_by_two_points(list, point(0, 0), point(1, 0));
     FigureObject *driver = on(line, 0.3);
