@@ -31,6 +31,17 @@ static const double kLongChord2 = 0.25;
 // A chord whose midpoint is off-centre by more than 0.6 of its length
 // (squared 0.36) is split while the passes are young.
 static const double kLopsided2 = 0.36;
+// In the late passes a long chord stops being refined when it is flat, or
+// bent by less than this fraction of its length (far out on a branch running
+// to infinity), or when its first half is shorter than a quarter of it
+// (squared 1/16), which looks like a jump; a bent chord that halves more
+// evenly is a smooth curve still to be followed.
+static const double kLateBend = 1.0 / 64;
+static const double kJumpSplit = 16;
+// The driver runs flat between two samples when its midpoint lies within
+// the flatness of its chord, or within this fraction of the chord's length
+// (a turn of about 30 degrees).
+static const double kDriverBend = 1.0 / 16;
 // Positions more than 0.1 apart across a vanishing parameter gap are a jump.
 static const double kJump = 0.1;
 // Parameter gaps below fine step * 1e-4 count as vanishing; the ends of the
@@ -39,8 +50,16 @@ static const double kGapFraction = 0.0001;
 // The edges of an undefined stretch inside the range are sought to
 // fine step * 0.005.
 static const double kGapEdgeFraction = 0.005;
-// Most grid points a search for a defined place spends on one stretch.
+// Most grid points a search for a defined place spends on one stretch, or
+// shares among the stretches it crosses, each keeping at least the least.
 static const double kSeekCells = 1024;
+static const double kLeastSeekCells = 32;
+// Most grid points a search spends nearer its starting end than the first
+// defined place it met.
+static const int kSeekAfterFound = 256;
+// Grid points over an undefined stretch met inside the range, sought from
+// each end for pieces where the point exists.
+static const double kGapSeekCells = 32;
 // A stretch longer than this holds a conic's far parameters (beyond +-50),
 // which run to +-100000 over a short piece of the curve near the point
 // opposite the base (or over its far reaches, for a parabola): a uniform
@@ -543,17 +562,26 @@ static LocusSampling *create_sampling(FigureObject *carrier) {
     return sampling;
 }
 
-// The record was made for another carrier (the driver was redefined), or
-// along a locus whose own record has since been made anew.
+static int same_sampling(const LocusSampling *a, const LocusSampling *b) {
+    if (a->count != b->count || a->step != b->step || a->closed != b->closed) return 0;
+    for (int i = 0; i < a->count; ++i)
+        if (a->breakpoints[i] != b->breakpoints[i]) return 0;
+    return 1;
+}
+
+// The record was made for another carrier (the driver was redefined), along
+// a locus whose own record has since been made anew, or for the carrier at
+// another size: a circle's or a line's step follows its size, and a locus
+// kept on the step of the size it was made at would differ from the same
+// figure read back.
 static int is_sampling_stale(const LocusSampling *kept, FigureObject *carrier) {
     if (!carrier || kept->carrier != carrier || kept->carrier_id != carrier->id) return 1;
     const LocusPayload *along = get_locus_data(carrier);
-    if (!along) return 0;
-    const LocusSampling *own = along->sampling;
-    if (!own || own->count != kept->count || own->step != kept->step || own->closed != kept->closed) return 1;
-    for (int i = 0; i < own->count; ++i)
-        if (own->breakpoints[i] != kept->breakpoints[i]) return 1;
-    return 0;
+    if (along) return !along->sampling || !same_sampling(along->sampling, kept);
+    LocusSampling *now = create_sampling(carrier);
+    int stale = !now || !same_sampling(now, kept);
+    free_sampling(now);
+    return stale;
 }
 
 // ---------------------------------------------------------------------------
@@ -630,33 +658,56 @@ static int bisect_to_defined(LocusRun *run, double defined_t, double undefined_t
 // Seeks a defined parameter strictly inside (lo, hi), which the caller
 // knows undefined at the end it starts from: grid points in levels of
 // halving spacing (down to `resolution`), in ascending order (from_low) or
-// descending, so that the first defined point found is the one nearest that
-// end at the spacing reached. The undefined stretch before it is then
-// narrowed by bisection to `resolution`. 1 with the parameter and position.
-static int seek_defined(LocusRun *run, double lo, double hi, int from_low, double resolution, double *out_t,
-                        Point2D *out_position) {
+// descending; once one is defined, the finer levels go on between it and
+// that end, so that the point kept is the one nearest that end at the finest
+// spacing. The undefined stretch before it is then narrowed by bisection to
+// `resolution`. 1 with the parameter and position.
+static int seek_defined(LocusRun *run, double lo, double hi, int from_low, double resolution, double stretch_cells,
+                        double *out_t, Point2D *out_position) {
     double span = hi - lo;
     if (!(span > 0)) return 0;
     // The grid stops at a bounded number of points, so that a long stretch
     // (a conic's parameters run to ±100000) leaves evaluations for the rest
     // of the carrier; the edge found is still bisected to `resolution`.
-    double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : kSeekCells));
+    double grid = fmax(resolution, span / (span > kLongStretch ? kLongStretchCells : stretch_cells));
+    int found = 0, after_found = 0;
+    double best_t = 0, best_h = 0;
+    Point2D best = {0, 0};
     for (double h = span * 0.5; h >= grid * 0.5; h *= 0.5) {
         long cells = static_cast<long>(span / h + 0.5);
         for (long j = 1; j < cells; j += 2) {
             double t = from_low ? lo + j * h : hi - j * h;
+            // Once a defined place is found, the finer levels look only
+            // between it and the starting end: a short piece there lies
+            // between the coarse grid's points. They spend a bounded number
+            // of points, so that a piece found far along a long carrier
+            // (a line's hundred lengths) does not cost a grid as fine.
+            if (found && (from_low ? t >= best_t : t <= best_t)) break;
+            if (found && ++after_found > kSeekAfterFound) {
+                h = 0;
+                break;
+            }
             Point2D position;
             int code = sample_at(run, t, &position);
-            if (code == SAMPLE_STOP) return 0;
+            if (code == SAMPLE_STOP) {
+                h = 0;
+                break;
+            }
             if (code != SAMPLE_DEFINED) continue;
-            // The grid point one spacing nearer the starting end is undefined.
-            bisect_to_defined(run, t, from_low ? t - h : t + h, resolution, &t, &position);
-            *out_t = t;
-            *out_position = position;
-            return 1;
+            found = 1;
+            best_t = t;
+            best_h = h;
+            best = position;
+            break;
         }
     }
-    return 0;
+    if (!found) return 0;
+    // Every grid point nearer the starting end is undefined, the one a
+    // spacing nearer among them.
+    bisect_to_defined(run, best_t, from_low ? best_t - best_h : best_t + best_h, resolution, &best_t, &best);
+    *out_t = best_t;
+    *out_position = best;
+    return 1;
 }
 
 // The first defined place in (lo, hi), sought breakpoint interval by
@@ -665,11 +716,20 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
 static int seek_defined_across(LocusRun *run, double lo, double hi, int from_low, double *out_t,
                                Point2D *out_position) {
     const LocusSampling *s = run->sampling;
+    // The stretches crossed share one grid's points: a point undefined over
+    // most edges of a polygon would otherwise spend every evaluation in the
+    // two searches and leave the piece found unrefined, drawing nothing.
+    int stretches = 0;
+    for (int i = 0; i + 1 < s->count; ++i) {
+        double span = fmin(hi, s->breakpoints[i + 1]) - fmax(lo, s->breakpoints[i]);
+        if (span > 0 && span <= kLongStretch) ++stretches;
+    }
+    double cells = stretches > 1 ? fmax(kLeastSeekCells, kSeekCells / stretches) : kSeekCells;
     for (int k = 0; k + 1 < s->count; ++k) {
         int i = from_low ? k : s->count - 2 - k;
         double a = fmax(lo, s->breakpoints[i]), b = fmin(hi, s->breakpoints[i + 1]);
         if (!(b > a)) continue;
-        if (seek_defined(run, a, b, from_low, s->step, out_t, out_position)) return 1;
+        if (seek_defined(run, a, b, from_low, s->step, cells, out_t, out_position)) return 1;
         if (run->capped || run->out_of_memory) return 0;
         // The breakpoint between this interval and the next.
         double edge = from_low ? b : a;
@@ -735,25 +795,52 @@ static int sample_last_breakpoint(LocusRun *run, LocusSample *first, LocusSample
 }
 
 // Step 4: narrows the undefined stretch below the first sample (or above the
-// last) by bisection, inserting the best defined place found.
+// last) by bisection, inserting the best defined place found. The point may
+// stay defined for more than a step: the search that found the end may have
+// stopped at a breakpoint, its grid too coarse for the stretch beyond (a
+// conic's far parameters), so the run is first followed by doubling steps.
 static void extend_range_end(LocusRun *run, LocusSample *end, LocusSample *before_end, int below) {
     const LocusSampling *s = run->sampling;
     double b0 = s->breakpoints[0], bn = s->breakpoints[s->count - 1];
     if (!(end->parameter > b0 && end->parameter < bn)) return;
-    double defined_t = end->parameter;
-    double undefined_t = below ? fmax(b0, defined_t - s->step) : fmin(bn, defined_t + s->step);
+    double direction = below ? -1 : 1, limit = below ? b0 : bn;
+    double defined_t = end->parameter, undefined_t = limit;
     double best_t = 0;
     Point2D best = {0, 0};
-    if (!bisect_to_defined(run, defined_t, undefined_t, s->fine_step * kGapFraction, &best_t, &best)) return;
+    int found = 0;
+    for (double h = s->step;; h *= 2) {
+        double t = end->parameter + direction * h;
+        if ((limit - t) * direction <= 0) break;
+        Point2D position;
+        int code = sample_at(run, t, &position);
+        if (code == SAMPLE_STOP) break;
+        if (code != SAMPLE_DEFINED) {
+            undefined_t = t;
+            break;
+        }
+        defined_t = best_t = t;
+        best = position;
+        found = 1;
+    }
+    if (bisect_to_defined(run, defined_t, undefined_t, s->fine_step * kGapFraction, &best_t, &best)) found = 1;
+    if (!found) return;
     if (below) insert_sample(run, best_t, before_end, &best);
     else insert_sample(run, best_t, end, &best);
 }
 
 // Bisection between a defined and an undefined parameter for the defined
 // place nearest the gap; 1 when one other than the defined end was found.
+// The defined place nearest the undefined end is first sought on a coarse
+// grid from that end: the stretch may hold pieces where the point exists,
+// which a bisection from the defined end would pass over.
 static int seek_gap_edge(LocusRun *run, double defined_t, double undefined_t, double *out_t, Point2D *out_position) {
-    return bisect_to_defined(run, defined_t, undefined_t, run->sampling->fine_step * kGapEdgeFraction, out_t,
-                             out_position);
+    const double resolution = run->sampling->fine_step * kGapEdgeFraction;
+    const int from_low = undefined_t < defined_t;
+    if (seek_defined(run, fmin(defined_t, undefined_t), fmax(defined_t, undefined_t), from_low, resolution,
+                     kGapSeekCells, out_t, out_position))
+        return 1;
+    if (run->capped || run->out_of_memory) return 0;
+    return bisect_to_defined(run, defined_t, undefined_t, resolution, out_t, out_position);
 }
 
 static double squared_gap(double ax, double ay, double bx, double by) {
@@ -767,6 +854,34 @@ static double distance_to_chord(const LocusSample *p, const LocusSample *q, cons
     if (project_point_on_line(&a, &b, LINE_TYPE_SEGMENT, m, &t, nullptr, &distance) != 1)
         point_distance(&a, m, &distance);
     return distance;
+}
+
+// The driver's position at t; the path is left to be evaluated again.
+static int driver_position_at(LocusRun *run, double t, Point2D *out) {
+    store_point_on_parameter(run->driver, t);
+    unevaluate_path(run);
+    return query_point_position(run->driver, out) == 1;
+}
+
+// Whether the driver itself runs straight and evenly from p to q, through
+// its place `middle` at their mean parameter. A traced point flat to its
+// chord at the midpoint may still have swung out and back while the driver
+// swept a long bend: a conic's parameter crowds most of the curve near its
+// base point, so that one chord of parameters spans half an ellipse.
+static int driver_runs_flat(LocusRun *run, const LocusSample *p, const LocusSample *q, const Point2D *middle) {
+    Point2D a, b;
+    if (!driver_position_at(run, p->parameter, &a) || !driver_position_at(run, q->parameter, &b)) return 1;
+    double chord2 = squared_gap(a.x, a.y, b.x, b.y);
+    if (chord2 <= kFlatness * kFlatness) return 1;
+    double d1 = squared_gap(middle->x, middle->y, a.x, a.y), d2 = squared_gap(middle->x, middle->y, b.x, b.y);
+    if (d1 > kLopsided2 * chord2 || d2 > kLopsided2 * chord2) return 0;
+    double t = 0, distance = 0;
+    if (project_point_on_line(&a, &b, LINE_TYPE_SEGMENT, middle, &t, nullptr, &distance) != 1) return 1;
+    // Flat to the tolerance, or bent little for its length: far out on a
+    // parabola or a hyperbola the driver's chords are long but nearly
+    // straight, and cutting them to the tolerance would spend every
+    // evaluation there.
+    return distance <= fmax(kFlatness, kDriverBend * sqrt(chord2));
 }
 
 // Refines the pair (p, q) in the given pass; 1 when something was inserted.
@@ -789,12 +904,16 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
     if (code == SAMPLE_STOP) return 0;
     if (code == SAMPLE_DEFINED) {
         if (pass == 1) return insert_sample(run, m, p, &position) != nullptr;
+        Point2D driver_middle;
+        int driver_known = query_point_position(run->driver, &driver_middle) == 1;
         double d1 = squared_gap(position.x, position.y, p->x, p->y);
         double d2 = squared_gap(position.x, position.y, q->x, q->y);
         if (d1 > kLongChord2 || d2 > kLongChord2) {
             LocusSample *middle = insert_sample(run, m, p, &position);
             if (!middle) return 0;
-            if (pass >= 10 && chord2 > 3 * d1) {
+            if (pass >= 10 && chord2 > 3 * d1 &&
+                (chord2 > kJumpSplit * d1 ||
+                 distance_to_chord(p, q, &position) <= fmax(kFlatness, kLateBend * sqrt(chord2)))) {
                 // Late passes stop refining a long chord whose midpoint lies
                 // near p. The half from M on is split further while it is
                 // nearly as long as the whole chord: halving the parameter
@@ -813,10 +932,11 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
             return insert_sample(run, m, p, &position) != nullptr;
         if (p->x == q->x && p->y == q->y) {
             if (pass >= 3 && pass <= 8) return insert_sample(run, m, p, &position) != nullptr;
-            p->done = 1;
-            return 0;
+        } else if (distance_to_chord(p, q, &position) > kFlatness) {
+            return insert_sample(run, m, p, &position) != nullptr;
         }
-        if (distance_to_chord(p, q, &position) > kFlatness) return insert_sample(run, m, p, &position) != nullptr;
+        if (driver_known && !driver_runs_flat(run, p, q, &driver_middle))
+            return insert_sample(run, m, p, &position) != nullptr;
         p->done = 1;
         return 0;
     }

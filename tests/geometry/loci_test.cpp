@@ -211,6 +211,37 @@ TEST_F(LociTest, UndefinedStretchesAndJumps) {
     }
 }
 
+// A point that exists near the start of a circle and on pieces inside the
+// undefined stretch that the first midpoint falls in: the edges of that
+// stretch are not where a bisection from the start would put them, and the
+// pieces inside must be found and drawn.
+TEST_F(LociTest, PiecesInsideAnUndefinedStretchAreDrawn) {
+    FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 0.1);
+    auto x_of = [](double x, double *v) { *v = x; return 1; };
+    auto two_places = [](double x, double *v) { *v = 1; return x > 1.9 || fabs(x + 1) < 0.2; };
+    FigureObject *locus = create_locus(list, played_point(driver, x_of, two_places), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    // Drawn: x from 1.9 to 2 about the start, and from -1.2 to -0.8 twice.
+    int near_start = 0, inside = 0;
+    double least = 1e9, most = -1e9;
+    std::vector<LocusSample> all = samples(locus);
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+        if (all[i].x > 0) {
+            ++near_start;
+            continue;
+        }
+        ++inside;
+        least = fmin(least, fmin(all[i].x, all[i + 1].x));
+        most = fmax(most, fmax(all[i].x, all[i + 1].x));
+    }
+    EXPECT_GT(near_start, 0);
+    EXPECT_GT(inside, 0);
+    EXPECT_NEAR(-1.2, least, 1e-3);
+    EXPECT_NEAR(-0.8, most, 1e-3);
+    EXPECT_EQ(0.1, parameter_of(driver));
+}
+
 TEST_F(LociTest, SamplingStopsAtTheCapAndTheDriverComesBack) {
     FigureObject *line = create_line_by_two_points(list, point(0, 0), point(1, 0));
     FigureObject *driver = on(line, 0.3);
@@ -478,6 +509,9 @@ TEST_F(LociTest, LocusAlongAnOpenConicIsDrawnWholeAndNeverAcrossInfinity) {
         FigureObject *driver = on(carrier, 0);
         FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(fixed.x, fixed.y)), driver);
         ASSERT_EQ(1, is_object_defined(locus));
+        // Far out the branches are nearly straight: they do not take every
+        // evaluation.
+        EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
         // The expected curve: the carrier's five points halved towards the fixed point.
         Point2D five[5];
         ASSERT_EQ(1, copy_conic_points(five, get_conic_data(carrier)->record));
@@ -595,6 +629,265 @@ TEST_F(LociTest, PointOnShortPiecesOfAnEllipseIsFoundAndDrawn) {
         EXPECT_NEAR(from, least, 1e-3);
         EXPECT_NEAR(from + 0.3, most, 1e-3);
         EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
+// The foot of the perpendicular from a point on an ellipse to a line runs to
+// and fro along the line, covering the ellipse's shadow. The conic's
+// parameter crowds most of the curve near its base point, so a chord of
+// parameters may span half the ellipse while the foot, swinging out and
+// back, lies on the chord at the midpoint: the locus must still reach both
+// ends of the shadow.
+TEST_F(LociTest, FootOfAPointOnAnEllipseCoversItsWholeShadow) {
+    struct Row {
+        Point2D focus1, focus2, through;  // the ellipse
+        Point2D from, to;                 // the line
+    };
+    const Row rows[] = {
+        {{-3, 0}, {3, 0}, {0, 2}, {0, 0}, {1, 0}},
+        {{-3, 0}, {3, 0}, {0, 2}, {0, 0}, {0.4, 0.9}},
+        // Long and thin, drawn from a point near a focus.
+        {{-3.895, 2.015}, {1.41, -1.245}, {1.675, -0.24}, {1.675, -0.24}, {2.545, 1.4}},
+        {{-3.895, 2.015}, {1.41, -1.245}, {1.675, -0.24}, {0, 0}, {1, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "line towards (" << row.to.x << ", " << row.to.y << ")");
+        FigureObject *ellipse = create_ellipse_by_foci(list, point(row.focus1.x, row.focus1.y),
+                                                       point(row.focus2.x, row.focus2.y),
+                                                       point(row.through.x, row.through.y));
+        FigureObject *driver = on(ellipse, 0.3);
+        FigureObject *line = create_line_by_two_points(list, point(row.from.x, row.from.y), point(row.to.x, row.to.y));
+        FigureObject *foot =
+            create_intersection_point_at_index(list, create_perpendicular_line(list, line, driver), line, 0);
+        FigureObject *locus = create_locus(list, foot, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        // The shadow: the centre's foot, give or take the half-width of the
+        // ellipse along the line.
+        Point2D u = {row.to.x - row.from.x, row.to.y - row.from.y};
+        const double length = hypot(u.x, u.y);
+        u.x /= length, u.y /= length;
+        const double c = hypot(row.focus2.x - row.focus1.x, row.focus2.y - row.focus1.y) / 2;
+        const double a = (hypot(row.through.x - row.focus1.x, row.through.y - row.focus1.y) +
+                          hypot(row.through.x - row.focus2.x, row.through.y - row.focus2.y)) / 2;
+        const double b = sqrt(a * a - c * c);
+        const Point2D e = {(row.focus2.x - row.focus1.x) / (2 * c), (row.focus2.y - row.focus1.y) / (2 * c)};
+        const double along = u.x * e.x + u.y * e.y, across = u.x * -e.y + u.y * e.x;
+        const double centre = ((row.focus1.x + row.focus2.x) / 2 - row.from.x) * u.x +
+                              ((row.focus1.y + row.focus2.y) / 2 - row.from.y) * u.y;
+        const double half = hypot(a * along, b * across);
+        double least = 1e9, most = -1e9;
+        for (const LocusSample &s : samples(locus)) {
+            if (s.undefined) continue;
+            const double at = (s.x - row.from.x) * u.x + (s.y - row.from.y) * u.y;
+            least = fmin(least, at);
+            most = fmax(most, at);
+        }
+        EXPECT_NEAR(centre - half, least, 0.01);
+        EXPECT_NEAR(centre + half, most, 0.01);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
+// A point that runs round a circle much faster than its driver runs along a
+// line: a line's parameters span a hundred lengths, so the chords are still
+// long when the late passes come. Chords that halve evenly are a smooth
+// curve, not a jump, and are split on until they lie flat on the circle.
+TEST_F(LociTest, FastPointDrivenAlongALineIsRefinedToTheTolerance) {
+    struct Row {
+        Point2D from, to;       // the driver's line
+        Point2D pivot;          // the second point of the line through the driver
+        Point2D centre, on;     // the circle
+    };
+    const Row rows[] = {
+        {{-2, 2.695}, {-1.195, -2.9}, {-2.35, -2.225}, {1.45, 1.675}, {-2.805, -1.335}},
+        {{0, 0}, {4, 0}, {0, -1}, {0, 6}, {5, 6}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.from.x);
+        FigureObject *driver = on(create_line_by_two_points(list, point(row.from.x, row.from.y), point(row.to.x, row.to.y)), 0.3);
+        FigureObject *line = create_line_by_two_points(list, driver, point(row.pivot.x, row.pivot.y));
+        FigureObject *circle =
+            create_circle_by_center_and_point(list, point(row.centre.x, row.centre.y), point(row.on.x, row.on.y));
+        const double radius = hypot(row.on.x - row.centre.x, row.on.y - row.centre.y);
+        FigureObject *locus = create_locus(list, create_intersection_point_at_index(list, line, circle, 0), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        std::vector<LocusSample> all = samples(locus);
+        int drawn = 0;
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            ++drawn;
+            EXPECT_NEAR(radius, hypot(all[i].x - row.centre.x, all[i].y - row.centre.y), 1e-9);
+            // The sagitta of the chord on the circle.
+            const double half = hypot(all[i + 1].x - all[i].x, all[i + 1].y - all[i].y) / 2;
+            EXPECT_LE(radius - sqrt(radius * radius - half * half), 0.01) << "chord " << i;
+        }
+        EXPECT_GT(drawn, 20);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
+// A point on a piece of a parabola that runs from its near parameters over
+// the breakpoint at +-50 into its far ones: where the line through the
+// driver and a point below the vertex meets a short level segment further
+// down. Far out the line turns upright, so the crossing settles towards the
+// point's plumb line. The search through the far parameters is too coarse
+// to meet the piece, which must still be drawn whole.
+TEST_F(LociTest, PieceOfAParabolaAcrossItsFarParametersIsDrawnWhole) {
+    // y = x^2 / 4 is (-2t, t^2): the line through (0, -1) meets y = -11 at
+    // x = 20t / (t^2 + 1), between 0.2 and 0.8 for t from 25 to 100 (and
+    // for a piece near the vertex that the search may not meet).
+    for (double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        FigureObject *parabola = create_parabola_by_focus_and_vertex(list, point(0, 1), point(0, 0));
+        FigureObject *driver = on(parabola, 0.3);
+        FigureObject *line = create_line_by_two_points(list, driver, point(0, -1));
+        FigureObject *level = create_segment(list, point(0.2 * side, -11), point(0.8 * side, -11));
+        FigureObject *locus = create_locus(list, create_intersection_point_at_index(list, line, level, 0), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        double least = 1e9, most = -1e9;
+        for (const LocusSample &s : samples(locus)) {
+            if (s.undefined) continue;
+            least = fmin(least, fabs(s.x));
+            most = fmax(most, fabs(s.x));
+        }
+        EXPECT_NEAR(0.2, least, 1e-3);
+        EXPECT_NEAR(0.8, most, 1e-3);
+        EXPECT_EQ(0.3, parameter_of(driver));
+    }
+}
+
+// A point that exists on two pieces of an arc, a short one near the arc's
+// start and a long one further on: where the line through the driver and a
+// fixed point crosses a segment. The search for the first defined place meets
+// the long piece first, on a coarse grid; it must go on to the short one,
+// nearer the start. Drawn from either end, every place where the point
+// exists lies on the locus.
+TEST_F(LociTest, ShortPieceBeforeALongOneIsDrawn) {
+    const Point2D ends[2] = {{-0.505, -2.92}, {0.74, 2.3}};
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        SCOPED_TRACE(reversed);
+        FigureObject *arc = create_arc_by_three_points(list, point(ends[reversed].x, ends[reversed].y),
+                                                       point(-4.78, 2.625),
+                                                       point(ends[1 - reversed].x, ends[1 - reversed].y));
+        FigureObject *driver = on(arc, 0.3);
+        FigureObject *line = create_line_by_two_points(list, driver, point(-4.43, 0.965));
+        FigureObject *crossing =
+            create_intersection_point_at_index(list, line, create_segment(list, point(1.215, 0.055), point(-3.24, -2.835)), 0);
+        FigureObject *locus = create_locus(list, crossing, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        LocusPayload drawn = {};
+        ASSERT_EQ(1, copy_locus_data(&drawn, get_locus_data(locus)));
+        int defined = 0, missed = 0;
+        double first_missed = -1;
+        for (int k = 0; k <= 2000; ++k) {
+            store_point_on_parameter(driver, k / 2000.0);
+            invalidate_dependants(driver);
+            Point2D at;
+            if (query_point_position(crossing, &at) != 1) continue;
+            ++defined;
+            double distance = 0;
+            ASSERT_EQ(1, project_point_on_locus(&drawn, &at, nullptr, nullptr, &distance));
+            if (distance < 0.01) continue;
+            if (!missed++) first_missed = k / 2000.0;
+        }
+        EXPECT_GT(defined, 400);
+        EXPECT_EQ(0, missed) << "first at parameter " << first_missed;
+        release_locus_payload(&drawn);
+    }
+}
+
+// The carrier's step follows its size: a locus whose circle or line was
+// dragged larger or smaller is sampled as the same locus computed afresh on
+// it (as in the figure read back from its file), not with the step of its
+// first size.
+TEST_F(LociTest, CarrierResizedIsSampledAsAFreshLocus) {
+    struct Row {
+        const char *name;
+        Point2D start, first, dragged;  // the carrier's two points, the second one dragged
+        bool circle;
+    };
+    const Row rows[] = {
+        {"circle grown", {0, 0}, {0.5, 0}, {4, 0}, true},
+        {"circle shrunk", {0, 0}, {4, 0}, {0.5, 0}, true},
+        {"line stretched", {-1, -1}, {-0.9, -1}, {3, -1}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *moved = point(row.first.x, row.first.y);
+        FigureObject *start = point(row.start.x, row.start.y);
+        FigureObject *carrier = row.circle ? create_circle_by_center_and_point(list, start, moved)
+                                           : create_line_by_two_points(list, start, moved);
+        FigureObject *driver = on(carrier, 0.3);
+        // Defined only while the line through the driver crosses a segment.
+        FigureObject *line = create_line_by_two_points(list, driver, point(0, 6));
+        FigureObject *traced =
+            create_intersection_point_at_index(list, line, create_segment(list, point(-1, 3), point(1, 3)), 0);
+        FigureObject *locus = create_locus(list, traced, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        change_point_position(moved, &row.dragged);
+        ASSERT_EQ(1, is_object_defined(locus));
+        const double step = get_locus_data(locus)->sampling->step;
+        const std::vector<LocusSample> kept = samples(locus);
+        release_locus_payload(get_locus_data(locus));
+        invalidate_dependants(locus);
+        ASSERT_EQ(1, is_object_defined(locus));
+        EXPECT_EQ(get_locus_data(locus)->sampling->step, step);
+        const std::vector<LocusSample> fresh = samples(locus);
+        ASSERT_EQ(fresh.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(fresh[i].parameter, kept[i].parameter) << i;
+            EXPECT_EQ(fresh[i].undefined, kept[i].undefined) << i;
+        }
+    }
+}
+
+// A point that exists only near one corner of a polygon, away from its first
+// and last edges: where the level line through the driver meets a short
+// upright segment. The searches for the first and the last defined places
+// cross the edges before and after the corner; they must leave evaluations
+// for the pieces on the corner's two edges and their refinement.
+TEST_F(LociTest, PointNearOneCornerOfAPolygonIsFoundAndDrawn) {
+    struct Row {
+        const char *name;
+        std::function<FigureObject *()> carrier;
+    };
+    const Row rows[] = {
+        {"heptagon whose top is its fourth vertex",
+         [this] {
+             FigureObject *corners[7] = {point(0, 0),  point(4, 0),  point(5, 2),   point(2, 5),
+                                         point(-1, 3), point(-2, 2), point(-1, 0.5)};
+             return create_polygon(list, corners, 7);
+         }},
+        {"regular octagon from its rightmost vertex",
+         [this] { return create_regular_polygon(list, point(0, 0), point(5, 0), 8, 1); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *carrier = row.carrier();
+        ASSERT_EQ(1, is_object_defined(carrier));
+        FigureObject *driver = on(carrier, 0.5);
+        FigureObject *upright = create_line_by_two_points(list, point(0, 0), point(0, 1));
+        FigureObject *post = create_segment(list, point(10, 4.5), point(10, 4.8));
+        FigureObject *traced =
+            create_intersection_point_at_index(list, create_perpendicular_line(list, upright, driver), post, 0);
+        FigureObject *locus = create_locus(list, traced, driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
+        // Both edges at the corner draw the whole post.
+        int pieces = 0;
+        double least = 1e9, most = -1e9;
+        std::vector<LocusSample> all = samples(locus);
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            if (i == 0 || all[i - 1].break_after || all[i - 1].undefined) ++pieces;
+            least = fmin(least, fmin(all[i].y, all[i + 1].y));
+            most = fmax(most, fmax(all[i].y, all[i + 1].y));
+            EXPECT_NEAR(10, all[i].x, 1e-9);
+        }
+        EXPECT_EQ(2, pieces);
+        EXPECT_NEAR(4.5, least, 1e-3);
+        EXPECT_NEAR(4.8, most, 1e-3);
+        EXPECT_EQ(0.5, parameter_of(driver));
     }
 }
 
