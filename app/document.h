@@ -313,6 +313,7 @@ private:
     void resumeAnimation();
     void setWaitCursor();
     void restoreCursor();
+    void dropQueuedReopens();
 
     QWidget *parentWindow;
     int timerId = 0;

@@ -216,6 +216,7 @@ bool Document::loadFile(const QString &path, int options) {
     Q_EMIT parentDocumentsChanged();
     setFileName(path);
     updateReadOnly();
+    dropQueuedReopens();
     application_services::addRecentFile(path);
     return true;
 }
