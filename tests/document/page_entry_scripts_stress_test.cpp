@@ -18,6 +18,7 @@
 #include "tests/support/stress_runs.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
 #include <stdlib.h>
 
 #include <sstream>
