@@ -316,6 +316,7 @@ private:
     void resumeAnimation();
     void setWaitCursor();
     void restoreCursor();
+    void dropQueuedReopens();
 
     QWidget *parentWindow;
     int timerId = 0;

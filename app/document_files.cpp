@@ -221,6 +221,7 @@ bool Document::loadFile(const QString &path, int options) {
     setFileName(path);
     fileStamp = stamp;
     updateReadOnly();
+    dropQueuedReopens();
     application_services::addRecentFile(path);
     return true;
 }

@@ -83,6 +83,35 @@ private:
 };
 }  // namespace
 
+// A page entered by a load that opens the document itself (a page meant to
+// start it again), or one of the documents on its way back (two documents
+// whose first pages open each other), would have that document loaded at
+// once, which opens this one again: documents would be loaded for ever, the
+// work in them going with each load, and an author could never open them to
+// mend the scripts. The document just loaded is already what the first would
+// bring, and the way back is the close button's: such an open, queued by the
+// load, is dropped. Opened later by a click, a document still comes in again.
+void Document::dropQueuedReopens() {
+    PtrArray *queue = core->pending_host_actions;
+    const QString own = QFileInfo(currentFileName).canonicalFilePath();
+    if (!queue || untitled || own.isEmpty()) return;
+    QStringList loaded(own);
+    for (const ParentDocument &parent : parentDocuments) {
+        const QString name = QFileInfo(parent.fileName).canonicalFilePath();
+        if (!name.isEmpty()) loaded << name;
+    }
+    const HostDocumentPlace place = {currentFileName, untitled};
+    for (int i = get_ptr_array_count(queue) - 1; i >= 0; --i) {
+        ActionScript *script = static_cast<ActionScript *>(get_ptr_array_item(queue, i));
+        const char *name = get_action_command_name(script, 0);
+        if (!name || strcmp(name, "open_document") != 0) continue;
+        const QString target = hostDocumentName(hostActionArgument(script, 0), place);
+        if (target.isEmpty() || !loaded.contains(QFileInfo(target).canonicalFilePath())) continue;
+        remove_ptr_array_at(i, queue);
+        free_action_script(script);
+    }
+}
+
 QByteArray Document::originalCopy() {
     int length = 0;
     char *bytes = nullptr;

@@ -828,28 +828,27 @@ int insert_page(CoreDocument *document) {
 }
 
 // "%2" of a duplicate's name pattern becomes 1, 2, 3 ... until no page has
-// that name.
+// that name. Only the pattern's own "%2" is numbered: the source's name goes
+// in last, so that a "%2" in it stays as it was written.
 static char *make_duplicate_name(CoreDocument *document, const char *source_name) {
     const char *pattern = lookup_string(document->string_table, "page_new_duplicate_name");
-    char *named = replace_all(pattern ? pattern : "%1", "%1", source_name);
-    if (!named || !strstr(named, "%2")) return named;
+    if (!pattern) pattern = "%1";
+    if (!strstr(pattern, "%2")) return replace_all(pattern, "%1", source_name);
     for (int a = 1; a > 0; ++a) {
         char number[16];
         snprintf(number, sizeof number, "%d", a);
-        char *name = replace_all(named, "%2", number);
+        char *numbered = replace_all(pattern, "%2", number);
+        char *name = numbered ? replace_all(numbered, "%1", source_name) : nullptr;
+        release_block(numbered);
         if (!name) break;
         int taken = 0;
         for (int i = 0; i < get_page_count(document) && !taken; ++i) {
             const Page *page = static_cast<const Page *>(document->pages->items[i]);
             taken = page->name && strcmp(page->name, name) == 0;
         }
-        if (!taken) {
-            release_block(named);
-            return name;
-        }
+        if (!taken) return name;
         release_block(name);
     }
-    release_block(named);
     return nullptr;
 }
 

@@ -443,6 +443,32 @@ TEST(PageOperations, DuplicatingCopiesThePageOntoItsOwnLayer) {
     EXPECT_STREQ("A - copy 2", PageAt(document, 1)->name);
 }
 
+// A copy's name is the source's name as written, numbered after it: marks
+// like "%1" and "%2" in the source's name are text, not places to fill.
+TEST(PageOperations, DuplicatesKeepTheSourceNameAsWritten) {
+    const struct Case {
+        const char *source, *first, *second;
+    } cases[] = {
+        {"A", "A - copy 1", "A - copy 2"},
+        {"50%2 off", "50%2 off - copy 1", "50%2 off - copy 2"},
+        {"x%1y", "x%1y - copy 1", "x%1y - copy 2"},
+        {"%2", "%2 - copy 1", "%2 - copy 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        ScriptedDocument doc(2);
+        CoreDocument *document = doc.document;
+        release_block(PageAt(document, 0)->name);
+        PageAt(document, 0)->name = duplicate_text(c.source);
+        ASSERT_EQ(1, duplicate_page(document));
+        EXPECT_STREQ(c.first, PageAt(document, 1)->name);
+        set_current_page(document, 1, 0);
+        ASSERT_EQ(1, duplicate_page(document));
+        EXPECT_STREQ(c.second, PageAt(document, 1)->name);
+        EXPECT_STREQ(c.source, PageAt(document, 0)->name);
+    }
+}
+
 // The copy comes in after the source page, as an inserted page does: every
 // script that named a later page goes on naming it, the copy's own included.
 TEST(PageOperations, DuplicatingRenumbersReferencesToTheLaterPages) {

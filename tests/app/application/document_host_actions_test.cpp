@@ -553,6 +553,84 @@ TEST(DocumentHostActions, APageThatStartsTheDocumentAgainOnEntryIsStartedOnce) {
     EXPECT_FALSE(pupil.originalCopy().isEmpty());
 }
 
+// A first page whose entry script opens its own document: in the player the
+// load enters that page, which would load the document again, and again, for
+// ever, taking the pupil's work each time. It is loaded once; a click that
+// opens it still brings it in again, once.
+TEST(DocumentHostActions, AFirstPageThatOpensItsOwnDocumentOnEntryIsLoadedOnce) {
+    for (const char *argument : {"\"own\"", "own.rida"}) {
+        SCOPED_TRACE(argument);
+        QTemporaryDir folder;
+        const QString path = folder.path() + QLatin1String("/own.rida");
+        const QString script = QStringLiteral("onEnter(open_document(%1))").arg(QLatin1String(argument));
+        {
+            Document author(0, nullptr);
+            ASSERT_EQ(1, set_page_action(author.coreDocument(), script.toUtf8().constData()));
+            ASSERT_TRUE(author.writeFile(&path, nullptr));
+        }
+        Application *application = Application::instance();
+        ASSERT_NE(application, nullptr);
+        const int windows = application->windows().size();
+        ASSERT_TRUE(application->createMainWindow(PLAYER_EDITION, path));
+        MainWindow *window = application->windows().last();
+        Document *document = window->document();
+        QSignalSpy loaded(document, &Document::documentLoaded);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            document->processChanges();
+        }
+        EXPECT_EQ(0, loaded.count()) << "the page entered by the load opens nothing more";
+
+        run(*document, QStringLiteral("onClick(open_document(%1))").arg(QLatin1String(argument)).toUtf8().constData());
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            document->processChanges();
+        }
+        EXPECT_EQ(1, loaded.count()) << "a click opens it again, once";
+        EXPECT_EQ(windows + 1, application->windows().size());
+        EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("own.rida"));
+        mark_document_saved(document->coreDocument());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Two documents whose first pages open each other as they are entered: each
+// load would open the other for ever, in the creator as in the player, and
+// the author could never open either to mend it. The first opens the second,
+// which stays, with its way back to the first.
+TEST(DocumentHostActions, TwoDocumentsWhoseFirstPagesOpenEachOtherStopAtTheSecond) {
+    for (int edition : {CREATOR_EDITION, PLAYER_EDITION}) {
+        SCOPED_TRACE(edition);
+        QTemporaryDir folder;
+        const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+        for (const auto &file : {std::make_pair(a, "onEnter(open_document(\"b\"))"),
+                                 std::make_pair(b, "onEnter(open_document(\"a\"))")}) {
+            Document author(0, nullptr);
+            ASSERT_EQ(1, set_page_action(author.coreDocument(), file.second));
+            QString path = file.first;
+            ASSERT_TRUE(author.writeFile(&path, nullptr));
+        }
+        Application *application = Application::instance();
+        ASSERT_NE(application, nullptr);
+        ASSERT_TRUE(application->createMainWindow(edition, a));
+        MainWindow *window = application->windows().last();
+        Document *document = window->document();
+        QSignalSpy loaded(document, &Document::documentLoaded);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            document->processChanges();
+        }
+        EXPECT_LE(loaded.count(), 1) << "b, once";
+        EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
+        ASSERT_EQ(document->parentDocumentList().size(), 1);
+        EXPECT_EQ(QFileInfo(document->parentDocumentList()[0].fileName).fileName(), QStringLiteral("a.rida"));
+        mark_document_saved(document->coreDocument());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // The commands a script has after an open_document that brings another
 // document into the same window were written for the document that is gone:
 // they do not act on the one opened (a reset would drop the pupil's saved
