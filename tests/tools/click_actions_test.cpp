@@ -213,6 +213,31 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
          },
          [](ClickActionsTest *t) { t->click(-5, -5, POINTER_MODIFIER_CTRL); },
          [](ClickActionsTest *t) { EXPECT_EQ(0, t->has(t->a, STATE_HIDDEN) + t->has(t->b, STATE_HIDDEN)); }, 1},
+        // The pupil's hide tool: what the author hid and locked stays hidden,
+        // as does a text zone under the player's restrictions.
+        {"a Ctrl-click on empty space shows only what the unlocked mask tool could show", TOOL_MASK_UNLOCKED,
+         [](ClickActionsTest *t) {
+             t->figure->modes.player_restrictions = 1;
+             FigureObject *zone = t->keep(create_text_zone(t->list));
+             ASSERT_NE(nullptr, zone);
+             for (FigureObject *o : {t->a, t->b, t->triangle, zone}) set_object_hidden(t->figure, o, 1);
+             set_object_edit_locked(t->figure, t->a, 1);
+             set_object_edit_locked(t->figure, t->triangle, 1);
+         },
+         [](ClickActionsTest *t) { t->click(-5, -5, POINTER_MODIFIER_CTRL); },
+         [](ClickActionsTest *t) {
+             EXPECT_EQ(0, t->has(t->b, STATE_HIDDEN)) << "unlocked: shown";
+             EXPECT_EQ(1, t->has(t->a, STATE_HIDDEN)) << "edit-locked point";
+             EXPECT_EQ(1, t->has(t->triangle, STATE_HIDDEN)) << "edit-locked polygon";
+             int zones = 0;
+             for (FigureObject *o = t->list->first; o; o = o->next) {
+                 if (o->kind != KIND_TEXT_FREE_TEXT_ZONE) continue;
+                 ++zones;
+                 EXPECT_EQ(1, t->has(o, STATE_HIDDEN)) << "the text zone";
+             }
+             EXPECT_EQ(1, zones);
+         },
+         1},
         {"a plain click on empty space clears nothing", TOOL_MASK,
          [](ClickActionsTest *t) { set_object_hidden(t->figure, t->a, 1); },
          [](ClickActionsTest *t) { t->click(-5, -5); },
