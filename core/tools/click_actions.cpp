@@ -212,9 +212,11 @@ static int run_flag_tool(Figure *figure, const FlagToolRow *row, const ClickPick
                      (tool != TOOL_POINTER && modifiers == POINTER_MODIFIER_CTRL));
         if (clear && tool == TOOL_MASK_UNLOCKED) {
             // The pupil's hide tool shows again only what a click of it could
-            // show: what the author hid and locked stays hidden.
+            // show: what the author hid and locked stays hidden, and so does
+            // what lies on other pages only.
             for (FigureObject *object = figure->objects->first; object; object = object->next)
-                if ((object->flags & STATE_HIDDEN) && passes_tool_pick_filter(figure, object, modifiers))
+                if ((object->flags & STATE_HIDDEN) && is_object_in_pickable_layer(figure, object) &&
+                    passes_tool_pick_filter(figure, object, modifiers))
                     set_object_hidden(figure, object, 0);
             changed = 1;
         } else if (clear) {
