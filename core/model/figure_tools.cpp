@@ -254,19 +254,19 @@ static void place_on_active_layer_only(Figure *figure, FigureObject *object) {
     add_object_layer(object, layer);
 }
 
-// Shows the calculator of the calculator tool, making it on first use.
+// Shows the calculator of the calculator tool, making it on first use. One
+// the figure already held (a file saved while the tool was on brings it
+// along) is set up as a new one: locks it carries would keep its keys from
+// the pointer.
 static void show_tool_calculator(Figure *figure) {
     FigureObject *calculator = figure->calculator_object;
     if (!calculator) {
-        int count_before = figure->objects ? figure->objects->count : 0;
         calculator = get_or_create_calculator(figure->objects);
         if (!calculator) return;
         figure->calculator_object = calculator;
-        if (figure->objects->count > count_before) {
-            apply_default_style(calculator, figure);
-            init_object_runtime(calculator, figure);
-            apply_default_locks(figure, calculator);
-        }
+        apply_default_style(calculator, figure);
+        init_object_runtime(calculator, figure);
+        apply_default_locks(figure, calculator);
     }
     place_on_active_layer_only(figure, calculator);
     press_calculator_button(calculator, 12);

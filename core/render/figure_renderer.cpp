@@ -189,8 +189,11 @@ static int is_hidden_object_shown(Figure *figure, FigureObject *object) {
     if (figure->drawing_for_output) return 0;
     if (object->flags & STATE_HIGHLIGHTED) return 1;
     if (figure->current_tool == TOOL_MASK) return 1;
+    // The unlocked hide tool shows pale what it could show again: a pupil's
+    // takes no text zone, whose hidden text would be read off the page.
     return figure->current_tool == TOOL_MASK_UNLOCKED &&
-           !((object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active);
+           !((object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active) &&
+           !(figure->modes.player_restrictions && object->kind == KIND_TEXT_FREE_TEXT_ZONE);
 }
 
 static int passes_filter(const DrawFilter *filter, Figure *figure, FigureObject *object,

@@ -210,7 +210,16 @@ static int run_flag_tool(Figure *figure, const FlagToolRow *row, const ClickPick
                     ((tool == TOOL_POINTER && modifiers == 0) || tool == TOOL_DELETE ||
                      tool == TOOL_DELETE_UNLOCKED || tool == TOOL_SELECT_SCORE ||
                      (tool != TOOL_POINTER && modifiers == POINTER_MODIFIER_CTRL));
-        if (clear) {
+        if (clear && tool == TOOL_MASK_UNLOCKED) {
+            // The pupil's hide tool shows again only what a click of it could
+            // show: what the author hid and locked stays hidden, and so does
+            // what lies on other pages only.
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                if ((object->flags & STATE_HIDDEN) && is_object_in_pickable_layer(figure, object) &&
+                    passes_tool_pick_filter(figure, object, modifiers))
+                    set_object_hidden(figure, object, 0);
+            changed = 1;
+        } else if (clear) {
             row->clear_all(figure, 0, 0);
             changed = tool != TOOL_POINTER;
         }

@@ -491,6 +491,20 @@ TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
     EXPECT_FALSE(alive(calculator));
 }
 
+// A calculator a file brought along, with locks, is the tool's as a new one
+// would be: under the active locks a locked one took no press of its keys.
+TEST_F(FigureToolsTest, ACalculatorTakenFromTheFigureGetsTheDefaultLocks) {
+    FigureObject *calculator = make(KIND_CALCULATOR);
+    set_object_flags(figure, calculator, 1, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    ASSERT_EQ(1, is_move_lock_active(figure));
+    ASSERT_EQ(1, is_edit_lock_active(figure));
+
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
+    EXPECT_EQ(calculator, figure->calculator_object);
+    EXPECT_EQ(0u, calculator->flags & (STATE_MOVE_LOCKED | STATE_EDIT_LOCKED));
+    EXPECT_EQ(0, is_object_locked_for_pointer(figure, calculator));
+}
+
 // ---------------------------------------------------------------------------
 // Keys.
 

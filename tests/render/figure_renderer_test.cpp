@@ -193,6 +193,22 @@ struct FilterCase {
     int drawn;
 };
 
+// The pupil's hide tool draws pale the hidden objects it could show again:
+// under the player's restrictions it takes no text zone, so a hidden one
+// (an answer the author keeps back) is not drawn for it.
+TEST_F(RendererTest, TheHideUnlockedToolDrawsAHiddenTextZoneOnlyWhereItCouldShowIt) {
+    const DrawFilter all = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    FigureObject *zone = add(create_text_zone(list()));
+    ASSERT_NE(nullptr, zone);
+    zone->flags |= STATE_HIDDEN;
+    figure()->current_tool = TOOL_MASK_UNLOCKED;
+    EXPECT_EQ(1, passes_draw_filter(&all, figure(), zone)) << "the author's tool";
+    figure()->modes.player_restrictions = 1;
+    EXPECT_EQ(0, passes_draw_filter(&all, figure(), zone)) << "the pupil's tool";
+    figure()->current_tool = TOOL_MASK;
+    EXPECT_EQ(1, passes_draw_filter(&all, figure(), zone)) << "the hide tool that takes everything";
+}
+
 TEST_F(RendererTest, DrawFilterRules) {
     const DrawFilter all = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
     const FilterCase cases[] = {

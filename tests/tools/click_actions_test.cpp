@@ -213,6 +213,37 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
          },
          [](ClickActionsTest *t) { t->click(-5, -5, POINTER_MODIFIER_CTRL); },
          [](ClickActionsTest *t) { EXPECT_EQ(0, t->has(t->a, STATE_HIDDEN) + t->has(t->b, STATE_HIDDEN)); }, 1},
+        // The pupil's hide tool: what the author hid and locked stays hidden,
+        // as do a text zone under the player's restrictions and what lies on
+        // another page only.
+        {"a Ctrl-click on empty space shows only what the unlocked mask tool could show", TOOL_MASK_UNLOCKED,
+         [](ClickActionsTest *t) {
+             t->figure->modes.player_restrictions = 1;
+             FigureObject *zone = t->keep(create_text_zone(t->list));
+             ASSERT_NE(nullptr, zone);
+             ASSERT_EQ(1, set_layer_flags(2, t->figure, 0));
+             FigureObject *elsewhere = t->point(30, 30);
+             ASSERT_EQ(1, clear_object_layers(elsewhere));
+             ASSERT_EQ(1, add_object_layer(elsewhere, 2));
+             for (FigureObject *o : {t->a, t->b, t->triangle, zone, elsewhere}) set_object_hidden(t->figure, o, 1);
+             set_object_edit_locked(t->figure, t->a, 1);
+             set_object_edit_locked(t->figure, t->triangle, 1);
+         },
+         [](ClickActionsTest *t) { t->click(-5, -5, POINTER_MODIFIER_CTRL); },
+         [](ClickActionsTest *t) {
+             EXPECT_EQ(0, t->has(t->b, STATE_HIDDEN)) << "unlocked: shown";
+             EXPECT_EQ(1, t->has(t->a, STATE_HIDDEN)) << "edit-locked point";
+             EXPECT_EQ(1, t->has(t->triangle, STATE_HIDDEN)) << "edit-locked polygon";
+             int others = 0;
+             for (FigureObject *o = t->list->first; o; o = o->next) {
+                 const bool elsewhere = o->layer_count == 1 && o->layer_ids[0] == 2;
+                 if (o->kind != KIND_TEXT_FREE_TEXT_ZONE && !elsewhere) continue;
+                 ++others;
+                 EXPECT_EQ(1, t->has(o, STATE_HIDDEN)) << (elsewhere ? "on another page" : "the text zone");
+             }
+             EXPECT_EQ(2, others);
+         },
+         1},
         {"a plain click on empty space clears nothing", TOOL_MASK,
          [](ClickActionsTest *t) { set_object_hidden(t->figure, t->a, 1); },
          [](ClickActionsTest *t) { t->click(-5, -5); },

@@ -183,8 +183,11 @@ TEST(PupilJourney, TheScoreCountsEachRightAnswerOnceAndAgainStartsAfresh) {
     EXPECT_EQ(0, p.members(1));
     const QString again = p.folder.filePath(QStringLiteral("again.vuv"));
     ASSERT_TRUE(p.document()->writeFile(&again, nullptr));
-    EXPECT_EQ(xmlOf(fresh).remove(QRegularExpression(QStringLiteral("<elapsed_time>[0-9]*</elapsed_time>\\n"))),
-              xmlOf(again).remove(QRegularExpression(QStringLiteral("<elapsed_time>[0-9]*</elapsed_time>\\n"))));
+    // The time spent goes with its whole line, indent too: a second passed
+    // before the first copy was written gives it the line, the fresh start
+    // after Again none.
+    const QRegularExpression elapsed(QStringLiteral("\\t*<elapsed_time>[0-9]*</elapsed_time>\\n"));
+    EXPECT_EQ(xmlOf(fresh).remove(elapsed), xmlOf(again).remove(elapsed));
 }
 
 // A token still held when the pupil's window goes is put down as a release
