@@ -32,13 +32,9 @@ static void box_sides(const Point2D *min_corner, const Point2D *max_corner, Poin
     starts[SIDE_LEFT] = c01, ends[SIDE_LEFT] = c00;
 }
 
-int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
-                     const Point2D *max_corner, PlaneClip *clip) {
-    if (clip) clip->count = 0;
-    if (!p || !q) return -1;
-    if (!is_valid_line_type(type)) return -2;
-    if (!min_corner || !max_corner) return -3;
-    if (pv_equal(*p, *q)) return -5;
+// The clip of P→Q, once the arguments are known to be sound.
+static int clip_near_line(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                          const Point2D *max_corner, PlaneClip *clip) {
     double xmin = min_corner->x, ymin = min_corner->y, xmax = max_corner->x, ymax = max_corner->y;
     Point2D d = pv_sub(*q, *p);
     if (type == LINE_TYPE_SEGMENT &&
@@ -94,6 +90,107 @@ int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Po
         }
     }
     return 1;
+}
+
+// A point farther from the box than this many times its width and height
+// places the line no better than a unit in the last place of its
+// coordinates, which comes near the box's own size: 16 cm at 1e17.
+static const double FAR_POINT_DIAGONALS = 1e6;
+
+// a.x b.y - a.y b.x with the rounding of the first product taken back: the
+// cross product of two far points of a line that passes near the origin is
+// the small difference of two huge products.
+static double accurate_cross(Point2D a, Point2D b) {
+    const double w = a.y * b.x;
+    const double rounding = fma(-a.y, b.x, w);
+    return fma(a.x, b.y, -w) + rounding;
+}
+
+// P→Q with P or Q far beyond the box: the line is moved to its foot F from
+// the box's centre C, found without forming F - P, and clipped there; the
+// parameters are taken back onto P→Q and cut to the type's range, whose ends
+// are P and Q themselves.
+static int clip_far_line(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                         const Point2D *max_corner, PlaneClip *clip) {
+    const Point2D c = pv_make((min_corner->x + max_corner->x) / 2, (min_corner->y + max_corner->y) / 2);
+    const double diagonal = hypot(max_corner->x - min_corner->x, max_corner->y - min_corner->y);
+    // Scaled by a power of two (exactly) so that no product overflows.
+    const double largest = fmax(fmax(fabs(p->x), fabs(p->y)), fmax(fabs(q->x), fabs(q->y)));
+    int exponent = 0;
+    frexp(largest, &exponent);
+    const Point2D ps = pv_make(ldexp(p->x, -exponent), ldexp(p->y, -exponent));
+    const Point2D qs = pv_make(ldexp(q->x, -exponent), ldexp(q->y, -exponent));
+    const Point2D ds = pv_sub(qs, ps);
+    const double length_s = hypot(ds.x, ds.y);
+    if (!(length_s > 0)) return 0;
+    const Point2D u = pv_scale(ds, 1 / length_s);
+    // (C - P) x u = C x u - (P x Q) / |Q - P|: the signed distance from C to
+    // the line, positive when C lies to the right of P→Q.
+    const double offset = pv_cross(c, u) - ldexp(accurate_cross(ps, qs) / length_s, exponent);
+    if (!isfinite(offset) || fabs(offset) > diagonal / 2) return 0;
+    const Point2D n = pv_make(u.y, -u.x);
+    const Point2D foot = pv_sub(c, pv_scale(n, offset));
+    const Point2D ahead = pv_add(foot, pv_scale(u, diagonal));
+    PlaneClip near;
+    near.count = 0;
+    if (clip_near_line(&foot, &ahead, LINE_TYPE_LINE, min_corner, max_corner, &near) != 1 || near.count < 1)
+        return 0;
+    // s on P→Q of the foot, and of a step of the diagonal along u.
+    const Point2D foot_s = pv_make(ldexp(foot.x, -exponent), ldexp(foot.y, -exponent));
+    const double foot_param = pv_dot(pv_sub(foot_s, ps), u) / length_s;
+    const double step = ldexp(diagonal, -exponent) / length_s;
+    double params[2];
+    Point2D points[2];
+    const int last = near.count - 1;
+    for (int k = 0; k < 2; ++k) {
+        const int from = k == 0 ? 0 : last;
+        params[k] = foot_param + near.params[from] * step;
+        points[k] = near.points[from];
+    }
+    if (type != LINE_TYPE_LINE) {
+        if (params[1] < 0) return 0;
+        if (params[0] < 0) {
+            params[0] = 0;
+            points[0] = *p;
+        }
+    }
+    if (type == LINE_TYPE_SEGMENT) {
+        if (params[0] > 1) return 0;
+        if (params[1] > 1) {
+            params[1] = 1;
+            points[1] = *q;
+        }
+    }
+    if (clip) {
+        // Far out the parameters of the two ends may round to one number:
+        // the points tell them apart.
+        clip->count = params[1] != params[0] || !pv_equal(points[0], points[1]) ? 2 : 1;
+        for (int k = 0; k < clip->count; ++k) {
+            clip->points[k] = points[k];
+            clip->params[k] = params[k];
+        }
+    }
+    return 1;
+}
+
+int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                     const Point2D *max_corner, PlaneClip *clip) {
+    if (clip) clip->count = 0;
+    if (!p || !q) return -1;
+    if (!is_valid_line_type(type)) return -2;
+    if (!min_corner || !max_corner) return -3;
+    if (pv_equal(*p, *q)) return -5;
+    if (is_far_from_box(p, min_corner, max_corner) || is_far_from_box(q, min_corner, max_corner))
+        return clip_far_line(p, q, type, min_corner, max_corner, clip);
+    return clip_near_line(p, q, type, min_corner, max_corner, clip);
+}
+
+int is_far_from_box(const Point2D *point, const Point2D *min_corner, const Point2D *max_corner) {
+    if (!point || !min_corner || !max_corner) return 0;
+    const double reach =
+        FAR_POINT_DIAGONALS * (fabs(max_corner->x - min_corner->x) + fabs(max_corner->y - min_corner->y));
+    const double cx = (min_corner->x + max_corner->x) / 2, cy = (min_corner->y + max_corner->y) / 2;
+    return reach > 0 && (fabs(point->x - cx) > reach || fabs(point->y - cy) > reach) ? 1 : 0;
 }
 
 int test_circle_meets_box(const Point2D *c, double r, const Point2D *min_corner,
