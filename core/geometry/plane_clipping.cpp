@@ -135,31 +135,28 @@ static int clip_far_line(const Point2D *p, const Point2D *q, LineType type, cons
     near.count = 0;
     if (clip_near_line(&foot, &ahead, LINE_TYPE_LINE, min_corner, max_corner, &near) != 1 || near.count < 1)
         return 0;
-    // s on P→Q of the foot, and of a step of the diagonal along u.
-    const Point2D foot_s = pv_make(ldexp(foot.x, -exponent), ldexp(foot.y, -exponent));
-    const double foot_param = pv_dot(pv_sub(foot_s, ps), u) / length_s;
-    const double step = ldexp(diagonal, -exponent) / length_s;
-    double params[2];
-    Point2D points[2];
-    const int last = near.count - 1;
-    for (int k = 0; k < 2; ++k) {
-        const int from = k == 0 ? 0 : last;
-        params[k] = foot_param + near.params[from] * step;
-        points[k] = near.points[from];
+    // Places along u from the foot: the visible stretch of the line, and P
+    // and Q (a difference with a far point keeps its own precision, which is
+    // all a far end needs; a near end is exact).
+    double lo = near.params[0] * diagonal, hi = near.params[near.count - 1] * diagonal;
+    Point2D points[2] = {near.points[0], near.points[near.count - 1]};
+    const double at_p = pv_dot(pv_sub(*p, foot), u), at_q = pv_dot(pv_sub(*q, foot), u);
+    if (type != LINE_TYPE_LINE && at_p > lo) {
+        if (at_p > hi) return 0;
+        lo = at_p;
+        points[0] = *p;
     }
-    if (type != LINE_TYPE_LINE) {
-        if (params[1] < 0) return 0;
-        if (params[0] < 0) {
-            params[0] = 0;
-            points[0] = *p;
-        }
+    if (type == LINE_TYPE_SEGMENT && at_q < hi) {
+        if (at_q < lo) return 0;
+        hi = at_q;
+        points[1] = *q;
     }
-    if (type == LINE_TYPE_SEGMENT) {
-        if (params[0] > 1) return 0;
-        if (params[1] > 1) {
-            params[1] = 1;
-            points[1] = *q;
-        }
+    // Their parameters on P→Q; far out they may round to one number.
+    const double span = at_q - at_p;
+    double params[2] = {0, 1};
+    if (isfinite(span) && span > 0) {
+        params[0] = (lo - at_p) / span;
+        params[1] = (hi - at_p) / span;
     }
     if (clip) {
         // Far out the parameters of the two ends may round to one number:
