@@ -106,15 +106,10 @@ static double accurate_cross(Point2D a, Point2D b) {
     return fma(a.x, b.y, -w) + rounding;
 }
 
-// P→Q with P or Q far beyond the box: the line is moved to its foot F from
-// the box's centre C, found without forming F - P, and clipped there; the
-// parameters are taken back onto P→Q and cut to the type's range, whose ends
-// are P and Q themselves.
-static int clip_far_line(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
-                         const Point2D *max_corner, PlaneClip *clip) {
-    const Point2D c = pv_make((min_corner->x + max_corner->x) / 2, (min_corner->y + max_corner->y) / 2);
-    const double diagonal = hypot(max_corner->x - min_corner->x, max_corner->y - min_corner->y);
-    // Scaled by a power of two (exactly) so that no product overflows.
+// The unit direction of P→Q, and the signed distance (C - P) x u of C,
+// computed on P and Q scaled by a power of two (exactly) so that no product
+// overflows: (C - P) x u = C x u - (P x Q) / |Q - P|.
+static int far_line_frame(const Point2D *p, const Point2D *q, const Point2D *c, Point2D *out_u, double *out_offset) {
     const double largest = fmax(fmax(fabs(p->x), fabs(p->y)), fmax(fabs(q->x), fabs(q->y)));
     int exponent = 0;
     frexp(largest, &exponent);
@@ -123,11 +118,29 @@ static int clip_far_line(const Point2D *p, const Point2D *q, LineType type, cons
     const Point2D ds = pv_sub(qs, ps);
     const double length_s = hypot(ds.x, ds.y);
     if (!(length_s > 0)) return 0;
-    const Point2D u = pv_scale(ds, 1 / length_s);
-    // (C - P) x u = C x u - (P x Q) / |Q - P|: the signed distance from C to
-    // the line, positive when C lies to the right of P→Q.
-    const double offset = pv_cross(c, u) - ldexp(accurate_cross(ps, qs) / length_s, exponent);
-    if (!isfinite(offset) || fabs(offset) > diagonal / 2) return 0;
+    *out_u = pv_scale(ds, 1 / length_s);
+    *out_offset = pv_cross(*c, *out_u) - ldexp(accurate_cross(ps, qs) / length_s, exponent);
+    return isfinite(*out_offset) ? 1 : 0;
+}
+
+int line_side_distance(const Point2D *p, const Point2D *q, const Point2D *x, double *out_distance) {
+    if (out_distance) *out_distance = 0;
+    if (!p || !q || !x || !out_distance || pv_equal(*p, *q)) return 0;
+    Point2D u;
+    return far_line_frame(p, q, x, &u, out_distance);
+}
+
+// P→Q with P or Q far beyond the box: the line is moved to its foot F from
+// the box's centre C, found without forming F - P, and clipped there; the
+// parameters are taken back onto P→Q and cut to the type's range, whose ends
+// are P and Q themselves.
+static int clip_far_line(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                         const Point2D *max_corner, PlaneClip *clip) {
+    const Point2D c = pv_make((min_corner->x + max_corner->x) / 2, (min_corner->y + max_corner->y) / 2);
+    const double diagonal = hypot(max_corner->x - min_corner->x, max_corner->y - min_corner->y);
+    Point2D u;
+    double offset = 0;
+    if (!far_line_frame(p, q, &c, &u, &offset) || fabs(offset) > diagonal / 2) return 0;
     const Point2D n = pv_make(u.y, -u.x);
     const Point2D foot = pv_sub(c, pv_scale(n, offset));
     const Point2D ahead = pv_add(foot, pv_scale(u, diagonal));

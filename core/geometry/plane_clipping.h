@@ -30,6 +30,10 @@ int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Po
 // height) that a unit in the last place of its coordinates comes near the
 // box's size, and sums that start from it lose the box.
 int is_far_from_box(const Point2D *point, const Point2D *min_corner, const Point2D *max_corner);
+// The signed distance from X to the line P→Q (positive to the right of it),
+// exact to rounding near X however far out P and Q lie. 1, or 0 when P = Q,
+// an argument is missing or the distance is not a finite number.
+int line_side_distance(const Point2D *p, const Point2D *q, const Point2D *x, double *out_distance);
 // 1 when the circle's outline meets the box (with a clip: filled as by
 // clip_circle_to_box); 0 not (the box inside the disc does not count); -1 C
 // missing or r ≤ 0, -2 a corner missing.
