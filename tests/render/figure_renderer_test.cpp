@@ -644,7 +644,28 @@ TEST_F(RenderFixture, AFarPolygonIsFilledOverThePartOfItInTheView) {
         {"four corners, one in the view", {{-1e17, -1e17}, {1e17, -1e17}, {1e17, 1e17 - 8 * 16}, {0, -8}},
          397.6 * 397.6 / 2},
     };
-    for (const Case &c : cases) {
+    // Many corners in the view and one far out: a half disc of radius 5 cm
+    // closed by two sides running to a corner far to the right, nearly along
+    // y = 5 and y = -5 over the view.
+    Case fan = {"a half disc and a far corner", {}, 0};
+    const int kArc = 24;
+    std::vector<Point2D> near;
+    for (int i = 0; i <= kArc; ++i) {
+        const double angle = M_PI / 2 + M_PI * i / kArc;
+        fan.corners.push_back({5 * cos(angle), 5 * sin(angle)});
+        near.push_back({to_px_x(5 * cos(angle)), to_px_y(5 * sin(angle))});
+    }
+    fan.corners.push_back({1e17, 0});
+    near.push_back({800, to_px_y(-5 + 5 * (400 / kRenderPixelsPerCm) / 1e17)});
+    near.push_back({800, to_px_y(5 - 5 * (400 / kRenderPixelsPerCm) / 1e17)});
+    for (size_t i = 0; i < near.size(); ++i) {
+        const Point2D &a = near[i], &b = near[(i + 1) % near.size()];
+        fan.area += (a.x * b.y - b.x * a.y) / 2;
+    }
+    fan.area = fabs(fan.area);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(fan);
+    for (const Case &c : all) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
