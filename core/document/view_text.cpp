@@ -744,7 +744,7 @@ int apply_figure_statement(const char *name, char *arguments, Figure *figure, in
     if (strcmp(name, "set_scale") == 0) {
         double zoom = 0.0;
         if (split_fields(arguments, fields, 1) != 1 || !field_number(fields[0], &zoom) || zoom <= 0.0) return 0;
-        if (checking) return zoom >= MINIMUM_FIGURE_ZOOM ? 1 : 0;
+        if (checking) return zoom >= MINIMUM_FIGURE_ZOOM && zoom <= MAXIMUM_FIGURE_ZOOM ? 1 : 0;
         return set_figure_scale(figure, zoom) ? 1 : 0;
     }
     if (strcmp(name, "set_origin") == 0 || strcmp(name, "set_size") == 0) {

@@ -643,6 +643,40 @@ static void fill_line_shape(DrawShape *shape, const PlaneClip *clip) {
     }
 }
 
+// A stretch A -> B reaching far beyond the box: the box's part of the line
+// through the line's own points, cut to the stretch. A and B, worked out from
+// far points, stand beside the line by their rounding: only their places
+// along it are taken.
+static int clip_far_stretch(const LineData *line, const Point2D *a, const Point2D *b, const Point2D *low,
+                            const Point2D *high, DrawShape *shape) {
+    PlaneClip clip;
+    clip.count = 0;
+    if (clip_line_to_box(&line->first, &line->second, LINE_TYPE_LINE, low, high, &clip) != 1 || clip.count < 1)
+        return 0;
+    // Halved first: the difference of two far points may overflow.
+    Point2D u = {line->second.x / 2 - line->first.x / 2, line->second.y / 2 - line->first.y / 2};
+    if (normalize_vector(&u) != 1) return 0;
+    const Point2D x0 = clip.points[0], x1 = clip.points[clip.count - 1];
+    // Places along u, from the first visible point.
+    const double e1 = (x1.x - x0.x) * u.x + (x1.y - x0.y) * u.y;
+    const double ea = (a->x - x0.x) * u.x + (a->y - x0.y) * u.y;
+    const double eb = (b->x - x0.x) * u.x + (b->y - x0.y) * u.y;
+    const double lo = ea > 0 ? ea : 0, hi = eb < e1 ? eb : e1;
+    if (!(ea < eb) || !(lo <= hi)) return 0;
+    if (shape) {
+        const double span = eb - ea;
+        shape->count = 1;
+        shape->points[0] = ea > 0 ? *a : x0;
+        shape->params[0] = isfinite(span) ? (lo - ea) / span : 0;
+        if (hi != lo) {
+            shape->count = 2;
+            shape->points[1] = eb < e1 ? *b : x1;
+            shape->params[1] = isfinite(span) ? (hi - ea) / span : 1;
+        }
+    }
+    return 1;
+}
+
 // The drawn stretch A -> B of a smart line or ray against the box.
 static int clip_smart_stretch(const LineData *line, const Box2D *box, DrawShape *shape) {
     Point2D a = line->first, b;
@@ -652,6 +686,11 @@ static int clip_smart_stretch(const LineData *line, const Box2D *box, DrawShape 
     if (!point_along_line_direction(line->end_extent + SMART_LINE_MARGIN, &line->second, &b, &line->first))
         return 0;
     if (a.x == b.x && a.y == b.y) return 0;
+    {
+        const Point2D low = {box->xmin, box->ymin}, high = {box->xmax, box->ymax};
+        if (is_far_from_box(&a, &low, &high) || is_far_from_box(&b, &low, &high))
+            return clip_far_stretch(line, &a, &b, &low, &high, shape);
+    }
     double dx = b.x - a.x, dy = b.y - a.y;
     // Quick rejections: both ends beyond one side, or A outside a side and
     // heading away from it.

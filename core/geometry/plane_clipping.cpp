@@ -32,13 +32,9 @@ static void box_sides(const Point2D *min_corner, const Point2D *max_corner, Poin
     starts[SIDE_LEFT] = c01, ends[SIDE_LEFT] = c00;
 }
 
-int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
-                     const Point2D *max_corner, PlaneClip *clip) {
-    if (clip) clip->count = 0;
-    if (!p || !q) return -1;
-    if (!is_valid_line_type(type)) return -2;
-    if (!min_corner || !max_corner) return -3;
-    if (pv_equal(*p, *q)) return -5;
+// The clip of P→Q, once the arguments are known to be sound.
+static int clip_near_line(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                          const Point2D *max_corner, PlaneClip *clip) {
     double xmin = min_corner->x, ymin = min_corner->y, xmax = max_corner->x, ymax = max_corner->y;
     Point2D d = pv_sub(*q, *p);
     if (type == LINE_TYPE_SEGMENT &&
@@ -94,6 +90,117 @@ int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Po
         }
     }
     return 1;
+}
+
+// A point farther from the box than this many times its width and height
+// places the line no better than a unit in the last place of its
+// coordinates, which comes near the box's own size: 16 cm at 1e17.
+static const double FAR_POINT_DIAGONALS = 1e6;
+
+// a.x b.y - a.y b.x with the rounding of the first product taken back: the
+// cross product of two far points of a line that passes near the origin is
+// the small difference of two huge products.
+static double accurate_cross(Point2D a, Point2D b) {
+    const double w = a.y * b.x;
+    const double rounding = fma(-a.y, b.x, w);
+    return fma(a.x, b.y, -w) + rounding;
+}
+
+// The unit direction of P→Q, and the signed distance (C - P) x u of C,
+// computed on P and Q scaled by a power of two (exactly) so that no product
+// overflows: (C - P) x u = C x u - (P x Q) / |Q - P|.
+static int far_line_frame(const Point2D *p, const Point2D *q, const Point2D *c, Point2D *out_u, double *out_offset) {
+    const double largest = fmax(fmax(fabs(p->x), fabs(p->y)), fmax(fabs(q->x), fabs(q->y)));
+    int exponent = 0;
+    frexp(largest, &exponent);
+    const Point2D ps = pv_make(ldexp(p->x, -exponent), ldexp(p->y, -exponent));
+    const Point2D qs = pv_make(ldexp(q->x, -exponent), ldexp(q->y, -exponent));
+    const Point2D ds = pv_sub(qs, ps);
+    const double length_s = hypot(ds.x, ds.y);
+    if (!(length_s > 0)) return 0;
+    *out_u = pv_scale(ds, 1 / length_s);
+    *out_offset = pv_cross(*c, *out_u) - ldexp(accurate_cross(ps, qs) / length_s, exponent);
+    return isfinite(*out_offset) ? 1 : 0;
+}
+
+int line_side_distance(const Point2D *p, const Point2D *q, const Point2D *x, double *out_distance) {
+    if (out_distance) *out_distance = 0;
+    if (!p || !q || !x || !out_distance || pv_equal(*p, *q)) return 0;
+    Point2D u;
+    return far_line_frame(p, q, x, &u, out_distance);
+}
+
+// P→Q with P or Q far beyond the box: the line is moved to its foot F from
+// the box's centre C, found without forming F - P, and clipped there; the
+// parameters are taken back onto P→Q and cut to the type's range, whose ends
+// are P and Q themselves.
+static int clip_far_line(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                         const Point2D *max_corner, PlaneClip *clip) {
+    const Point2D c = pv_make((min_corner->x + max_corner->x) / 2, (min_corner->y + max_corner->y) / 2);
+    const double diagonal = hypot(max_corner->x - min_corner->x, max_corner->y - min_corner->y);
+    Point2D u;
+    double offset = 0;
+    if (!far_line_frame(p, q, &c, &u, &offset) || fabs(offset) > diagonal / 2) return 0;
+    const Point2D n = pv_make(u.y, -u.x);
+    const Point2D foot = pv_sub(c, pv_scale(n, offset));
+    const Point2D ahead = pv_add(foot, pv_scale(u, diagonal));
+    PlaneClip near;
+    near.count = 0;
+    if (clip_near_line(&foot, &ahead, LINE_TYPE_LINE, min_corner, max_corner, &near) != 1 || near.count < 1)
+        return 0;
+    // Places along u from the foot: the visible stretch of the line, and P
+    // and Q (a difference with a far point keeps its own precision, which is
+    // all a far end needs; a near end is exact).
+    double lo = near.params[0] * diagonal, hi = near.params[near.count - 1] * diagonal;
+    Point2D points[2] = {near.points[0], near.points[near.count - 1]};
+    const double at_p = pv_dot(pv_sub(*p, foot), u), at_q = pv_dot(pv_sub(*q, foot), u);
+    if (type != LINE_TYPE_LINE && at_p > lo) {
+        if (at_p > hi) return 0;
+        lo = at_p;
+        points[0] = *p;
+    }
+    if (type == LINE_TYPE_SEGMENT && at_q < hi) {
+        if (at_q < lo) return 0;
+        hi = at_q;
+        points[1] = *q;
+    }
+    // Their parameters on P→Q; far out they may round to one number.
+    const double span = at_q - at_p;
+    double params[2] = {0, 1};
+    if (isfinite(span) && span > 0) {
+        params[0] = (lo - at_p) / span;
+        params[1] = (hi - at_p) / span;
+    }
+    if (clip) {
+        // Far out the parameters of the two ends may round to one number:
+        // the points tell them apart.
+        clip->count = params[1] != params[0] || !pv_equal(points[0], points[1]) ? 2 : 1;
+        for (int k = 0; k < clip->count; ++k) {
+            clip->points[k] = points[k];
+            clip->params[k] = params[k];
+        }
+    }
+    return 1;
+}
+
+int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
+                     const Point2D *max_corner, PlaneClip *clip) {
+    if (clip) clip->count = 0;
+    if (!p || !q) return -1;
+    if (!is_valid_line_type(type)) return -2;
+    if (!min_corner || !max_corner) return -3;
+    if (pv_equal(*p, *q)) return -5;
+    if (is_far_from_box(p, min_corner, max_corner) || is_far_from_box(q, min_corner, max_corner))
+        return clip_far_line(p, q, type, min_corner, max_corner, clip);
+    return clip_near_line(p, q, type, min_corner, max_corner, clip);
+}
+
+int is_far_from_box(const Point2D *point, const Point2D *min_corner, const Point2D *max_corner) {
+    if (!point || !min_corner || !max_corner) return 0;
+    const double reach =
+        FAR_POINT_DIAGONALS * (fabs(max_corner->x - min_corner->x) + fabs(max_corner->y - min_corner->y));
+    const double cx = (min_corner->x + max_corner->x) / 2, cy = (min_corner->y + max_corner->y) / 2;
+    return reach > 0 && (fabs(point->x - cx) > reach || fabs(point->y - cy) > reach) ? 1 : 0;
 }
 
 int test_circle_meets_box(const Point2D *c, double r, const Point2D *min_corner,

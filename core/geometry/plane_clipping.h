@@ -21,8 +21,19 @@ struct PlaneClip {
 // The visible part of P→Q of the given type: count 1 or 2 (smallest and largest
 // parameter) in the optional clip. 1 visible, 0 not; -1 P/Q missing, -2 invalid
 // type, -3 a corner missing, -5 P = Q.
+// Through points far beyond the box (see is_far_from_box) the crossings are
+// found on the line through P and Q itself, so the visible part lies where
+// the line runs; its parameters may then round to one number.
 int clip_line_to_box(const Point2D *p, const Point2D *q, LineType type, const Point2D *min_corner,
                      const Point2D *max_corner, PlaneClip *clip);
+// 1 when the point lies so far from the box (a million times its width and
+// height) that a unit in the last place of its coordinates comes near the
+// box's size, and sums that start from it lose the box.
+int is_far_from_box(const Point2D *point, const Point2D *min_corner, const Point2D *max_corner);
+// The signed distance from X to the line P→Q (positive to the right of it),
+// exact to rounding near X however far out P and Q lie. 1, or 0 when P = Q,
+// an argument is missing or the distance is not a finite number.
+int line_side_distance(const Point2D *p, const Point2D *q, const Point2D *x, double *out_distance);
 // 1 when the circle's outline meets the box (with a clip: filled as by
 // clip_circle_to_box); 0 not (the box inside the disc does not count); -1 C
 // missing or r ≤ 0, -2 a corner missing.

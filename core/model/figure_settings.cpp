@@ -185,7 +185,7 @@ int get_figure_origin(int *out_x, Figure *figure, int *out_y) {
 }
 
 int set_figure_scale(Figure *figure, double zoom) {
-    if (!figure || !(zoom >= MINIMUM_FIGURE_ZOOM) || !isfinite(zoom)) return 0;
+    if (!figure || !(zoom >= MINIMUM_FIGURE_ZOOM && zoom <= MAXIMUM_FIGURE_ZOOM)) return 0;
     double old_zoom = figure->zoom;
     figure->zoom = zoom;
     refresh_pointer_after_view_change(figure, figure->origin_x, figure->origin_y, old_zoom);

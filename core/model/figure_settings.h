@@ -2,14 +2,18 @@
 // size, back colour, grid step), the active layer, the selection-set entries
 // the host reads objects through, and the figure's score. Every setter
 // returns 1, or 0 for a missing figure or argument or a refused value.
-// Invariant: the modes hold 0 or 1, the pick-interior mode 0..2, the zoom is
-// at least MINIMUM_FIGURE_ZOOM and the back colour lies in 0..1.
+// Invariant: the modes hold 0 or 1, the pick-interior mode 0..2, the zoom
+// lies in MINIMUM_FIGURE_ZOOM..MAXIMUM_FIGURE_ZOOM and the back colour in 0..1.
 #pragma once
 
 struct Figure;
 struct FigureObject;
 
 #define MINIMUM_FIGURE_ZOOM 0.001
+// The inverse of the smallest zoom. Far beyond it every object lies beyond
+// the pixels the view can reach and a click lands next to nothing: a view
+// text giving such a zoom would leave a page that shows and takes nothing.
+#define MAXIMUM_FIGURE_ZOOM 1000.0
 
 enum PickInteriorMode { PICK_INTERIOR_NONE = 0, PICK_INTERIOR_ALL = 1, PICK_INTERIOR_TOP = 2 };
 
@@ -47,7 +51,8 @@ int get_figure_mode_by_statement(Figure *figure, const char *statement, int *out
 // pointer move re-run.
 int set_figure_origin(Figure *figure, int x, int y);
 int get_figure_origin(int *out_x, Figure *figure, int *out_y);
-// Refuses a zoom below MINIMUM_FIGURE_ZOOM or one that is not finite.
+// Refuses a zoom outside MINIMUM_FIGURE_ZOOM..MAXIMUM_FIGURE_ZOOM (one that
+// is not a number too).
 int set_figure_scale(Figure *figure, double zoom);
 int get_figure_scale(Figure *figure, double *out_zoom);
 // Refuses a negative width or height.

@@ -4,6 +4,8 @@
 #include "core/render/figure_renderer.h"
 
 #include "core/geometry/model3_objects.h"
+#include "core/geometry/plane_clipping.h"
+#include "core/geometry/plane_kernel.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/round_solids.h"
@@ -409,6 +411,96 @@ static int draw_covering_object(FigureObject *object, DrawContext *context) {
     return 1;
 }
 
+// Room for the points of a cut piece: each side gives its corner and its two
+// visible ends, and the view its four corners.
+static int cut_capacity(int count) { return 3 * count + 4; }
+
+// The part of a convex piece (corners in order) inside the view: its corners
+// in the view, its sides' visible ends and the view's corners inside it, in
+// order round their mean, into out (cut_capacity points). 0 when less than a
+// triangle is left.
+static int cut_piece_to_view(const Point2D *corners, int count, const Box2D *view, Point2D *out, int *out_count) {
+    const Point2D low = {view->xmin, view->ymin}, high = {view->xmax, view->ymax};
+    const int room = cut_capacity(count);
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (is_point_in_box(&corners[i], &low, &high) == 1 && n < room) out[n++] = corners[i];
+        PlaneClip clip;
+        clip.count = 0;
+        const Point2D &next = corners[(i + 1) % count];
+        if (clip_line_to_box(&corners[i], &next, LINE_TYPE_SEGMENT, &low, &high, &clip) == 1)
+            for (int k = 0; k < clip.count && n < room; ++k) out[n++] = clip.points[k];
+    }
+    const Point2D box[4] = {{view->xmin, view->ymin}, {view->xmax, view->ymin}, {view->xmax, view->ymax},
+                            {view->xmin, view->ymax}};
+    for (const Point2D &corner : box) {
+        int left = 0, right = 0;
+        for (int i = 0; i < count; ++i) {
+            double side = 0;
+            if (!line_side_distance(&corners[i], &corners[(i + 1) % count], &corner, &side)) continue;
+            if (side > 0) right = 1;
+            if (side < 0) left = 1;
+        }
+        if (!(left && right) && n < room) out[n++] = corner;
+    }
+    if (n < 3) return 0;
+    Point2D mean = {0, 0};
+    for (int i = 0; i < n; ++i) mean = Point2D{mean.x + out[i].x / n, mean.y + out[i].y / n};
+    // Ordered by angle round the mean (a few dozen points at most).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && atan2(out[j].y - mean.y, out[j].x - mean.x) <
+                                     atan2(out[j - 1].y - mean.y, out[j - 1].x - mean.x);
+             --j) {
+            const Point2D t = out[j];
+            out[j] = out[j - 1];
+            out[j - 1] = t;
+        }
+    *out_count = n;
+    return 1;
+}
+
+// A filled polygon with a corner far beyond the view, handed whole to the
+// host, reaches the GL at coordinates that floats cannot place and its fill
+// lands elsewhere or nowhere: each convex piece of it (the polygon, or its
+// triangles) is cut to the view first. 1 when the fill was drawn so, 0 when
+// the polygon goes whole (near enough, or neither convex nor triangulated).
+static int emit_far_polygon_fill(FigureObject *object, const Box2D *view, const StyleAttributes *style,
+                                 Figure *figure, int triangulate) {
+    const Point2D *vertices = nullptr;
+    int count = 0, convex = 0, regular = 0, regular_count = 0, step = 0;
+    if (!style->filled || !is_polygon_kind(object->kind) || !query_polygon_vertices(object, &vertices, &count) ||
+        count < 3)
+        return 0;
+    const Point2D low = {view->xmin, view->ymin}, high = {view->xmax, view->ymax};
+    int far = 0;
+    for (int i = 0; i < count && !far; ++i) far = is_far_from_box(&vertices[i], &low, &high);
+    if (!far) return 0;
+    query_polygon_info(object, &count, &convex, &regular, &regular_count, &step);
+    if (!convex) convex = is_convex_outline(count, vertices) == 1;
+    PolygonTriangle *triangles = nullptr;
+    int triangle_count = 0;
+    if (!convex && (!query_polygon_triangles(object, &triangles, &triangle_count) || triangle_count < 1)) {
+        // No convex pieces to cut: drawn whole, as any polygon.
+        release_block(triangles);
+        return 0;
+    }
+    const int pieces = convex ? 1 : triangle_count;
+    const int room = cut_capacity(convex ? count : 3);
+    Point2D *cut = static_cast<Point2D *>(alloc_zeroed_block(sizeof(Point2D) * (size_t)room));
+    PolygonTriangle *fan = static_cast<PolygonTriangle *>(alloc_zeroed_block(sizeof(PolygonTriangle) * (size_t)room));
+    for (int k = 0; cut && fan && k < pieces; ++k) {
+        int n = 0;
+        const Point2D *corners = convex ? vertices : triangles[k].corner;
+        if (!cut_piece_to_view(corners, convex ? count : 3, view, cut, &n)) continue;
+        for (int i = 0; i + 2 < n; ++i) fan[i] = PolygonTriangle{{cut[0], cut[i + 1], cut[i + 2]}, {0, 0, 0}};
+        emit_polygon(figure, n, cut, triangulate ? n - 2 : 0, triangulate ? fan : nullptr, style);
+    }
+    release_block(fan);
+    release_block(cut);
+    release_block(triangles);
+    return 1;
+}
+
 static DrawObjectFunction g_draw_object_function;
 
 void set_draw_object_function(DrawObjectFunction function) { g_draw_object_function = function; }
@@ -426,6 +518,12 @@ int draw_object(FigureObject *object, int phase, const DrawShape *shape, DrawCon
         const int type = get_drawable_type(object->kind);
         if (type == DRAWABLE_CALCULATOR) {
             context->deferred = object;
+            return 1;
+        }
+        if (emit_far_polygon_fill(object, &context->view, &style, figure, context->options.core_triangulations)) {
+            StyleAttributes outline = style;
+            outline.filled = 0;
+            emit_object_drawable(object, shape, &outline, figure, context->options.core_triangulations);
             return 1;
         }
         emit_object_drawable(object, shape, &style, figure, context->options.core_triangulations);

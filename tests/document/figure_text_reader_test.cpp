@@ -646,6 +646,7 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>k00(1,0,0);klk(1,1,5);</de_figure>",           // link to an unread object
         "<de_figure>k00(1,0,0);</de_figure><cg_view>s01(1,);</cg_view>",         // unparsable view statement
         "<de_figure>k00(1,0,0);</de_figure><cg_view>set_scale(nan);</cg_view>",
+        "<de_figure>k00(1,0,0);</de_figure><cg_view>set_scale(1e300);</cg_view>",
         "<de_figure>k00(1,0,0);</de_figure><cg_view>s03(1,1,knots,0);</cg_view>",
         "<de_figure>k00(1,0,0);</de_figure><cg_view>s01(1);",       // view text cut
         "<de_figure>k00(1,0,0);</de_figure><other_view>",

@@ -271,6 +271,7 @@ TEST(ViewText, RefusedPasteChangesNothing) {
         "set_dragfigure_mode(1);set_size(5);",              // set_size takes two numbers
         "add_layer(9,active);set_origin(3,4);s01(1);set_scale(0.0001);",  // below the smallest zoom
         "set_timer_mode(1);set_pickinterior_mode(top);set_size(-2,3);",     // a size below zero
+        "set_backcolor(0,0,0,1);set_scale(1e300);",                       // far beyond the largest zoom
     };
     for (const char *bad : bad_views) {
         SCOPED_TRACE(bad);

@@ -290,6 +290,45 @@ TEST_F(LinesTest, SmartLineIsDrawnOverTheStretchItsPointsUse) {
     EXPECT_DOUBLE_EQ(50, ends[1].x);
 }
 
+// A line or ray through points far out (its stretch reaching them) that
+// passes through the view is drawn where it runs there, and picked there:
+// the stretch's crossings with the view were worked out from ends so far out
+// that rounding lost the view's size, and such a line through the middle of
+// the page was drawn nowhere while a pick found it elsewhere.
+TEST_F(LinesTest, SmartLinesThroughFarPointsAreDrawnAndPickedWhereTheyRun) {
+    struct Case {
+        const char *name;
+        Point2D a, b;
+        bool ray;
+        Point2D first, last;  // drawn ends in the 100-unit view, along A to B
+    } cases[] = {
+        {"line along y = x / 2", {-1e18, -5e17}, {1e18, 5e17}, false, {-50, -25}, {50, 25}},
+        {"line along y = -x", {1e300, -1e300}, {-1e300, 1e300}, false, {50, -50}, {-50, 50}},
+        {"ray from the middle", {0, 0}, {1e17, 1e17}, true, {0, 0}, {50, 50}},
+        {"ray from far out", {-1e17, 3e17}, {1e17, -3e17}, true, {-50.0 / 3, 50}, {50.0 / 3, -50}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *a = point(c.a.x, c.a.y), *b = point(c.b.x, c.b.y);
+        FigureObject *line = c.ray ? create_ray_by_two_points(list, a, b) : create_line_by_two_points(list, a, b);
+        ASSERT_EQ(1, is_smartline(line));
+        std::vector<Point2D> ends = drawn(line);
+        EXPECT_EQ(2u, ends.size());
+        if (ends.size() != 2) continue;
+        EXPECT_NEAR(c.first.x, ends[0].x, 1e-9);
+        EXPECT_NEAR(c.first.y, ends[0].y, 1e-9);
+        EXPECT_NEAR(c.last.x, ends[1].x, 1e-9);
+        EXPECT_NEAR(c.last.y, ends[1].y, 1e-9);
+        // Picked on its middle, not a little beside it.
+        const Point2D middle = {(c.first.x + c.last.x) / 2, (c.first.y + c.last.y) / 2};
+        Box2D on = {middle.x - 0.1, middle.y - 0.1, middle.x + 0.1, middle.y + 0.1};
+        Box2D beside = {middle.x + 1.9, middle.y - 0.1, middle.x + 2.1, middle.y + 0.1};
+        PickPart part;
+        EXPECT_EQ(1, pick_line_part(line, &on, &part));
+        EXPECT_EQ(0, pick_line_part(line, &beside, &part));
+    }
+}
+
 TEST_F(LinesTest, SmartLinesFollowPerpendicularsAndParallels) {
     FigureObject *a = point(0, 0), *b = point(2, 0);
     FigureObject *line = create_line_by_two_points(list, a, b);

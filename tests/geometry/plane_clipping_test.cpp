@@ -52,6 +52,61 @@ TEST(PlaneClipping, LinesRaysAndSegmentsAgainstABox) {
     EXPECT_EQ(-1, clip_line_to_box(nullptr, &hi, 0, &lo, &hi, &clip));
 }
 
+// A line, ray or segment given by points far beyond the box (1e17 cm and
+// more) that passes through it: what shows in the box is where the line runs
+// there. Worked out from the far points, the crossings with the box's sides
+// lost the box's own size to rounding (a unit in the last place of 1e17 is
+// 16 cm), so such a line was drawn half, elsewhere or not at all, and its
+// picks missed.
+TEST(PlaneClipping, LinesThroughFarPointsAreClippedWhereTheyRun) {
+    const Point2D lo = {-10, -7}, hi = {10, 7};
+    struct Case {
+        const char *name;
+        Point2D p, q;
+        int type;
+        int result;
+        Point2D first, last;  // ends of the visible piece, in the order P to Q
+    } cases[] = {
+        {"segment along y = x", {-1e17, -1e17}, {1e17, 1e17}, LINE_TYPE_SEGMENT, 1, {-7, -7}, {7, 7}},
+        {"segment along y = -x/3", {-3e17, 1e17}, {3e17, -1e17}, LINE_TYPE_SEGMENT, 1, {-10, 10.0 / 3}, {10, -10.0 / 3}},
+        {"line along y = x/2", {-1e18, -5e17}, {1e18, 5e17}, LINE_TYPE_LINE, 1, {-10, -5}, {10, 5}},
+        {"line given backwards", {1e18, 5e17}, {-1e18, -5e17}, LINE_TYPE_LINE, 1, {10, 5}, {-10, -5}},
+        {"line of the largest numbers", {-1e300, -1e300}, {1e300, 1e300}, LINE_TYPE_LINE, 1, {-7, -7}, {7, 7}},
+        {"line of opposite huge ends", {-1.7e308, 1.7e308}, {1.7e308, -1.7e308}, LINE_TYPE_LINE, 1, {-7, 7}, {7, -7}},
+        {"ray from the middle to far out", {0, 0}, {1e300, 1e300}, LINE_TYPE_RAY, 1, {0, 0}, {7, 7}},
+        {"ray from far out", {-1e17, -1e17}, {-1e17 + 64, -1e17 + 64}, LINE_TYPE_RAY, 1, {-7, -7}, {7, 7}},
+        {"ray from far out, away", {-1e17, -1e17}, {-1e17 - 64, -1e17 - 64}, LINE_TYPE_RAY, 0, {0, 0}, {0, 0}},
+        {"segment ending in the middle", {0, 1}, {1e17, 1e17 + 1}, LINE_TYPE_SEGMENT, 1, {0, 1}, {6, 7}},
+        {"segment from far out ending in the middle", {1e17, 1e17}, {0, 1}, LINE_TYPE_SEGMENT, 1, {6, 7}, {0, 1}},
+        {"segment from far out ending at a side", {-1e17, 5}, {10, 5}, LINE_TYPE_SEGMENT, 1, {-10, 5}, {10, 5}},
+        {"segment from far out ending short of the box", {-1e17, 5}, {-10.5, 5}, LINE_TYPE_SEGMENT, 0, {0, 0}, {0, 0}},
+        {"segment passing above", {-1e17, 1e3}, {1e17, 1e3}, LINE_TYPE_SEGMENT, 0, {0, 0}, {0, 0}},
+        {"line cutting a corner", {-1e17, -1e17 + 16}, {1e17, 1e17 + 16}, LINE_TYPE_LINE, 1, {-10, 6}, {-9, 7}},
+        {"line passing beside a corner", {-1e17, -1e17 + 32}, {1e17, 1e17 + 32}, LINE_TYPE_LINE, 0, {0, 0}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaneClip clip;
+        clip.count = 99;
+        const int result = clip_line_to_box(&c.p, &c.q, c.type, &lo, &hi, &clip);
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.result, clip_line_to_box(&c.p, &c.q, c.type, &lo, &hi, nullptr));
+        if (result != c.result) continue;
+        if (c.result != 1) {
+            EXPECT_EQ(0, clip.count);
+            continue;
+        }
+        EXPECT_EQ(2, clip.count);
+        if (clip.count != 2) continue;
+        EXPECT_NEAR(c.first.x, clip.points[0].x, 1e-9);
+        EXPECT_NEAR(c.first.y, clip.points[0].y, 1e-9);
+        EXPECT_NEAR(c.last.x, clip.points[1].x, 1e-9);
+        EXPECT_NEAR(c.last.y, clip.points[1].y, 1e-9);
+        // Far out the two parameters may round to one number, never go back.
+        EXPECT_LE(clip.params[0], clip.params[1]);
+    }
+}
+
 TEST(PlaneClipping, CircleCountsAgainstABox) {
     struct Case {
         const char *name;

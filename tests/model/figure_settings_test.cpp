@@ -104,6 +104,23 @@ TEST_F(FigureSettingsTest, ZoomHasAFloorAndMustBeFinite) {
     EXPECT_DOUBLE_EQ(0.001, figure->zoom);
 }
 
+// The zoom has a ceiling as it has a floor: far beyond it (a view text may
+// give any number) every object lies pixels beyond the view's reach or at an
+// infinite pixel, and a click turns into a figure point next to nothing, so
+// the page could be neither seen nor worked on.
+TEST_F(FigureSettingsTest, ZoomHasACeiling) {
+    struct Case {
+        double zoom;
+        int taken;
+    } cases[] = {{MAXIMUM_FIGURE_ZOOM, 1}, {999.5, 1}, {1000.5, 0}, {1e7, 0}, {1e300, 0}, {1.7e308, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zoom);
+        ASSERT_EQ(1, set_figure_scale(figure, 2.0));
+        EXPECT_EQ(c.taken, set_figure_scale(figure, c.zoom));
+        EXPECT_DOUBLE_EQ(c.taken ? c.zoom : 2.0, figure->zoom);
+    }
+}
+
 TEST_F(FigureSettingsTest, ViewTransformEntries) {
     int x = -1, y = -1;
     EXPECT_EQ(1, get_figure_origin(&x, figure, &y));

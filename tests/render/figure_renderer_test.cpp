@@ -640,3 +640,73 @@ TEST_F(RendererTest, LabelsReadWithoutABoxAreLaidOutAndDrawn) {
 }
 
 }  // namespace
+
+// A filled polygon whose corners lie far out (1e17 cm) and whose side crosses
+// the page is filled over the page's part of it and nowhere else: handed
+// whole to the host, corners so far out reached the GL at places floats
+// cannot hold, and the fill showed as a wedge beside the side. The pieces
+// given to the host stay in the view and cover what the polygon covers there.
+TEST_F(RenderFixture, AFarPolygonIsFilledOverThePartOfItInTheView) {
+    struct Case {
+        const char *name;
+        std::vector<Point2D> corners;
+        double area;   // pixels of the 800 x 600 view it covers
+    } cases[] = {
+        // Below the line y = x, which runs from pixel (100, 600) to (700, 0).
+        {"triangle below y = x", {{-1e17, -1e17}, {1e17, -1e17}, {1e17, 1e17}}, 240000},
+        {"the same, turned the other way", {{1e17, 1e17}, {1e17, -1e17}, {-1e17, -1e17}}, 240000},
+        // Below y = x - 8 cm, through pixel (402.4, 600) and (800, 202.4): a
+        // fourth corner on that side, in the view, makes the outline concave.
+        {"four corners, one in the view", {{-1e17, -1e17}, {1e17, -1e17}, {1e17, 1e17 - 8 * 16}, {0, -8}},
+         397.6 * 397.6 / 2},
+    };
+    // Many corners in the view and one far out: a half disc of radius 5 cm
+    // closed by two sides running to a corner far to the right, nearly along
+    // y = 5 and y = -5 over the view.
+    Case fan = {"a half disc and a far corner", {}, 0};
+    const int kArc = 24;
+    std::vector<Point2D> near;
+    for (int i = 0; i <= kArc; ++i) {
+        const double angle = M_PI / 2 + M_PI * i / kArc;
+        fan.corners.push_back({5 * cos(angle), 5 * sin(angle)});
+        near.push_back({to_px_x(5 * cos(angle)), to_px_y(5 * sin(angle))});
+    }
+    fan.corners.push_back({1e17, 0});
+    near.push_back({800, to_px_y(-5 + 5 * (400 / kRenderPixelsPerCm) / 1e17)});
+    near.push_back({800, to_px_y(5 - 5 * (400 / kRenderPixelsPerCm) / 1e17)});
+    for (size_t i = 0; i < near.size(); ++i) {
+        const Point2D &a = near[i], &b = near[(i + 1) % near.size()];
+        fan.area += (a.x * b.y - b.x * a.y) / 2;
+    }
+    fan.area = fabs(fan.area);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(fan);
+    for (const Case &c : all) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        figure()->view_3d = 0;
+        FigureObject *shape = polygon(c.corners);
+        set_filled(shape, 0.5);
+        host_arrays().clear();
+        ASSERT_EQ(1, draw(0x1000 | 0x2000 | 0x40 | 0x10));
+        double area = 0;
+        int pieces = 0;
+        for (const HostArrays &arrays : host_arrays()) {
+            if (arrays.slot != 6) continue;
+            ++pieces;
+            // Edges as x1, y1, x2, y2: the shoelace sum over them.
+            for (size_t i = 0; i + 3 < arrays.points.size(); i += 4) {
+                for (size_t k = 0; k < 4; k += 2) {
+                    EXPECT_GT(arrays.points[i + k], -1e-6);
+                    EXPECT_LT(arrays.points[i + k], 800 + 1e-6);
+                    EXPECT_GT(arrays.points[i + k + 1], -1e-6);
+                    EXPECT_LT(arrays.points[i + k + 1], 600 + 1e-6);
+                }
+                area += (arrays.points[i] * arrays.points[i + 3] - arrays.points[i + 2] * arrays.points[i + 1]) / 2;
+            }
+        }
+        EXPECT_GE(pieces, 1);
+        EXPECT_NEAR(c.area, fabs(area), 1e-3);
+    }
+}
