@@ -756,9 +756,13 @@ TEST(DocumentFiles, AnUnchangedWriteBackLeavesTheFileAnotherProgramSaved) {
         Prompts prompts({QMessageBox::Cancel});
         ASSERT_TRUE(document->loadFile(path, 0));
         ASSERT_EQ(1, set_current_page(document->coreDocument(), 1, 1));
-        if (c.modified) ASSERT_EQ(1, insert_page(document->coreDocument()));
+        if (c.modified) {
+            ASSERT_EQ(1, insert_page(document->coreDocument()));
+        }
         const int page = get_current_page_number(document->coreDocument());
-        if (c.other == REPLACED) ASSERT_TRUE(writeFileSafely(path, newerBytes));
+        if (c.other == REPLACED) {
+            ASSERT_TRUE(writeFileSafely(path, newerBytes));
+        }
         if (c.other == REWRITTEN_IN_PLACE) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

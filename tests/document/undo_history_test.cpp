@@ -1041,8 +1041,11 @@ TEST(UndoHistory, ReturnedEditsGiveBackTheRedoTheyFreed) {
         ASSERT_EQ(1, can_redo(document));
         const int depth = begin_returnable_edits(document);
         EXPECT_EQ(1, depth);
-        for (int pick : c.picks)
-            if (pick > -2) ASSERT_EQ(1, set_document_score_object(document, pick < 0 ? 0 : ids[pick]));
+        for (int pick : c.picks) {
+            if (pick > -2) {
+                ASSERT_EQ(1, set_document_score_object(document, pick < 0 ? 0 : ids[pick]));
+            }
+        }
         if (c.moveBeside) MovePoint(document);
         EXPECT_EQ(0, can_redo(document)) << "the pick is a new step";
         if (c.end == CANCEL) {
