@@ -202,7 +202,7 @@ struct Run {
             set_document_player_mode(document, 1);
             set_document_player_restrictions(document, 1);
         }
-        if (seed % 7 == 4) figure->y_flip = 1;
+        if (seed % 7 == 4) figure->y_flip = 0;
         if (seed % 4 == 1) {
             figure->modes.move_lock_active = 1;
             pieces = pieces_of(figure);
