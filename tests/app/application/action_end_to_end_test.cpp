@@ -584,3 +584,77 @@ TEST(ActionEndToEnd, SeededOkAndCancelStoreTheShownScriptInOneUndoStep) {
         return std::string();
     });
 }
+
+// Pages inserted, moved or removed while objects are chosen for a command
+// (the dialog then lets the author use the page): the core moves every
+// script's goto_page target with its page, and OK must not write the old
+// number back over it, which sent the button to another page.
+TEST(ActionEndToEnd, PageTargetsFollowTheirPagesWhileTheDialogIsOpen) {
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> change;
+        int target;   // where goto_page(3) leads after the change
+    };
+    const Case cases[] = {
+        {"a page inserted before it", [](Document *d) { d->insertPage(); }, 4},
+        {"its page moved left",
+         [](Document *d) {
+             d->gotoPage(3);
+             d->movePageLeft();
+         },
+         2},
+        {"a page before it removed",
+         [](Document *d) {
+             d->gotoPage(2);
+             d->removePage();
+         },
+         2},
+        {"a page after it added",
+         [](Document *d) {
+             d->gotoPage(3);
+             d->duplicatePage();
+         },
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w("blank_pages.rida");
+        Document *document = w.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_EQ(get_page_count(core), 3);
+        document->setEditButtonsMode(true);
+        document->setTool(QStringLiteral("generic_push_action"), false);
+        clickPage(w.view(), 420, 300);
+        ActionDialog *placed = openDialog();
+        ASSERT_NE(placed, nullptr);
+        const int id = placed->objectId();
+        pressOk(placed);
+        document->setPointerTool();
+        document->setEditButtonsMode(false);
+        int listed = id;
+        ASSERT_EQ(list_objects_by_id(core, 1, &listed), 1);
+        ASSERT_TRUE(document->setListedObjectAction(
+            0, ActionSet(ACTION_PUSH, QStringLiteral("onClick(goto_page(3);hide_objects());"))));
+
+        listed = id;
+        ASSERT_EQ(list_objects_by_id(core, 1, &listed), 1);
+        w.view()->onEditAction();
+        ActionDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *hide = editorAt<HideShowEditor>(dialog, 1, 2);
+        ASSERT_NE(hide, nullptr);
+        QTest::mouseClick(hide->chooseButton(), Qt::LeftButton);
+        ASSERT_TRUE(document->isChooseTool());
+        c.change(document);
+        const QString moved = QStringLiteral("onClick(goto_page(%1);hide_objects());").arg(c.target);
+        ASSERT_EQ(scriptOf(document, id), moved) << "the document's scripts follow the page";
+        auto *pages = editorAt<GotoPageEditor>(dialog, 0, 2);
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->comboBox()->count(), get_page_count(core) + 4) << "the page list is the document's";
+        EXPECT_EQ(pages->comboBox()->currentIndex(), c.target + 2);
+        QTest::mouseClick(hide->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isEdited());
+        pressOk(dialog);
+        EXPECT_EQ(scriptOf(document, id), moved);
+    }
+}
