@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/document/document_input.h"
 #include "core/document/pages.h"
@@ -33,6 +34,38 @@ const char *eventLabelKey(const QString &event) {
     for (const auto &row : KEYS)
         if (event == QLatin1String(row[0])) return row[1];
     return nullptr;
+}
+
+// The own layer of each page, by number.
+QVector<int> ownPageLayers(CoreDocument *core) {
+    QVector<int> layers;
+    const int pages = core ? get_page_count(core) : 0;
+    for (int n = 1; n <= pages; ++n) layers << get_numbered_page_own_layer(core, n);
+    return layers;
+}
+
+// Each goto_page page number of the set that named the page whose own layer
+// was before[number - 1] now names that page where it stands; a page that
+// went keeps its number, as the document's scripts keep it. True when a
+// target changed.
+bool followPageTargets(ActionSet *set, const QVector<int> &before, CoreDocument *core) {
+    static const QRegularExpression number(QStringLiteral("^(\\s*)(\\d+)(\\s*)$"));
+    bool changed = false;
+    for (ActionEvent &event : set->events()) {
+        for (CommandType &command : event.commands) {
+            if (command.name != QLatin1String("goto_page") || command.params.isEmpty()) continue;
+            const QRegularExpressionMatch match = number.match(command.params[0]);
+            if (!match.hasMatch()) continue;
+            bool read = false;
+            const int page = match.captured(2).toInt(&read);
+            if (!read || page < 1 || page > before.size() || before[page - 1] == 0) continue;
+            const int now = find_page_by_own_layer(core, before[page - 1]);
+            if (now == 0 || now == page) continue;
+            command.params[0] = match.captured(1) + QString::number(now) + match.captured(3);
+            changed = true;
+        }
+    }
+    return changed;
 }
 }  // namespace
 
@@ -81,11 +114,29 @@ ActionDialog::ActionDialog(ViewDocument *document, int objectId, ActionSet *set,
     opened.syncLinkedParameters();
     openedScript = opened.toString();
     openedType = opened.type();
+    if (document) {
+        pageLayers = ownPageLayers(document->coreDocument());
+        connect(document, &ViewDocument::documentPagesChanged, this, &ActionDialog::followPages);
+    }
     actionView->setTabNeighbours(autoUp, {ui->buttonBox->button(QDialogButtonBox::Ok),
                                           ui->buttonBox->button(QDialogButtonBox::Cancel)});
 }
 
 ActionDialog::~ActionDialog() { delete ui; }
+
+void ActionDialog::followPages() {
+    CoreDocument *core = document ? document->coreDocument() : nullptr;
+    if (!core || !actionView) return;
+    const QVector<int> before = pageLayers;
+    pageLayers = ownPageLayers(core);
+    if (pageLayers == before) return;
+    // The script as opened follows too: a renumbering alone is no edit.
+    ActionSet opened(openedType, openedScript);
+    if (followPageTargets(&opened, before, core)) openedScript = opened.toString();
+    followPageTargets(&actionView->actionSet(), before, core);
+    // The page lists show the pages there are now.
+    actionView->reopenParameterEditors(QStringLiteral("goto_page"));
+}
 
 ActionSet ActionDialog::actionSet() const { return actionView ? actionView->actionSet() : ActionSet(); }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVector>
 
 #include "ui_base/action_parameters.h"
 #include "ui_base/tool_window.h"
@@ -40,6 +41,9 @@ public Q_SLOTS:
     // The document was replaced (opened over, reverted): what the dialog
     // edits is gone, and neither OK nor Cancel may act on the new one.
     void onDocumentLoaded();
+    // Pages were inserted, moved or removed: the goto_page targets follow
+    // their pages, as the document's own scripts do.
+    void followPages();
 
 protected:
     void enterEvent(QEvent *event) override;
@@ -55,4 +59,7 @@ private:
     // The script as the dialog opened it, in the form OK would store.
     QString openedScript;
     int openedType = 0;
+    // The own layer of each page by number, as the pages were at the last
+    // look: what a goto_page target names.
+    QVector<int> pageLayers;
 };

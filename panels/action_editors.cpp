@@ -436,19 +436,23 @@ ToolEditor::ToolEditor(ViewDocument *document, QWidget *parent) : ActionItemEdit
 }
 
 void ToolEditor::setCommand(CommandType command) {
-    if (command.params.size() < 2) return;
-    const int item = combo->findData(command.params[0]);
-    if (item >= 0) {
-        combo->setCurrentIndex(item);
-        oneShot->setEnabled(is_tool_enabled(find_tool_id(command.params[0].toLatin1().constData())) != 0);
-    }
-    oneShot->setChecked(command.params[1] == QLatin1String("1"));
+    if (command.params.isEmpty()) return;
+    // The tool is the command's own even when the list does not offer it or
+    // the one-shot flag is left out: showing the first tool of the list
+    // instead, the editor wrote that tool back at the next click on the box.
+    const QString &tool = command.params[0];
+    const int item = combo->findData(tool);
+    combo->setCurrentIndex(item);
+    unlistedTool = item < 0 ? tool : QString();
+    oneShot->setEnabled(is_tool_enabled(find_tool_id(tool.toLatin1().constData())) != 0);
+    // Without the flag the scripts select the tool one-shot.
+    oneShot->setChecked(command.params.size() < 2 || command.params[1] == QLatin1String("1"));
 }
 
 CommandType ToolEditor::command() {
     CommandType result;
     result.name = QStringLiteral("select_tool");
-    result.params << combo->currentData().toString()
+    result.params << (combo->currentIndex() < 0 ? unlistedTool : combo->currentData().toString())
                   << QLatin1String(oneShot->isEnabled() && oneShot->isChecked() ? "1" : "0");
     return result;
 }

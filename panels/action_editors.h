@@ -183,6 +183,8 @@ public Q_SLOTS:
 private:
     QComboBox *combo;
     QCheckBox *oneShot;
+    // The command's tool when the list does not offer it.
+    QString unlistedTool;
 };
 
 // The current number of the page whose own layer is given (0 once that page

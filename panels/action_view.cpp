@@ -124,6 +124,19 @@ void ActionView::updateTabOrder() {
     for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+void ActionView::reopenParameterEditors(const QString &commandName) {
+    for (int column = 2; column < actionModel->columnCount(); column += 4) {
+        for (int row = 0; row < actionModel->rowCount(); ++row) {
+            const QModelIndex index = actionModel->index(row, column);
+            if (!table->indexWidget(index) || index.data(Qt::EditRole).value<CommandType>().name != commandName)
+                continue;
+            table->closePersistentEditor(index);
+            table->openPersistentEditor(index);
+        }
+    }
+    updateTabOrder();
+}
+
 void ActionView::commitTypedText() {
     for (QLineEdit *line : table->viewport()->findChildren<QLineEdit *>()) {
         if (!line->isModified()) continue;

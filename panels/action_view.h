@@ -50,6 +50,9 @@ public:
     // A text typed in an editor and not yet committed (the OK button was
     // reached by its mnemonic, which takes no focus) is written to the model.
     void commitTypedText();
+    // The parameter editors of the commands of that name are made again over
+    // what the set holds now (the set was changed outside the model).
+    void reopenParameterEditors(const QString &commandName);
 
 public Q_SLOTS:
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);

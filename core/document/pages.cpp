@@ -1313,6 +1313,12 @@ int find_page_by_own_layer(CoreDocument *document, int layer_id) {
     return 0;
 }
 
+int get_numbered_page_own_layer(CoreDocument *document, int n) {
+    if (!document || n < 1 || n > get_page_count(document)) return 0;
+    const Page *page = static_cast<const Page *>(get_ptr_array_item(document->pages, n - 1));
+    return page ? page->own_layer_id : 0;
+}
+
 int set_numbered_page_action(CoreDocument *document, int n, const char *text) {
     if (!document || n < 1 || n > get_page_count(document)) return 0;
     Page *page = static_cast<Page *>(get_ptr_array_item(document->pages, n - 1));

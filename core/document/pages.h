@@ -250,6 +250,9 @@ int set_page_action(CoreDocument *document, const char *text);
 int set_numbered_page_action(CoreDocument *document, int n, const char *text);
 // The 1-based number of the page whose own layer has the id; 0 when none.
 int find_page_by_own_layer(CoreDocument *document, int layer_id);
+// The id of page n's own layer (1-based); 0 for a page that does not exist
+// or has none.
+int get_numbered_page_own_layer(CoreDocument *document, int n);
 // Fires the onEnter event of the current page's text; the content-modified
 // flag stays as it was.
 int run_page_action(CoreDocument *document);

@@ -164,6 +164,29 @@ TEST(ActionEditors, ShowAndReturnCommands) {
              activateItem(editor->comboBox(), editor->comboBox()->findData(QStringLiteral("segment_tool")));
          },
          "select_tool(segment_tool,1)"},
+        // Scripts from files may name the tool alone (the scripts run it
+        // one-shot) or a tool the list does not offer: the editor shows and
+        // keeps that tool, never the first of its list, when the box changes.
+        {"select_tool: a tool named alone is shown one-shot and kept",
+         [](Harness &h) { return new ToolEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("select_tool"), {QStringLiteral("segment_tool")}),
+         [](Harness &, ActionItemEditor *e) {
+             auto *editor = static_cast<ToolEditor *>(e);
+             EXPECT_EQ(editor->comboBox()->currentData().toString(), QStringLiteral("segment_tool"));
+             EXPECT_TRUE(editor->oneShotBox()->isChecked());
+             QTest::mouseClick(editor->oneShotBox(), Qt::LeftButton);
+         },
+         "select_tool(segment_tool,0)"},
+        {"select_tool: a tool the list does not offer is kept",
+         [](Harness &h) { return new ToolEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("select_tool"), {QStringLiteral("circle_tool"), QStringLiteral("0")}),
+         [](Harness &, ActionItemEditor *e) {
+             auto *editor = static_cast<ToolEditor *>(e);
+             EXPECT_EQ(editor->comboBox()->findData(QStringLiteral("circle_tool")), -1);
+             EXPECT_EQ(editor->comboBox()->currentIndex(), -1) << "no other tool is shown for it";
+             QTest::mouseClick(editor->oneShotBox(), Qt::LeftButton);
+         },
+         "select_tool(circle_tool,1)"},
         {"the command chooser of the add row shows its placeholder first",
          [](Harness &h) { return new CommandEditor(&h.document, &h.host); }, CommandType(),
          [](Harness &, ActionItemEditor *e) {

@@ -4,6 +4,7 @@
 // menu open the dialog.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <map>
 
 #include "app/application/action_fixture.h"
 #include "app/menu_handler.h"
@@ -23,9 +25,11 @@
 #include "core/model/object_state.h"
 #include "panels/action_dialog.h"
 #include "panels/action_editors.h"
+#include "panels/action_model.h"
 #include "panels/action_view.h"
 #include "panels/page_appearance_dialog.h"
 #include "ui_base/document_prompts.h"
+#include "support/stress_runs.h"
 
 using namespace action_fixture;
 
@@ -438,5 +442,219 @@ TEST(ActionEndToEnd, APageLookBeingChosenIsKeptWhenItsWindowGoes) {
         ASSERT_TRUE(keptAfterLeaving(w)) << "Cancel keeps the window";
         EXPECT_EQ(document->pageSheetAppearance().color.rgb(), chosen.rgb());
         closeOtherWindows(w);
+    }
+}
+
+// Seeded runs over the scripts of real buttons, opened as the page view's
+// menu opens them: random table edits, the auto-up box, then OK or Cancel,
+// with undo and redo between. OK stores exactly the script the dialog holds
+// (an empty one for no command) in one undo step, or none when nothing
+// changed; Cancel leaves every script as it was; undo and redo bring back
+// each script and button kind as it was after each step.
+TEST(ActionEndToEnd, SeededOkAndCancelStoreTheShownScriptInOneUndoStep) {
+    Window w("one_point.rida");
+    Document *document = w.document();
+    CoreDocument *core = document->coreDocument();
+    std::vector<int> ids;
+    document->setEditButtonsMode(true);
+    double y = 250;
+    for (const char *tool : {"generic_push_action", "generic_toggle_action", "hideshow_action"}) {
+        document->setTool(QLatin1String(tool), false);
+        clickPage(w.view(), 420, y);
+        y += 60;
+        ActionDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr) << tool;
+        ids.push_back(dialog->objectId());
+        pressOk(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    document->setPointerTool();
+    document->setEditButtonsMode(false);
+    // Each button's script and kind of script.
+    auto scripts = [&] {
+        std::map<int, QString> held;
+        for (int id : ids) {
+            int listed = id;
+            held[id] = list_objects_by_id(core, 1, &listed) == 1
+                           ? document->listedObjectAction(0) + QLatin1Char('#') +
+                                 QString::number(document->listedObjectActionType(0))
+                           : QStringLiteral("<gone>");
+        }
+        return held;
+    };
+    const char *const commands[] = {"hide_objects", "show_objects",    "pulse_objects", "unpulse_objects",
+                                    "play_sound",   "stop_sound",      "goto_page",     "close_document",
+                                    "animate_objects", "deanimate_objects", "open_url", "select_tool",
+                                    "print_page",   "valuate_objects", "lock_objects",  "unlock_objects"};
+    const char *const parameters[] = {"$3", "$5", "\"a,b\"", "500", "2", "\"x.wav\"", "", "next", "\"1,5\"",
+                                      "\"\xC3\xA9)(\\\"\""};
+    const int commandCount = sizeof commands / sizeof *commands;
+    const int parameterCount = sizeof parameters / sizeof *parameters;
+    // The scripts after each step, and where undo and redo stand among them.
+    std::vector<std::map<int, QString>> history{scripts()};
+    size_t at = 0;
+    run_stress_seeds("ACTION_OK_CANCEL_STRESS", 8, 10, [&](uint64_t run, int steps, bool verbose) -> std::string {
+        const uint64_t seed = 42930000 + run;
+        StressRandom random(seed, 0x0C);
+        for (int step = 0; step < steps; ++step) {
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": ";
+            const int what = random.below(6);
+            if (what == 0 && at > 0) {
+                if (verbose) fprintf(stderr, "%sundo\n", where.c_str());
+                if (undo_document(core) != 1) return where + "undo refused";
+                document->processChanges();
+                --at;
+            } else if (what == 1 && at + 1 < history.size()) {
+                if (verbose) fprintf(stderr, "%sredo\n", where.c_str());
+                if (redo_document(core) != 1) return where + "redo refused";
+                document->processChanges();
+                ++at;
+            } else {
+                const int id = ids[random.below(int(ids.size()))];
+                int listed = id;
+                if (list_objects_by_id(core, 1, &listed) != 1) return where + "button gone";
+                w.view()->onEditAction();
+                ActionDialog *dialog = openDialog();
+                if (!dialog) return where + "no dialog";
+                ActionModel *model = dialog->view()->model();
+                const ActionSet &set = dialog->view()->actionSet();
+                const int events = set.events().size();
+                for (int edits = random.below(5); edits > 0; --edits) {
+                    const int e = random.below(events);
+                    const int n = set.events()[e].commands.size();
+                    const CommandType named(QLatin1String(commands[random.below(commandCount)]));
+                    const int how = random.below(5);
+                    if (how == 0 && n < model->rowCount()) {
+                        model->setData(model->index(n, e * 4 + 1), QVariant::fromValue(named));
+                    } else if (how == 1 && n > 0) {
+                        model->setData(model->index(random.below(n), e * 4 + 1), QVariant::fromValue(named));
+                    } else if (how == 2 && n > 0) {
+                        model->setData(model->index(random.below(n), e * 4), QVariant::fromValue(CommandType()));
+                    } else if (how == 3 && events == 2 && n > 0) {
+                        const int r = random.below(n);
+                        if (set.events()[0].commands.value(r).flags & 1)
+                            model->setData(model->index(r, 3), QVariant::fromValue(CommandType()));
+                    } else if (how == 4 && n > 0) {
+                        const int r = random.below(n);
+                        if (e == 1 && (set.events()[1].commands[r].flags & 2)) continue;
+                        CommandType edited = set.events()[e].commands[r];
+                        edited.params.clear();
+                        for (int p = random.below(4); p > 0; --p)
+                            edited.params << QString::fromUtf8(parameters[random.below(parameterCount)]);
+                        model->setData(model->index(r, e * 4 + 2), QVariant::fromValue(edited));
+                    }
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                if (events == 2 && random.below(4) == 0)
+                    if (QCheckBox *autoUp = dialog->findChild<QCheckBox *>())
+                        QTest::mouseClick(autoUp, Qt::LeftButton);
+                ActionSet shown = dialog->actionSet();
+                shown.syncLinkedParameters();
+                const bool accept = random.below(3) != 0;
+                if (verbose) fprintf(stderr, "%s%s on %d: %s\n", where.c_str(), accept ? "OK" : "Cancel", id,
+                                     qPrintable(shown.toString()));
+                const int stepsBefore = count_undo_steps(core);
+                if (accept) pressOk(dialog);
+                else pressCancel(dialog);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                std::map<int, QString> expected = history[at];
+                if (accept)
+                    expected[id] = (shown.hasCommands() ? shown.toString() : QString()) + QLatin1Char('#') +
+                                   QString::number(shown.type());
+                const std::map<int, QString> now = scripts();
+                for (const auto &button : expected)
+                    if (now.at(button.first) != button.second)
+                        return where + (accept ? "OK" : "Cancel") + " left " +
+                               now.at(button.first).toStdString() + " instead of " + button.second.toStdString();
+                const bool changed = now != history[at];
+                if (count_undo_steps(core) - stepsBefore != (changed ? 1 : 0))
+                    return where + "undo steps added: " + std::to_string(count_undo_steps(core) - stepsBefore);
+                if (changed) {
+                    history.resize(at + 1);
+                    history.push_back(now);
+                    ++at;
+                }
+            }
+            const std::map<int, QString> now = scripts();
+            for (const auto &button : history[at])
+                if (now.at(button.first) != button.second)
+                    return where + "undo or redo left " + now.at(button.first).toStdString() + " instead of " +
+                           button.second.toStdString();
+        }
+        return std::string();
+    });
+}
+
+// Pages inserted, moved or removed while objects are chosen for a command
+// (the dialog then lets the author use the page): the core moves every
+// script's goto_page target with its page, and OK must not write the old
+// number back over it, which sent the button to another page.
+TEST(ActionEndToEnd, PageTargetsFollowTheirPagesWhileTheDialogIsOpen) {
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> change;
+        int target;   // where goto_page(3) leads after the change
+    };
+    const Case cases[] = {
+        {"a page inserted before it", [](Document *d) { d->insertPage(); }, 4},
+        {"its page moved left",
+         [](Document *d) {
+             d->gotoPage(3);
+             d->movePageLeft();
+         },
+         2},
+        {"a page before it removed",
+         [](Document *d) {
+             d->gotoPage(2);
+             d->removePage();
+         },
+         2},
+        {"a page after it added",
+         [](Document *d) {
+             d->gotoPage(3);
+             d->duplicatePage();
+         },
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w("blank_pages.rida");
+        Document *document = w.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_EQ(get_page_count(core), 3);
+        document->setEditButtonsMode(true);
+        document->setTool(QStringLiteral("generic_push_action"), false);
+        clickPage(w.view(), 420, 300);
+        ActionDialog *placed = openDialog();
+        ASSERT_NE(placed, nullptr);
+        const int id = placed->objectId();
+        pressOk(placed);
+        document->setPointerTool();
+        document->setEditButtonsMode(false);
+        int listed = id;
+        ASSERT_EQ(list_objects_by_id(core, 1, &listed), 1);
+        ASSERT_TRUE(document->setListedObjectAction(
+            0, ActionSet(ACTION_PUSH, QStringLiteral("onClick(goto_page(3);hide_objects());"))));
+
+        listed = id;
+        ASSERT_EQ(list_objects_by_id(core, 1, &listed), 1);
+        w.view()->onEditAction();
+        ActionDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *hide = editorAt<HideShowEditor>(dialog, 1, 2);
+        ASSERT_NE(hide, nullptr);
+        QTest::mouseClick(hide->chooseButton(), Qt::LeftButton);
+        ASSERT_TRUE(document->isChooseTool());
+        c.change(document);
+        const QString moved = QStringLiteral("onClick(goto_page(%1);hide_objects());").arg(c.target);
+        ASSERT_EQ(scriptOf(document, id), moved) << "the document's scripts follow the page";
+        auto *pages = editorAt<GotoPageEditor>(dialog, 0, 2);
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->comboBox()->count(), get_page_count(core) + 4) << "the page list is the document's";
+        EXPECT_EQ(pages->comboBox()->currentIndex(), c.target + 2);
+        QTest::mouseClick(hide->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isEdited());
+        pressOk(dialog);
+        EXPECT_EQ(scriptOf(document, id), moved);
     }
 }
