@@ -6,6 +6,7 @@
 // its polygon or group keeps its style exactly, one undo gives back every
 // style and text exactly and one redo the styles after the step. Now and
 // then the document is saved and opened again: every object keeps its style.
+// Half the runs lock some objects against editing: they keep theirs.
 // 60 runs of 30 steps by default; SELECTION_STYLES_RUNS, _STEPS, _FIRST_SEED
 // and _VERBOSE ask for others.
 #include "core/base/core_memory.h"
@@ -20,6 +21,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
+#include "core/model/figure_settings.h"
 #include "core/model/object_properties.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -158,6 +160,14 @@ struct StyleRun {
     explicit StyleRun(uint64_t seed) : random(seed, 0x5717e5) {
         document = flat_document_of(FIGURE);
         set_current_tool(document, TOOL_POINTER, -1, nullptr);
+        // Half the runs lock a few objects against editing, with the locks
+        // on: those keep every style whatever is applied to the selection.
+        if (random.below(2)) {
+            set_figure_edit_lock_active_mode(document->figure, 1);
+            for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+                if (random.below(5) == 0) set_object_flags(document->figure, o, 1, STATE_EDIT_LOCKED);
+            reset_document_undo(document);
+        }
     }
     ~StyleRun() { free_document(document); }
     StyleRun(const StyleRun &) = delete;
@@ -226,6 +236,8 @@ struct StyleRun {
         for (size_t i = 0; i < objects.size(); ++i) {
             FigureObject *o = objects[i];
             StyleAttributes expected = before[i].style;
+            if (takes[i] && (o->flags & STATE_EDIT_LOCKED))
+                return "a locked object takes attribute " + std::to_string(value.id);
             if (takes[i]) {
                 any = true;
                 put_value(&expected, value);
@@ -269,7 +281,8 @@ struct StyleRun {
             release_block(shown.text);
             // A text without a font of its own shows the document's and keeps
             // it: with nothing else selected the panel has no face or size.
-            const bool no_font = (value.id == ATTRIBUTE_FONT_FACE || value.id == ATTRIBUTE_FONT_SIZE) && shown.state == 0;
+            const bool no_font =
+                (value.id == ATTRIBUTE_FONT_FACE || value.id == ATTRIBUTE_FONT_SIZE) && shown.state == 0;
             if (!no_font && (shown.state != (ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE) || !same))
                 return "text " + shown_text + " " + "the panel shows state " + std::to_string(shown.state) + " int " +
                        std::to_string(shown.int_value) + " colour " + std::to_string(shown.color[0]) + "," +
