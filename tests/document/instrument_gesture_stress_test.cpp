@@ -41,6 +41,7 @@
 #include "core/tools/virtual_instruments.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/gesture_runs.h"
 #include "tests/support/graph_soundness.h"
 #include "tests/support/stress_runs.h"
 
@@ -69,12 +70,6 @@ const int INSTRUMENTS[] = {TOOL_VIRTUAL_COMPASS, TOOL_VIRTUAL_RULER, TOOL_VIRTUA
                            TOOL_VIRTUAL_TRIANGLE_DRAFT};
 
 const double DEGREES_PER_RADIAN = 57.29577951398155;
-
-std::string saved(CoreDocument *document) {
-    std::string text;
-    if (!saved_document(document, &text)) return "(not saved)";
-    return text;
-}
 
 Point2D where(FigureObject *point) {
     Point2D at = {0, 0};
@@ -166,21 +161,8 @@ struct Run {
         const std::string every = read_source_file("tests/data/fuzz/figure_text/every_kind_with_view.txt");
         const std::string figure_text = every_kind ? every : FIGURE;
         paste_figure_text(document->figure, nullptr, (int)figure_text.size(), figure_text.data());
-        const std::string text = saved(document);
-        int reason = 0;
-        load_document_xml_reason(document, (int)text.size(), text.data(), &reason);
-        see_figure_flat(document->figure);
-        if (seed % 3 == 2) {
-            static const double ELEVATIONS[] = {25, 50, 70, 90};
-            static const double AZIMUTHS[] = {0, 30, -60, 135};
-            compute_gl_view(1000, 1000, 1000, 1000, 0, 0, 0, 0, ELEVATIONS[seed / 3 % 4], AZIMUTHS[seed / 12 % 4],
-                            1, 1);
-            document->figure->view_3d = 1;
-        }
-        if (seed % 5 == 3) {
-            set_document_player_mode(document, 1);
-            set_document_player_restrictions(document, 1);
-        }
+        reload_as_saved(document);
+        vary_view_by_seed(document, seed);
         if (seed % 7 == 4) document->figure->y_flip = 0;
         evaluate_all_objects(document->figure->objects, nullptr);
         reset_document_undo(document);
@@ -405,24 +387,15 @@ std::string sweep_compass(uint64_t asked, int, bool verbose) {
     return "";
 }
 
-struct SavedView {
-    GlViewState state = *get_gl_view_state();
-    ViewMatrices matrices = *get_view_matrices();
-    ~SavedView() {
-        *get_gl_view_state() = state;
-        *get_view_matrices() = matrices;
-    }
-};
-
 TEST(InstrumentGestureStress, WhatAnInstrumentShowsIsWhatItDraws) {
     EnglishApplication application;
-    SavedView view;
+    SavedGlView view;
     run_stress_seeds("INSTRUMENT_STRESS", 40, 60, run_instruments);
 }
 
 TEST(InstrumentGestureStress, TheCompassArcFollowsThePointer) {
     EnglishApplication application;
-    SavedView view;
+    SavedGlView view;
     run_stress_seeds("COMPASS_SWEEP", 200, 1, sweep_compass);
 }
 

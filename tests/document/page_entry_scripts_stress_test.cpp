@@ -14,6 +14,7 @@
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/page_model_steps.h"
 #include "tests/support/saved_document.h"
 #include "tests/support/stress_runs.h"
 
@@ -86,7 +87,7 @@ struct ScriptRun {
     CoreDocument *document = create_document();
     StressRandom random;
     Model model;
-    std::vector<Model> undos, redos;
+    ModelHistory<Model> history;
     int next_name = 1;
 
     explicit ScriptRun(uint64_t seed) : random(seed, 0x5c1e7) {
@@ -191,9 +192,7 @@ struct ScriptRun {
                     renumber_pages(m, c + 1, to, -1, c, to);
                 else
                     renumber_pages(m, to, c - 1, 1, c, to);
-                ModelPage moved = m.pages[c - 1];
-                m.pages.erase(m.pages.begin() + (c - 1));
-                m.pages.insert(m.pages.begin() + (to - 1), moved);
+                move_model_page(m.pages, c, to);
                 m.current = to;
             }
             move_current_page(document, to);
@@ -251,12 +250,10 @@ struct ScriptRun {
         case 13: {
             what << "undo";
             step_expected = false;
-            const int done = undo_document(document);
-            if (done != (undos.empty() ? 0 : 1)) return "undo gave " + std::to_string(done);
+            bool done = false;
+            const std::string failed = history.Undo(document, model, before, &done);
+            if (!failed.empty()) return failed;
             if (done) {
-                redos.push_back(before);
-                model = undos.back();
-                undos.pop_back();
                 // What was queued goes with the state left.
                 model.queue.clear();
             }
@@ -265,14 +262,12 @@ struct ScriptRun {
         case 14: {
             what << "redo";
             step_expected = false;
-            const int done = redo_document(document);
-            if (done != (redos.empty() ? 0 : 1)) return "redo gave " + std::to_string(done);
+            const int current = m.current;
+            const std::string viewed = m.pages[current - 1].name;
+            bool done = false;
+            const std::string failed = history.Redo(document, model, before, &done);
+            if (!failed.empty()) return failed;
             if (done) {
-                undos.push_back(before);
-                const int current = m.current;
-                const std::string viewed = m.pages[current - 1].name;
-                model = redos.back();
-                redos.pop_back();
                 model.queue.clear();
                 // A redo leaves the user on the page they are viewing,
                 // wherever it now stands; when it is gone, at its number.
@@ -285,12 +280,8 @@ struct ScriptRun {
         }
         case 15: {
             what << "reopen";
-            CoreDocument *reopened = reopened_document(document);
-            if (!reopened) return "the saved document does not read";
-            free_document(document);
-            document = reopened;
-            undos.clear();
-            redos.clear();
+            if (!reopen_in_place(document)) return "the saved document does not read";
+            history.Forget();
             step_expected = false;
             take_pending_host_actions(document, 0);
             m.queue.clear();
@@ -301,13 +292,12 @@ struct ScriptRun {
         }
         if (step_expected) {
             before.queue.clear();
-            undos.push_back(before);
-            redos.clear();
+            history.Took(before);
         }
-        const int steps = count_undo_steps(document);
-        const int wanted = step_expected ? steps_before + 1 : steps_before;
-        if (steps != wanted && what.str() != "reopen" && what.str() != "undo" && what.str() != "redo")
-            return what.str() + ": " + std::to_string(steps - steps_before) + " undo steps taken";
+        if (what.str() != "reopen" && what.str() != "undo" && what.str() != "redo") {
+            const std::string steps = check_undo_steps(document, what.str(), steps_before, step_expected);
+            if (!steps.empty()) return steps;
+        }
         const std::string failed = Check(what.str());
         if (getenv("PAGE_SCRIPTS_STRESS_VERBOSE")) what << "  -> " << describe_pages(pages_of(), get_current_page_number(document));
         return failed;

@@ -27,6 +27,7 @@
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/page_model_steps.h"
 #include "tests/support/saved_document.h"
 #include "tests/support/stress_runs.h"
 
@@ -200,7 +201,7 @@ struct ModelRun {
     CoreDocument *document = create_document();
     StressRandom random;
     Model model;
-    std::vector<Model> undos, redos;
+    ModelHistory<Model> history;
     int next_mark = 1;
 
     explicit ModelRun(uint64_t seed) : random(seed, 0x9a3e1) {
@@ -296,9 +297,7 @@ struct ModelRun {
             if (to == m.current) {
                 step_expected = false;
             } else {
-                ModelPage moved = page;
-                m.pages.erase(m.pages.begin() + (m.current - 1));
-                m.pages.insert(m.pages.begin() + (to - 1), moved);
+                move_model_page(m.pages, m.current, to);
                 m.current = to;
             }
             move_current_page(document, to);
@@ -432,25 +431,19 @@ struct ModelRun {
         case 16: {
             what << "undo";
             step_expected = false;
-            const int done = undo_document(document);
-            if (done != (undos.empty() ? 0 : 1)) return "undo gave " + std::to_string(done);
-            if (done) {
-                redos.push_back(before);
-                model = undos.back();
-                undos.pop_back();
-                return Check(what.str());
-            }
+            bool done = false;
+            const std::string failed = history.Undo(document, model, before, &done);
+            if (!failed.empty()) return failed;
+            if (done) return Check(what.str());
             break;
         }
         case 17: {
             what << "redo";
             step_expected = false;
-            const int done = redo_document(document);
-            if (done != (redos.empty() ? 0 : 1)) return "redo gave " + std::to_string(done);
+            bool done = false;
+            const std::string failed = history.Redo(document, model, before, &done);
+            if (!failed.empty()) return failed;
             if (done) {
-                undos.push_back(before);
-                model = redos.back();
-                redos.pop_back();
                 // A redo leaves the user where they are.
                 model.current = get_current_page_number(document);
                 model.editing = is_background_editing(document) == 1;
@@ -460,13 +453,9 @@ struct ModelRun {
         }
         case 18: {
             what << "reopen";
-            CoreDocument *reopened = reopened_document(document);
-            if (!reopened) return "the saved document does not read";
-            free_document(document);
-            document = reopened;
+            if (!reopen_in_place(document)) return "the saved document does not read";
             see_figure_flat(document->figure);
-            undos.clear();
-            redos.clear();
+            history.Forget();
             step_expected = false;
             m.current = get_current_page_number(document);
             m.editing = false;
@@ -528,14 +517,11 @@ struct ModelRun {
         }
         default: break;
         }
-        if (step_expected) {
-            undos.push_back(before);
-            redos.clear();
+        if (step_expected) history.Took(before);
+        if (what.str() != "reopen") {
+            const std::string steps = check_undo_steps(document, what.str(), steps_before, step_expected);
+            if (!steps.empty()) return steps;
         }
-        const int steps = count_undo_steps(document);
-        const int wanted = step_expected ? steps_before + 1 : steps_before;
-        if (steps != wanted && !(what.str() == "reopen"))
-            return what.str() + ": " + std::to_string(steps - steps_before) + " undo steps taken";
         return Check(what.str());
     }
 

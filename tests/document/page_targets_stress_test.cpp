@@ -15,6 +15,7 @@
 #include "core/objects/action_tables.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
+#include "tests/support/page_model_steps.h"
 #include "tests/support/saved_document.h"
 #include "tests/support/stress_runs.h"
 
@@ -157,10 +158,7 @@ struct TargetRun {
         }
         case 8: {
             what << "reopen";
-            CoreDocument *reopened = reopened_document(document);
-            if (!reopened) return "the saved document does not read";
-            free_document(document);
-            document = reopened;
+            if (!reopen_in_place(document)) return "the saved document does not read";
             break;
         }
         case 9: {

@@ -36,6 +36,7 @@
 #include "core/tools/pieces.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/gesture_runs.h"
 #include "tests/support/graph_soundness.h"
 #include "tests/support/stress_runs.h"
 
@@ -84,12 +85,6 @@ const char FIGURE[] =
 const int TEMPLATE_PIECE = 8;
 
 bool is_tangram_piece(size_t index) { return index < 3 || index == 6; }
-
-std::string saved(CoreDocument *document) {
-    std::string text;
-    if (!saved_document(document, &text)) return "(not saved)";
-    return text;
-}
 
 std::vector<FigureObject *> pieces_of(Figure *figure) {
     std::vector<FigureObject *> pieces;
@@ -184,24 +179,11 @@ struct Run {
             set_object_flags(figure, pieces[i], 1, is_tangram_piece(i) ? STATE_TANGRAM : STATE_BLOCK_PATTERN);
         set_object_flags(figure, pieces[TEMPLATE_PIECE], 1, STATE_TEMPLATE);
         // Read back as a file gives it, with the roles in the view text.
-        const std::string text = saved(document);
-        int reason = 0;
-        load_document_xml_reason(document, (int)text.size(), text.data(), &reason);
+        reload_as_saved(document);
         figure = document->figure;
-        see_figure_flat(figure);
         figure->modes.free_rotation = 1;
         figure->modes.block_magnetization = 1;
-        if (seed % 3 == 2) {
-            static const double ELEVATIONS[] = {25, 50, 70, 90};
-            static const double AZIMUTHS[] = {0, 30, -60, 135};
-            compute_gl_view(1000, 1000, 1000, 1000, 0, 0, 0, 0, ELEVATIONS[seed / 3 % 4], AZIMUTHS[seed / 12 % 4],
-                            1, 1);
-            figure->view_3d = 1;
-        }
-        if (seed % 5 == 3) {
-            set_document_player_mode(document, 1);
-            set_document_player_restrictions(document, 1);
-        }
+        vary_view_by_seed(document, seed);
         if (seed % 7 == 4) figure->y_flip = 0;
         if (seed % 4 == 1) {
             figure->modes.move_lock_active = 1;
@@ -302,8 +284,7 @@ struct Run {
             switch (random.below(16)) {
             case 0:
                 log << " escape";
-                document_key_press(document, FIGURE_KEY_ESCAPE);
-                document_key_release(document, FIGURE_KEY_ESCAPE);
+                strike_key(document, FIGURE_KEY_ESCAPE);
                 continue;
             case 1:
                 // The hold timer, then the drag-repeat timer.

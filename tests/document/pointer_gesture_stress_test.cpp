@@ -39,6 +39,7 @@
 #include "core/tools/pointer_engine.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/gesture_runs.h"
 #include "tests/support/graph_soundness.h"
 #include "tests/support/rich_figure.h"
 #include "tests/support/stress_runs.h"
@@ -89,12 +90,6 @@ const int FREE_OBJECT_TOOLS[] = {TOOL_TEXT, TOOL_FREE_NUMBER, TOOL_FREE_TIMER, T
 // Keys held across a gesture; 0 is one the figure has no use for.
 const int HELD_KEYS[] = {0, FIGURE_KEY_DELETE, FIGURE_KEY_BACKSPACE, FIGURE_KEY_ESCAPE, FIGURE_KEY_DIGIT_0 + 4};
 
-std::string saved(CoreDocument *document) {
-    std::string text;
-    if (!saved_document(document, &text)) return "(not saved)";
-    return text;
-}
-
 const UndoStep *top_step(CoreDocument *document) {
     return document->undo_history ? document->undo_history->undo_stack : nullptr;
 }
@@ -122,22 +117,8 @@ struct Run {
         const std::string figure_text =
             seed % 2 ? read_source_file("tests/data/fuzz/figure_text/every_kind_with_view.txt") : FIGURE;
         paste_figure_text(document->figure, nullptr, (int)figure_text.size(), figure_text.data());
-        const std::string text = saved(document);
-        int reason = 0;
-        load_document_xml_reason(document, (int)text.size(), text.data(), &reason);
-        see_figure_flat(document->figure);
-        // A third of the runs see the page turned, some from low over it.
-        if (seed % 3 == 2) {
-            static const double ELEVATIONS[] = {25, 50, 70, 90};
-            static const double AZIMUTHS[] = {0, 30, -60, 135};
-            compute_gl_view(1000, 1000, 1000, 1000, 0, 0, 0, 0, ELEVATIONS[seed / 3 % 4], AZIMUTHS[seed / 12 % 4],
-                            1, 1);
-            document->figure->view_3d = 1;
-        }
-        if (seed % 5 == 3) {
-            set_document_player_mode(document, 1);
-            set_document_player_restrictions(document, 1);
-        }
+        reload_as_saved(document);
+        vary_view_by_seed(document, seed);
         evaluate_all_objects(document->figure->objects, nullptr);
         reset_document_undo(document);
     }
@@ -213,8 +194,7 @@ struct Run {
             switch (random.below(12)) {
             case 0:
                 log << " escape";
-                document_key_press(document, FIGURE_KEY_ESCAPE);
-                document_key_release(document, FIGURE_KEY_ESCAPE);
+                strike_key(document, FIGURE_KEY_ESCAPE);
                 continue;
             case 1:
                 log << " second press";

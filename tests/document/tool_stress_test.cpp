@@ -14,6 +14,7 @@
 // TOOL_STRESS_PROGRESS each seed, and TOOL_STRESS_REPLAY=file replays the
 // log a failed run printed.
 #include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/gesture_runs.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/stress_runs.h"
 
@@ -572,16 +573,6 @@ std::vector<int> stressed_tools() {
 }
 
 }  // namespace
-
-// The process-wide view, put back as it was when the test ends.
-struct SavedGlView {
-    GlViewState state = *get_gl_view_state();
-    ViewMatrices matrices = *get_view_matrices();
-    ~SavedGlView() {
-        *get_gl_view_state() = state;
-        *get_view_matrices() = matrices;
-    }
-};
 
 TEST(ToolStress, RandomRunsKeepTheFigureWholeAndUndoable) {
     EnglishApplication application;

@@ -65,6 +65,26 @@ protected:
         for (LocusSample *s = get_locus_data(locus)->samples; s; s = s->next) out.push_back(*s);
         return out;
     }
+    // The drawn pieces of a locus that lies on a level line (an upright one
+    // when `upright`) at `at`: how many there are and how far they reach
+    // along the line. Every drawn sample must lie on the line.
+    struct PiecesOnLine {
+        int count = 0;
+        double least = 1e9, most = -1e9;
+    };
+    static PiecesOnLine pieces_on_line(FigureObject *locus, bool upright, double at) {
+        PiecesOnLine drawn;
+        std::vector<LocusSample> all = samples(locus);
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            if (i == 0 || all[i - 1].break_after || all[i - 1].undefined) ++drawn.count;
+            const double along = upright ? all[i].y : all[i].x, next = upright ? all[i + 1].y : all[i + 1].x;
+            drawn.least = fmin(drawn.least, fmin(along, next));
+            drawn.most = fmax(drawn.most, fmax(along, next));
+            EXPECT_NEAR(at, upright ? all[i].x : all[i].y, 1e-9);
+        }
+        return drawn;
+    }
     ObjectList *list = nullptr;
 };
 
@@ -615,19 +635,10 @@ TEST_F(LociTest, PointOnShortPiecesOfAnEllipseIsFoundAndDrawn) {
         EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
         // Both pieces (the upper and the lower half of the ellipse) draw the
         // whole level segment.
-        int pieces = 0;
-        double least = 1e9, most = -1e9;
-        std::vector<LocusSample> all = samples(locus);
-        for (size_t i = 0; i + 1 < all.size(); ++i) {
-            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
-            if (i == 0 || all[i - 1].break_after || all[i - 1].undefined) ++pieces;
-            least = fmin(least, fmin(all[i].x, all[i + 1].x));
-            most = fmax(most, fmax(all[i].x, all[i + 1].x));
-            EXPECT_NEAR(5, all[i].y, 1e-9);
-        }
-        EXPECT_EQ(2, pieces);
-        EXPECT_NEAR(from, least, 1e-3);
-        EXPECT_NEAR(from + 0.3, most, 1e-3);
+        const PiecesOnLine drawn = pieces_on_line(locus, false, 5);
+        EXPECT_EQ(2, drawn.count);
+        EXPECT_NEAR(from, drawn.least, 1e-3);
+        EXPECT_NEAR(from + 0.3, drawn.most, 1e-3);
         EXPECT_EQ(0.3, parameter_of(driver));
     }
 }
@@ -874,19 +885,10 @@ TEST_F(LociTest, PointNearOneCornerOfAPolygonIsFoundAndDrawn) {
         ASSERT_EQ(1, is_object_defined(locus));
         EXPECT_LT(get_locus_data(locus)->evaluations, LOCUS_SAMPLE_CAP);
         // Both edges at the corner draw the whole post.
-        int pieces = 0;
-        double least = 1e9, most = -1e9;
-        std::vector<LocusSample> all = samples(locus);
-        for (size_t i = 0; i + 1 < all.size(); ++i) {
-            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
-            if (i == 0 || all[i - 1].break_after || all[i - 1].undefined) ++pieces;
-            least = fmin(least, fmin(all[i].y, all[i + 1].y));
-            most = fmax(most, fmax(all[i].y, all[i + 1].y));
-            EXPECT_NEAR(10, all[i].x, 1e-9);
-        }
-        EXPECT_EQ(2, pieces);
-        EXPECT_NEAR(4.5, least, 1e-3);
-        EXPECT_NEAR(4.8, most, 1e-3);
+        const PiecesOnLine drawn = pieces_on_line(locus, true, 10);
+        EXPECT_EQ(2, drawn.count);
+        EXPECT_NEAR(4.5, drawn.least, 1e-3);
+        EXPECT_NEAR(4.8, drawn.most, 1e-3);
         EXPECT_EQ(0.5, parameter_of(driver));
     }
 }

@@ -442,6 +442,16 @@ struct PrintFixture : ::testing::Test {
             return picture;
         };
     }
+    // The page printed to a PDF in the folder, as the page view drew it for
+    // the print; a failure, and a null picture, when it did not print.
+    QImage printedPage() {
+        QImage printed;
+        keepPrintedPicture(&printed);
+        const bool done = print(folder.filePath(QStringLiteral("page.pdf")));
+        GraphicView::printRenderer = nullptr;
+        EXPECT_TRUE(done) << asked.join(QLatin1Char(',')).toStdString();
+        return done ? printed : QImage();
+    }
     // A filled 8 x 6 cm polygon about the origin on the page's layer, styled
     // as the polygon tool leaves it, so that a print has more to show than
     // the page's border; null when it could not be made.
@@ -622,12 +632,8 @@ TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     Figure *figure = get_document_figure(f.document->coreDocument());
     FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
-    QImage printed;
-    keepPrintedPicture(&printed);
-    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
     // The pointer has not been over the page yet: nothing is hovered.
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    const QImage plain = printed;
+    const QImage plain = printedPage();
     ASSERT_FALSE(plain.isNull());
 
     // The pointer inside the polygon, away from its corners.
@@ -637,9 +643,7 @@ TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     f.document->processChanges();
     ASSERT_EQ(1, is_object_hovered(figure, polygon));
 
-    printed = QImage();
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(printed == plain) << "the hovered polygon printed differently";
+    EXPECT_TRUE(printedPage() == plain) << "the hovered polygon printed differently";
     EXPECT_EQ(1, is_object_hovered(figure, polygon));
 
     // Once the pointer has left, the print brings no hover back.
@@ -647,9 +651,7 @@ TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     QApplication::sendEvent(f.view.get(), &leave);
     f.view->setAttribute(Qt::WA_UnderMouse, false);
     ASSERT_EQ(0, is_object_hovered(figure, polygon));
-    printed = QImage();
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(printed == plain) << "the print after the pointer left differs";
+    EXPECT_TRUE(printedPage() == plain) << "the print after the pointer left differs";
     EXPECT_EQ(0, is_object_hovered(figure, polygon));
 }
 
@@ -661,15 +663,11 @@ TEST_F(PrintFixture, HiddenObjectsStayOffThePrintWhateverTheTool) {
     Figure *figure = get_document_figure(f.document->coreDocument());
     FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
-    QImage printed;
-    keepPrintedPicture(&printed);
-    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    const QImage shown = printed;
+    const QImage shown = printedPage();
+    ASSERT_FALSE(shown.isNull());
     set_object_hidden(figure, polygon, 1);
     f.document->processChanges();
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    const QImage hidden = printed;
+    const QImage hidden = printedPage();
     ASSERT_FALSE(hidden.isNull());
     ASSERT_FALSE(hidden == shown) << "hiding the polygon changed nothing on paper";
 
@@ -682,9 +680,7 @@ TEST_F(PrintFixture, HiddenObjectsStayOffThePrintWhateverTheTool) {
         f.document->setTool(QString::fromLatin1(c.tool), true);
         if (c.highlighted) polygon->flags |= STATE_HIGHLIGHTED;
         f.document->processChanges();
-        printed = QImage();
-        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-        EXPECT_TRUE(printed == hidden) << "the hidden polygon was printed";
+        EXPECT_TRUE(printedPage() == hidden) << "the hidden polygon was printed";
         // The screen still shows what the tool shows.
         EXPECT_EQ(0, figure->drawing_for_output);
         polygon->flags &= ~STATE_HIGHLIGHTED;
@@ -699,13 +695,10 @@ TEST_F(PrintFixture, TheSelectionStaysOffThePrint) {
     Figure *figure = get_document_figure(f.document->coreDocument());
     FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
-    QImage printed;
-    keepPrintedPicture(&printed);
-    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
     f.document->setTool(QStringLiteral("pointer_tool"), true);
     f.document->processChanges();
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    const QImage plain = printed;
+    const QImage plain = printedPage();
+    ASSERT_FALSE(plain.isNull());
     const QImage picture = f.view->renderToPixmap(400, 300).toImage();
     const struct {
         const char *name;
@@ -722,9 +715,7 @@ TEST_F(PrintFixture, TheSelectionStaysOffThePrint) {
         StyleAttributes style;
         ASSERT_EQ(1, get_object_style(polygon, figure, &style));
         EXPECT_NE(0u, style.display_flags & (DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED)) << "the screen shows it";
-        printed = QImage();
-        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-        EXPECT_TRUE(printed == plain) << "the mark was printed";
+        EXPECT_TRUE(printedPage() == plain) << "the mark was printed";
         EXPECT_TRUE(f.view->renderToPixmap(400, 300).toImage() == picture) << "the picture shows the mark";
         if (c.state == STATE_SELECTED) {
             ASSERT_EQ(1, set_object_selected(figure, polygon, 0));
@@ -743,9 +734,6 @@ TEST_F(PrintFixture, TheMarksOfTheAuthorsToolsStayOffThePrint) {
     FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
     FigureObject *corner = figure->objects->first;
-    QImage printed;
-    keepPrintedPicture(&printed);
-    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
     using Setter = int (*)(Figure *, FigureObject *, int);
     const struct {
         const char *tool;
@@ -762,27 +750,25 @@ TEST_F(PrintFixture, TheMarksOfTheAuthorsToolsStayOffThePrint) {
         f.document->setTool(QStringLiteral("pointer_tool"), true);
         ASSERT_EQ(1, c.set(figure, object, 1));
         f.document->processChanges();
-        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-        const QImage withPointer = printed;
+        const QImage withPointer = printedPage();
+        ASSERT_FALSE(withPointer.isNull());
         f.document->setTool(QString::fromLatin1(c.tool), true);
         // A tool change may clear what it marks: the state is set again.
         c.set(figure, object, 1);
         f.document->processChanges();
-        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-        EXPECT_TRUE(printed == withPointer) << "the tool's marks were printed";
+        EXPECT_TRUE(printedPage() == withPointer) << "the tool's marks were printed";
         f.document->setTool(QStringLiteral("pointer_tool"), true);
         c.set(figure, object, 0);
         f.document->processChanges();
     }
     // The objects chosen for a script are marked only while they are chosen.
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    const QImage plain = printed;
+    const QImage plain = printedPage();
+    ASSERT_FALSE(plain.isNull());
     f.document->setTool(QStringLiteral("choose_tool"), true);
     for (FigureObject *object = figure->objects->first; object; object = object->next)
         set_object_chosen(figure, object, 1);
     f.document->processChanges();
-    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(printed == plain) << "the chosen objects' marks were printed";
+    EXPECT_TRUE(printedPage() == plain) << "the chosen objects' marks were printed";
 }
 
 }  // namespace

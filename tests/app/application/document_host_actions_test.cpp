@@ -35,6 +35,15 @@ void run(Document &document, const char *text) {
     free_action_script(script);
 }
 
+// The posted events and the document's queued changes run for some rounds,
+// as the event loop would run them.
+void settle(Document &document, int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        document.processChanges();
+    }
+}
+
 // Two pages, the second playing "enter.wav" as it is entered; the first shown.
 void openOnAPageBeforeOneWithASound(Document &document) {
     CoreDocument *core = document.coreDocument();
@@ -411,10 +420,7 @@ TEST(DocumentHostActions, ThePageThatOpenedADocumentDoesNotOpenItAgainOnTheWayBa
         ASSERT_EQ(document->parentDocumentList().size(), 1);
 
         run(*document, "onClick(close_document())");
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            document->processChanges();
-        }
+        settle(*document, 5);
         EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("a.rida")) << "the pupil stays back";
         EXPECT_EQ(page, get_current_page_number(document->coreDocument()));
         EXPECT_TRUE(document->parentDocumentList().isEmpty());
@@ -538,16 +544,10 @@ TEST(DocumentHostActions, APageThatStartsTheDocumentAgainOnEntryIsStartedOnce) {
     QSignalSpy loaded(&pupil, &Document::documentLoaded);
     ASSERT_TRUE(pupil.loadFile(path, 0));
     ASSERT_EQ(2, get_current_page_number(pupil.coreDocument()));
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        pupil.processChanges();
-    }
+    settle(pupil);
     const int settled = loaded.count();
     EXPECT_LE(settled, 2) << "the file, then at most its original";
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        pupil.processChanges();
-    }
+    settle(pupil);
     EXPECT_EQ(settled, loaded.count()) << "no reset after reset";
     EXPECT_EQ(2, get_current_page_number(pupil.coreDocument()));
     EXPECT_FALSE(pupil.originalCopy().isEmpty());
@@ -575,17 +575,11 @@ TEST(DocumentHostActions, AFirstPageThatOpensItsOwnDocumentOnEntryIsLoadedOnce) 
         MainWindow *window = application->windows().last();
         Document *document = window->document();
         QSignalSpy loaded(document, &Document::documentLoaded);
-        for (int i = 0; i < 10; ++i) {
-            QCoreApplication::processEvents();
-            document->processChanges();
-        }
+        settle(*document);
         EXPECT_EQ(0, loaded.count()) << "the page entered by the load opens nothing more";
 
         run(*document, QStringLiteral("onClick(open_document(%1))").arg(QLatin1String(argument)).toUtf8().constData());
-        for (int i = 0; i < 10; ++i) {
-            QCoreApplication::processEvents();
-            document->processChanges();
-        }
+        settle(*document);
         EXPECT_EQ(1, loaded.count()) << "a click opens it again, once";
         EXPECT_EQ(windows + 1, application->windows().size());
         EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("own.rida"));
@@ -617,10 +611,7 @@ TEST(DocumentHostActions, TwoDocumentsWhoseFirstPagesOpenEachOtherStopAtTheSecon
         MainWindow *window = application->windows().last();
         Document *document = window->document();
         QSignalSpy loaded(document, &Document::documentLoaded);
-        for (int i = 0; i < 10; ++i) {
-            QCoreApplication::processEvents();
-            document->processChanges();
-        }
+        settle(*document);
         EXPECT_LE(loaded.count(), 1) << "b, once";
         EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
         ASSERT_EQ(document->parentDocumentList().size(), 1);
@@ -662,10 +653,7 @@ TEST(DocumentHostActions, CommandsAfterAnOpenInTheSameWindowDoNotActOnTheDocumen
         ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", "open_document", "b.vuv"));
         ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", after, ""));
         document->processChanges();  // the offer to start b again is declined (its default)
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            document->processChanges();
-        }
+        settle(*document, 5);
         EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.vuv"));
         EXPECT_EQ(worked, get_page_count(document->coreDocument())) << "the pupil's work in b";
         mark_document_saved(document->coreDocument());
