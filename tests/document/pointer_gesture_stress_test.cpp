@@ -62,10 +62,7 @@ const uint64_t FIRST_SEED = 36800000;
 // container, a free text, a circle by its radius, a line by a direction, a
 // regular polygon, a button, a point on and a point in.
 const char FIGURE[] = RICH_FIGURE_START RICH_FIGURE_STATEMENTS
-    "create_freepoint(22,-5,4.5);\n"
-    "create_freepoint(23,-1,5);\n"
-    "create_container(24,-7,6,4,3,22);\n"
-    "create_freetext(25,3,5,4,1,\"<p>free text</p>\");\n"
+    RICH_FIGURE_CONTAINER_AND_TEXT_STATEMENTS
     "create_circle1pt(26,19,1.25);\n"
     "create_line1pt(27,4,1,2);\n"
     "create_regular_polygon(28,17,19,5,2);\n"

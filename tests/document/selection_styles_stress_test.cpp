@@ -45,10 +45,7 @@ namespace {
 // polygon with a coloured text beside it.
 const char FIGURE[] =
     RICH_FIGURE_START RICH_FIGURE_STATEMENTS
-    "create_freepoint(22,-5,4.5);\n"
-    "create_freepoint(23,-1,5);\n"
-    "create_container(24,-7,6,4,3,22);\n"
-    "create_freetext(25,3,5,4,1,\"<p>free text</p>\");\n"
+    RICH_FIGURE_CONTAINER_AND_TEXT_STATEMENTS
     "create_freepoint(26,6,-3);\n"
     "create_polygon(27,26,19,2);\n"
     "create_freetext(28,-6,-5,4,1,\"<p><font color=\\\"#ff0000\\\">red</font> text</p>\");\n"

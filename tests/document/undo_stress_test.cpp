@@ -69,10 +69,7 @@ using namespace worked_documents;
 // and a free text.
 const char FIGURE[] =
     RICH_FIGURE_START RICH_FIGURE_STATEMENTS
-    "create_freepoint(22,-5,4.5);\n"
-    "create_freepoint(23,-1,5);\n"
-    "create_container(24,-7,6,4,3,22);\n"
-    "create_freetext(25,3,5,4,1,\"<p>free text</p>\");\n"
+    RICH_FIGURE_CONTAINER_AND_TEXT_STATEMENTS
     RICH_FIGURE_END;
 
 // The tools the runs build with: constructions, the state tools (hide,

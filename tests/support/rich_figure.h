@@ -31,3 +31,11 @@
     "create_pt_mid2pts(20,3,19);\n"                                                                                \
     "create_freesymbolicnumber(21,\"timer\");\n"                                                                   \
     "set_attributes(21,numbersymbolvalue=\"12.5,sec[1]\");\n"
+
+// Statements after RICH_FIGURE_STATEMENTS that give the figure a container
+// holding a point, a point beside it and a free text.
+#define RICH_FIGURE_CONTAINER_AND_TEXT_STATEMENTS \
+    "create_freepoint(22,-5,4.5);\n"              \
+    "create_freepoint(23,-1,5);\n"                \
+    "create_container(24,-7,6,4,3,22);\n"         \
+    "create_freetext(25,3,5,4,1,\"<p>free text</p>\");\n"
