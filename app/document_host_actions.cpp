@@ -25,15 +25,20 @@ const int PRINT_RESOLUTION = 300;
 // The original just put back is what another reset would bring back: a
 // reset its own page entry queued is dropped, or an original opening on a
 // page that starts the document again would be started again for ever.
-void dropQueuedResets(CoreDocument *core) {
+// Drops the queued host commands of that name that `drops` picks.
+template <typename Drops> void dropQueuedCommands(CoreDocument *core, const char *command, Drops drops) {
     PtrArray *queue = core->pending_host_actions;
     for (int i = get_ptr_array_count(queue) - 1; i >= 0; --i) {
         ActionScript *script = static_cast<ActionScript *>(get_ptr_array_item(queue, i));
         const char *name = get_action_command_name(script, 0);
-        if (!name || strcmp(name, "reset_document") != 0) continue;
+        if (!name || strcmp(name, command) != 0 || !drops(script)) continue;
         remove_ptr_array_at(i, queue);
         free_action_script(script);
     }
+}
+
+void dropQueuedResets(CoreDocument *core) {
+    dropQueuedCommands(core, "reset_document", [](ActionScript *) { return true; });
 }
 
 class DocumentHostTarget : public HostActionTarget {
@@ -92,24 +97,18 @@ private:
 // bring, and the way back is the close button's: such an open, queued by the
 // load, is dropped. Opened later by a click, a document still comes in again.
 void Document::dropQueuedReopens() {
-    PtrArray *queue = core->pending_host_actions;
     const QString own = QFileInfo(currentFileName).canonicalFilePath();
-    if (!queue || untitled || own.isEmpty()) return;
+    if (!core->pending_host_actions || untitled || own.isEmpty()) return;
     QStringList loaded(own);
     for (const ParentDocument &parent : parentDocuments) {
         const QString name = QFileInfo(parent.fileName).canonicalFilePath();
         if (!name.isEmpty()) loaded << name;
     }
     const HostDocumentPlace place = {currentFileName, untitled};
-    for (int i = get_ptr_array_count(queue) - 1; i >= 0; --i) {
-        ActionScript *script = static_cast<ActionScript *>(get_ptr_array_item(queue, i));
-        const char *name = get_action_command_name(script, 0);
-        if (!name || strcmp(name, "open_document") != 0) continue;
+    dropQueuedCommands(core, "open_document", [&](ActionScript *script) {
         const QString target = hostDocumentName(hostActionArgument(script, 0), place);
-        if (target.isEmpty() || !loaded.contains(QFileInfo(target).canonicalFilePath())) continue;
-        remove_ptr_array_at(i, queue);
-        free_action_script(script);
-    }
+        return !target.isEmpty() && loaded.contains(QFileInfo(target).canonicalFilePath());
+    });
 }
 
 QByteArray Document::originalCopy() {
