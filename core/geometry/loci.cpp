@@ -904,8 +904,6 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
     if (code == SAMPLE_STOP) return 0;
     if (code == SAMPLE_DEFINED) {
         if (pass == 1) return insert_sample(run, m, p, &position) != nullptr;
-        Point2D driver_middle;
-        int driver_known = query_point_position(run->driver, &driver_middle) == 1;
         double d1 = squared_gap(position.x, position.y, p->x, p->y);
         double d2 = squared_gap(position.x, position.y, q->x, q->y);
         if (d1 > kLongChord2 || d2 > kLongChord2) {
@@ -935,7 +933,9 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
         } else if (distance_to_chord(p, q, &position) > kFlatness) {
             return insert_sample(run, m, p, &position) != nullptr;
         }
-        if (driver_known && !driver_runs_flat(run, p, q, &driver_middle))
+        // The driver still stands where the sample at m put it.
+        Point2D driver_middle;
+        if (query_point_position(run->driver, &driver_middle) == 1 && !driver_runs_flat(run, p, q, &driver_middle))
             return insert_sample(run, m, p, &position) != nullptr;
         p->done = 1;
         return 0;
