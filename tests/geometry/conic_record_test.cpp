@@ -20,6 +20,25 @@ const Point2D kHyperbola[5] = {{2, 0}, {-2, 0}, {2.8284271247461903, 1}, {2.8284
                                {-2.8284271247461903, 1}};
 const Point2D kParabola[5] = {{1, 1}, {0, 0}, {-1, 1}, {2, 4}, {-2, 4}};
 
+// Five points of an ellipse, or of both branches of a hyperbola (away from
+// the gap between them), with semi-axes 10 and 10·ratio, turned by 0.3 and
+// centred at the given point.
+void thin_conic_points(int type, double ratio, Point2D centre, Point2D (&points)[5]) {
+    const double a = 10, b = a * ratio, c = cos(0.3), s = sin(0.3);
+    for (int i = 0; i < 5; ++i) {
+        double u, v;
+        if (type == CONIC_ELLIPSE) {
+            u = a * cos(i * 1.2566370614359172 + 0.1);
+            v = b * sin(i * 1.2566370614359172 + 0.1);
+        } else {
+            const double t = (i - 2) * 0.7 + 0.1;
+            u = (i % 2 ? 1 : -1) * a * cosh(t);
+            v = b * sinh(t);
+        }
+        points[i] = {centre.x + c * u - s * v, centre.y + s * u + c * v};
+    }
+}
+
 }  // namespace
 
 TEST(ConicRecord, ClassifiesAndParametrisesTheThreeCurves) {
@@ -505,25 +524,12 @@ TEST(ConicRecord, ThinEllipsesAndHyperbolasKeepTheirType) {
         {CONIC_HYPERBOLA, 3e-4, {0, 0}},   {CONIC_HYPERBOLA, 3e-5, {0, 0}},
         {CONIC_HYPERBOLA, 2e-4, {10, 3}},  {CONIC_HYPERBOLA, 1e-4, {-40, 25}},
     };
-    const double a = 10, c = cos(0.3), s = sin(0.3);
+    const double a = 10;
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << "type " << k.type << " ratio " << k.ratio << " at "
                                         << k.centre.x << ", " << k.centre.y);
-        double b = a * k.ratio;
         Point2D points[5];
-        for (int i = 0; i < 5; ++i) {
-            double u, v;
-            if (k.type == CONIC_ELLIPSE) {
-                u = a * cos(i * 1.2566370614359172 + 0.1);
-                v = b * sin(i * 1.2566370614359172 + 0.1);
-            } else {
-                // Both branches, away from the gap between them.
-                double t = (i - 2) * 0.7 + 0.1;
-                u = (i % 2 ? 1 : -1) * a * cosh(t);
-                v = b * sinh(t);
-            }
-            points[i] = {k.centre.x + c * u - s * v, k.centre.y + s * u + c * v};
-        }
+        thin_conic_points(k.type, k.ratio, k.centre, points);
         ConicRecord conic = {};
         EXPECT_EQ(1, conic_from_five_points(points, &conic));
         EXPECT_EQ(k.type, conic.type);
@@ -611,20 +617,8 @@ TEST(ConicRecord, TipsOfThinConicsHaveTheirParameter) {
         {CONIC_HYPERBOLA, 1e-3, {0, 0}}, {CONIC_HYPERBOLA, 1e-4, {0, 0}}, {CONIC_HYPERBOLA, 1e-4, {10, 3}},
     };
     for (const Case &k : cases) {
-        double b = a * k.ratio;
         Point2D points[5];
-        for (int i = 0; i < 5; ++i) {
-            double u, v;
-            if (k.type == CONIC_ELLIPSE) {
-                u = a * cos(i * 1.2566370614359172 + 0.1);
-                v = b * sin(i * 1.2566370614359172 + 0.1);
-            } else {
-                double t = (i - 2) * 0.7 + 0.1;
-                u = (i % 2 ? 1 : -1) * a * cosh(t);
-                v = b * sinh(t);
-            }
-            points[i] = {k.centre.x + c * u - s * v, k.centre.y + s * u + c * v};
-        }
+        thin_conic_points(k.type, k.ratio, k.centre, points);
         ConicRecord conic = make_conic(points);
         ASSERT_EQ(k.type, conic.type);
         // Both ends of the major axis, on the curve and a micrometre beyond
