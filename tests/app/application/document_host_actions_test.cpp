@@ -28,6 +28,14 @@ public Q_SLOTS:
 };
 
 namespace {
+
+// The page-turn setting, read at start: set by a test and put back after it,
+// however the test ends.
+struct PageTurnSetting {
+    bool &value = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
+    const bool start = value;
+    ~PageTurnSetting() { value = start; }
+};
 void run(Document &document, const char *text) {
     ActionScript *script = create_action_script();
     ASSERT_EQ(load_action_script(script, text), 1) << text;
@@ -169,12 +177,10 @@ TEST(DocumentHostActions, APageTurnedByAQueuedScriptAloneStopsTheSoundsOfThePage
     for (const char *name : {"bell.wav", "enter.wav"})
         ASSERT_TRUE(writeTextFile(folder.path() + QLatin1Char('/') + QLatin1String(name), silentWave(5)));
     ASSERT_TRUE(Application::instance());
-    // The setting is read at start; the run's own is put back at the end.
-    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
-    const bool startTurnPage = turnPage;
+    PageTurnSetting turnPage;
     for (const bool animated : {false, true}) {
         SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
-        turnPage = animated;
+        turnPage.value = animated;
         Document document(0, nullptr);
         CoreDocument *core = document.coreDocument();
         ASSERT_NO_FATAL_FAILURE(openOnAPageBeforeOneWithASound(document));
@@ -192,7 +198,6 @@ TEST(DocumentHostActions, APageTurnedByAQueuedScriptAloneStopsTheSoundsOfThePage
         EXPECT_TRUE(enter && !enter->isStopped()) << "the new page's own sound";
         document.stopAllSounds();
     }
-    turnPage = startTurnPage;
     QDir::setCurrent(start);
 }
 
@@ -266,11 +271,10 @@ TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
 // run on, whether or not page turns animate; the page turns at the next pass.
 TEST(DocumentHostActions, APrintBeforeAPageTurnPrintsThePageLeft) {
     ASSERT_TRUE(Application::instance());
-    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
-    const bool startTurnPage = turnPage;
+    PageTurnSetting turnPage;
     for (const bool animated : {false, true}) {
         SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
-        turnPage = animated;
+        turnPage.value = animated;
         Document document(0, nullptr);
         CoreDocument *core = document.coreDocument();
         while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
@@ -294,7 +298,6 @@ TEST(DocumentHostActions, APrintBeforeAPageTurnPrintsThePageLeft) {
     }
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
-    turnPage = startTurnPage;
 }
 
 // Going back to the document this one was opened from, when that file can no
@@ -472,11 +475,10 @@ TEST(DocumentHostActions, TheSoundPlayedAfterAResetKeepsPlaying) {
     const QString start = QDir::currentPath();
     QDir::setCurrent(folder.path());
     ASSERT_TRUE(writeTextFile(folder.path() + QLatin1String("/bell.wav"), silentWave(5)));
-    bool &turnPage = const_cast<DefaultSettings &>(Application::instance()->defaultSettings()).enableTurnPage;
-    const bool startTurnPage = turnPage;
+    PageTurnSetting turnPage;
     for (const bool animated : {false, true}) {
         SCOPED_TRACE(animated ? "page turns animated" : "page turns not animated");
-        turnPage = animated;
+        turnPage.value = animated;
         const QString path = folder.path() + (animated ? QLatin1String("/animated.vuv") : QLatin1String("/plain.vuv"));
         {
             Document author(0, nullptr);
@@ -499,7 +501,6 @@ TEST(DocumentHostActions, TheSoundPlayedAfterAResetKeepsPlaying) {
         EXPECT_GE(pages.count(), 1) << "the pages of the document started again are shown";
         pupil.stopAllSounds();
     }
-    turnPage = startTurnPage;
     QDir::setCurrent(start);
 }
 
