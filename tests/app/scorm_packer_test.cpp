@@ -54,6 +54,14 @@
 
 namespace {
 
+// A creator window on the screen, at the size the previews are taken at.
+struct ShownWindow : MainWindow {
+    ShownWindow() : MainWindow(0, QString()) {
+        resize(900, 700);
+        show();
+    }
+};
+
 unsigned u16(const QByteArray &b, int at) { return uchar(b[at]) | uchar(b[at + 1]) << 8; }
 quint32 u32(const QByteArray &b, int at) { return u16(b, at) | quint32(u16(b, at + 2)) << 16; }
 
@@ -381,9 +389,7 @@ TEST(ScormPacker, TheLaunchPageReportsCompletionToTheRunTime) {
 // The preview is the current page as the page view draws it.
 TEST(ScormPacker, ThePreviewShowsThePage) {
     QTemporaryDir dir;
-    MainWindow window(0, QString());
-    window.resize(900, 700);
-    window.show();
+    ShownWindow window;
     Document *document = window.document();
     ASSERT_NE(nullptr, window.pageView());
     // A triangle on the page's layer.
@@ -416,9 +422,7 @@ TEST(ScormPacker, ThePreviewShowsThePage) {
 // so the package's preview shows the text the package's document holds.
 TEST(ScormPacker, APreviewTakenWhileATextIsTypedShowsTheText) {
     QTemporaryDir dir;
-    MainWindow window(0, QString());
-    window.resize(900, 700);
-    window.show();
+    ShownWindow window;
     Document *document = window.document();
     GraphicView *view = window.pageView();
     ASSERT_NE(nullptr, view);
@@ -459,9 +463,7 @@ TEST(ScormPacker, APreviewTakenWhileATextIsTypedShowsTheText) {
 // there is none; a segment begun shows its two ends and the line between.
 TEST(ScormPacker, ThePreviewLeavesOutWhatAToolShows) {
     QTemporaryDir dir;
-    MainWindow window(0, QString());
-    window.resize(900, 700);
-    window.show();
+    ShownWindow window;
     Document *document = window.document();
     GraphicView *view = window.pageView();
     ASSERT_NE(nullptr, view);
@@ -647,9 +649,7 @@ TEST(ScormPacker, APageThatCannotBePicturedMakesNoPackage) {
 // that names the file, which stays as it was, or it is whole.
 TEST(ScormPacker, APackageMadeOutOfMemoryIsWholeOrNone) {
     QTemporaryDir dir;
-    MainWindow window(0, QString());
-    window.resize(900, 700);
-    window.show();
+    ShownWindow window;
     Document *document = window.document();
     ASSERT_NE(nullptr, window.pageView());
     Figure *figure = document->coreDocument()->figure;
