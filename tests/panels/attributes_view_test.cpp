@@ -1002,6 +1002,16 @@ TEST(AttributesView, ATextOfSeveralColoursShowsAndKeepsItsOpacity) {
     EXPECT_NEAR(60 / 255.0, c.color[3], 1e-9);
 }
 
+// Presses the speed slider's handle and drags it 60 pixels on, the button
+// still held; where the handle was pressed.
+static QPoint beginSpeedDrag(QSlider *speed) {
+    const QPoint h = sliderHandle(speed);
+    QTest::mousePress(speed, Qt::LeftButton, Qt::NoModifier, h);
+    QMouseEvent move(QEvent::MouseMove, h + QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(speed, &move);
+    return h;
+}
+
 // The selection deleted while the speed slider is dragged (the Delete key
 // reaches the page meanwhile): the deletion is a step, and so is the speed
 // the drag gave before it, which is not lost from the history.
@@ -1013,10 +1023,7 @@ TEST(AttributesView, ADeletionDuringASpeedDragLeavesTheDragUndoable) {
     reset_document_undo(p.core());
     p.select({moving});
     QSlider *speed = p.w<QSlider>("animSlider");
-    const QPoint h = sliderHandle(speed);
-    QTest::mousePress(speed, Qt::LeftButton, Qt::NoModifier, h);
-    QMouseEvent move(QEvent::MouseMove, h + QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(speed, &move);
+    const QPoint h = beginSpeedDrag(speed);
     const double dragged = p.read({moving}, ATTRIBUTE_ANIMATION_SPEED).real;
     ASSERT_NE(1.0, dragged);
     p.select({moving});
@@ -1045,10 +1052,7 @@ TEST(AttributesView, APasteDuringASpeedDragLeavesTheDragUndoable) {
     reset_document_undo(p.core());
     p.select({moving});
     QSlider *speed = p.w<QSlider>("animSlider");
-    const QPoint h = sliderHandle(speed);
-    QTest::mousePress(speed, Qt::LeftButton, Qt::NoModifier, h);
-    QMouseEvent move(QEvent::MouseMove, h + QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(speed, &move);
+    const QPoint h = beginSpeedDrag(speed);
     const double dragged = p.read({moving}, ATTRIBUTE_ANIMATION_SPEED).real;
     ASSERT_NE(1.0, dragged);
     ASSERT_EQ(1, paste_clipboard(p.core()));
