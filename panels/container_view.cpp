@@ -256,6 +256,7 @@ void ContainerView::updateView() {
 
     value = {};
     value.id = ATTRIBUTE_CONTAINER_RULES;
+    unshownLimits.clear();
     if (get_current_attribute(core, &value) == 1) {
         QString text;
         const bool changeable = value.state & ATTRIBUTE_CHANGEABLE;
@@ -295,6 +296,14 @@ void ContainerView::updateView() {
                 }
             }
             ui->acceptTreeWidget->addTopLevelItems(rows + limitRows);
+        } else if (!text.isEmpty()) {
+            // Rules whose accept list was emptied keep their limits: adding
+            // a class afterwards must not drop a total the author set.
+            QRegExp limit = limitPattern();
+            QRegExp item = itemPattern();
+            if (limit.indexIn(text) >= 0)
+                for (const QString &piece : limit.cap(1).split(QLatin1Char(',')))
+                    if (item.indexIn(piece) >= 0) unshownLimits << qMakePair(item.cap(1), item.cap(2));
         }
     }
     release_block(value.text);
@@ -448,6 +457,7 @@ bool ContainerView::rulesText(Operation operation, const QString &name, const QS
     QList<QPair<QString, QString>> kept;   // limit rows: class, count
     bool found = false;
     const bool walk = operation == RemoveOperation || ui->acceptTreeWidget->isEnabled();
+    if (walk) kept = unshownLimits;
     const QString all = allText();
     auto stored = [&all](const QString &shown) { return shown == all ? QStringLiteral("*") : shown; };
     for (int i = 0; walk && i < ui->acceptTreeWidget->topLevelItemCount(); ++i) {

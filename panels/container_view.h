@@ -82,4 +82,7 @@ private:
     // (and so disconnect) this panel.
     QPointer<ViewDocument> document;
     bool updating = false;
+    // The limit items (class, count) of a single container's rules that list
+    // no accepted class: no row shows them, yet the next rules text keeps them.
+    QList<QPair<QString, QString>> unshownLimits;
 };

@@ -288,6 +288,12 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
         {"last removed", Box, "accept=\"b\"", {{"en_US", refuse("b")}}, ""},
         {"remove unknown", Box, "accept=\"b\"", {{"en_US", refuse("z")}}, "accept=\"b\""},
         {"remove keeps total", Box, "accept=\"a,b\",limit=\"*[5]\"", {{"en_US", refuse("a")}}, "accept=\"b\",limit=\"*[5]\""},
+        // Emptied, the accept list shows no rows; the total it had stays
+        // with the class added next, and a class limit gives way to a new one.
+        {"total kept past an emptied list", Box, "accept=\"a\",limit=\"*[5]\"",
+         {{"en_US", refuse("a")}, {"en_US", accept("b", "")}}, "accept=\"b\",limit=\"*[5]\""},
+        {"limits without accept", Box, "limit=\"a[2],*[5]\"", {{"en_US", accept("a", "4")}},
+         "accept=\"a\",limit=\"a[4],*[5]\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
