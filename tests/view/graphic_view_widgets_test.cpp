@@ -191,6 +191,50 @@ TEST(GraphicViewWidgets, McqTextsCarryColourAndEmphasis) {
     EXPECT_TRUE(s.calls.empty());
 }
 
+// A question's text is drawn at its own size whatever the zoom: its image is
+// as wide as the text laid out, the same image a box wide enough for it
+// takes. Drawn in a box of its own width gone to the page and back, the
+// width could come back a hair short, and the text lost its first column
+// of pixels at about one zoom in twenty.
+TEST(GraphicViewWidgets, McqTextsKeepTheirWholeWidthAtEveryZoom) {
+    WidgetScene s;
+    McqAreaDrawing area;
+    std::memset(&area, 0, sizeof area);
+    area.name = "RESPONSE_AREA";
+    area.text = "Answer 12";
+    area.font_size = 18;
+    McqDrawing mcq;
+    std::memset(&mcq, 0, sizeof mcq);
+    mcq.areas = &area;
+    mcq.area_count = 1;
+    const DrawStyle style = penStyle(0, 0, 0);
+    int cut = 0;
+    for (int step = 0; step < 60; ++step) {
+        const double zoom = 0.5 + 0.037 * step;
+        SCOPED_TRACE(zoom);
+        s.view->setZoom(zoom);
+        const QPointF o = s.page(100, 100);
+        boxCorners(o.x(), o.y(), 300, 100, mcq.frame);
+        boxCorners(o.x() + 10, o.y() + 10, 200, 40, area.corners);
+        // The page's own texts at this zoom first.
+        s.view->extra = nullptr;
+        s.frame();
+        const int before = s.view->textRendersDone();
+        s.view->extra = [&](WidgetView *view) {
+            ASSERT_EQ(1, view->drawQcm(&mcq, &style));
+            ASSERT_EQ(1u, s.calls.size());
+            // The same text in a box far wider than it: never cut.
+            const GraphicView::HtmlTextCall drawn = s.calls[0];
+            EXPECT_TRUE(view->drawHtmlText(drawn.html, o.x() + 10, o.y() + 10, 100000, 0, "Arial", drawn.pointSize,
+                                           0, 1.0, false));
+        };
+        s.frame();
+        // One image for both draws.
+        if (s.view->textRendersDone() - before > 1) ++cut;
+    }
+    EXPECT_EQ(0, cut) << "zooms at which the question's text was cut";
+}
+
 // The calculator's labels by key name, its displays rewritten in the
 // document's language, the error text at 14 points in English and French.
 TEST(GraphicViewWidgets, CalculatorLabelsAndDisplays) {
