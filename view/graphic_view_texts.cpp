@@ -598,7 +598,10 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
         size.width() > kLargestBoxSide || size.height() > kLargestBoxSide)
         return false;
     const int tw = int(size.width()), th = int(size.height());
-    if (width <= 0) width = tw / z;
+    // A text drawn at its own size is never cut: its width gone to the page
+    // and back may come back a hair short of the image.
+    const bool ownWidth = width <= 0;
+    if (ownWidth) width = tw / z;
     if (height <= 0) height = th / z;
     const int maximum = maximumTextureSize();
     // A text whose image would pass the pixel cap takes the painter's road too.
@@ -610,7 +613,7 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
         key.height = th;
         key.flags = flags;
         // A text wider than its box keeps its right-hand end.
-        const bool cut = tw > z * width;
+        const bool cut = !ownWidth && tw > z * width;
         if (cut) key.width = int(z * width);
         TextureCacheEntry *entry = findTexture(key);
         if (!entry) {

@@ -8,6 +8,8 @@
 #include "core/document/document_scripts.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -386,11 +388,23 @@ int register_core_view_callbacks(
     return 1;
 }
 
+// A question measures its texts through the host's text editor when it is
+// laid out. One laid out before the figure had that editor (a document read
+// into a fresh figure, all its pages at once) was measured with stand-in
+// sizes: it is laid out again, and what follows its box with it.
+static void invalidate_question_layouts(Figure *figure) {
+    for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next)
+        if (is_mcq_object(object)) invalidate_dependants(object);
+}
+
 int set_core_view_text_editor(CoreView *view, TextEditorCallbacks *table) {
     if (!view) return 0;
     view->text_editor = table;
     Figure *figure = get_core_view_figure(view);
-    if (figure) figure->text_editor = table;
+    if (figure && figure->text_editor != table) {
+        figure->text_editor = table;
+        invalidate_question_layouts(figure);
+    }
     return 1;
 }
 

@@ -453,8 +453,8 @@ struct Run {
             switch (random.below(6)) {
             case 4: {
                 static const char *const QUESTIONS[] = {
-                    "config(type=\"unique\");question(text=\"Q\");response(text=\"a\",correct=\"on\")",
-                    "config(type=\"multiple\");question(text=\"R\");response(text=\"b\")"};
+                    "config(type=\"unique\");question(text=\"Q\");response(text=\"a\",correct=\"on\");",
+                    "config(type=\"multiple\");question(text=\"R\");response(text=\"b\");"};
                 what << " question";
                 set_listed_object_mcq_config(document, 0, QUESTIONS[random.below(2)]);
                 break;

@@ -26,6 +26,13 @@
 #include "core/document/model3d.h"
 #include "support/model_3ds_fixtures.h"
 #include "core/document/string_tables.h"
+#include "core/graph/object_lists.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_state.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_questions.h"
 #include "core/render/gl_frame.h"
 #include "tests/view/view_fixture.h"
 #include "view/html_text_document.h"
@@ -189,6 +196,110 @@ TEST(GraphicViewWidgets, McqTextsCarryColourAndEmphasis) {
     };
     s.frame();
     EXPECT_TRUE(s.calls.empty());
+}
+
+// A question's text is drawn at its own size whatever the zoom: its image is
+// as wide as the text laid out, the same image a box wide enough for it
+// takes. Drawn in a box of its own width gone to the page and back, the
+// width could come back a hair short, and the text lost its first column
+// of pixels at about one zoom in twenty.
+TEST(GraphicViewWidgets, McqTextsKeepTheirWholeWidthAtEveryZoom) {
+    WidgetScene s;
+    McqAreaDrawing area;
+    std::memset(&area, 0, sizeof area);
+    area.name = "RESPONSE_AREA";
+    area.text = "Answer 12";
+    area.font_size = 18;
+    McqDrawing mcq;
+    std::memset(&mcq, 0, sizeof mcq);
+    mcq.areas = &area;
+    mcq.area_count = 1;
+    const DrawStyle style = penStyle(0, 0, 0);
+    int cut = 0;
+    for (int step = 0; step < 60; ++step) {
+        const double zoom = 0.5 + 0.037 * step;
+        SCOPED_TRACE(zoom);
+        s.view->setZoom(zoom);
+        const QPointF o = s.page(100, 100);
+        boxCorners(o.x(), o.y(), 300, 100, mcq.frame);
+        boxCorners(o.x() + 10, o.y() + 10, 200, 40, area.corners);
+        // The page's own texts at this zoom first.
+        s.view->extra = nullptr;
+        s.frame();
+        const int before = s.view->textRendersDone();
+        s.view->extra = [&](WidgetView *view) {
+            ASSERT_EQ(1, view->drawQcm(&mcq, &style));
+            ASSERT_EQ(1u, s.calls.size());
+            // The same text in a box far wider than it: never cut.
+            const GraphicView::HtmlTextCall drawn = s.calls[0];
+            EXPECT_TRUE(view->drawHtmlText(drawn.html, o.x() + 10, o.y() + 10, 100000, 0, "Arial", drawn.pointSize,
+                                           0, 1.0, false));
+        };
+        s.frame();
+        // One image for both draws.
+        if (s.view->textRendersDone() - before > 1) ++cut;
+    }
+    EXPECT_EQ(0, cut) << "zooms at which the question's text was cut";
+}
+
+// A question is laid out from its texts as the page measures them. An opened
+// document is read into a figure of its own, laid out before the page lends
+// it those measures: its questions, on every page, were left laid out with
+// stand-in sizes (every text 100 by 50 pixels), their frames far too large
+// and their buttons below their answers, until an edit laid them out again.
+TEST(GraphicViewWidgets, QuestionsOfAnOpenedDocumentAreLaidOutAsThePageMeasures) {
+    QTemporaryDir folder;
+    const QString firstPage = folder.filePath(QStringLiteral("question.rida"));
+    {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.loadFile(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"), 0));
+        Figure *figure = get_document_figure(author.coreDocument());
+        FigureObject *question = create_mcq(figure->objects);
+        ASSERT_NE(nullptr, question);
+        init_object_runtime(question, figure);
+        object_id(figure->objects, question);
+        int layer = 0;
+        ASSERT_EQ(1, get_active_layer(figure, &layer));
+        ASSERT_EQ(1, set_dependants_layer(layer, question, figure));
+        ASSERT_TRUE(author.writeFile(&firstPage, nullptr));
+    }
+    const struct Case {
+        const char *name;
+        QString path;
+        int page;
+    } cases[] = {
+        {"on the page shown", firstPage, 1},
+        {"on another page", QStringLiteral(SOURCE_DIR "/tests/data/app/pupil_exercise.rida"), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        ASSERT_TRUE(f.document->loadFile(c.path, 0));
+        f.document->gotoPage(c.page);
+        f.document->processChanges();
+        f.view->updateGL();
+        Figure *figure = get_document_figure(f.document->coreDocument());
+        FigureObject *question = nullptr;
+        for (FigureObject *o = figure->objects->first; o && !question; o = o->next)
+            if (get_mcq_data(o)) question = o;
+        ASSERT_NE(nullptr, question);
+        const McqData *data = get_mcq_data(question);
+        ASSERT_GT(data->part_count, 0);
+        const double width = data->width, height = data->height;
+        const std::vector<McqLayoutPart> shown(data->parts, data->parts + data->part_count);
+        // Laid out again now, with the page's measures.
+        ASSERT_EQ(1, evaluate_mcq(question));
+        EXPECT_DOUBLE_EQ(data->width, width);
+        EXPECT_DOUBLE_EQ(data->height, height);
+        ASSERT_EQ(int(shown.size()), data->part_count);
+        for (int i = 0; i < data->part_count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(data->parts[i].left, shown[i].left);
+            EXPECT_DOUBLE_EQ(data->parts[i].top, shown[i].top);
+            EXPECT_DOUBLE_EQ(data->parts[i].right, shown[i].right);
+            EXPECT_DOUBLE_EQ(data->parts[i].bottom, shown[i].bottom);
+        }
+    }
 }
 
 // The calculator's labels by key name, its displays rewritten in the
