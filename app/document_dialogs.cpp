@@ -72,6 +72,7 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     initialScoreId = scoreObjectId(document);
     ui->titleEdit->setText(info.title);
     ui->descriptionEdit->setPlainText(info.description);
+    shownDescription = descriptionText(ui->descriptionEdit);
     ui->keywordsEdit->setText(info.keywords);
     showScore();
     ui->titleEdit->setFocus();
@@ -169,7 +170,11 @@ void DocumentPropertiesDialog::accept() {
         return;
     }
     info.title = ui->titleEdit->text();
-    info.description = descriptionText(ui->descriptionEdit);
+    // Left as shown, the field holds the stored description, whose line ends
+    // a file may give as CR LF, CR or line separators where the field shows
+    // plain breaks: it is kept as stored rather than rewritten.
+    const QString description = descriptionText(ui->descriptionEdit);
+    if (description != shownDescription) info.description = description;
     info.keywords = ui->keywordsEdit->text();
     document->setProperties(info);
     set_document_score_max(document->coreDocument(), maximum);

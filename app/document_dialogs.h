@@ -56,6 +56,7 @@ private:
     int pickUndoDepth = -1;    // undo steps when the first pick began; -1: no pick yet
     int initialMaximum = -1;   // the stored maximum score
     QString shownMaximum;      // the maximum field's text as first shown
+    QString shownDescription;  // the description field's text as first shown
 };
 
 class DocumentSettings : public QDialog {

@@ -64,6 +64,15 @@ int listByIds(ViewDocument *document, const QVector<int> &ids) {
     return ids.isEmpty() ? 0 : list_objects_by_id(document->coreDocument(), ids.size(), ids.constData());
 }
 
+// Gives or takes the selection and the page mark (bits 0x20 and 0x40) of each
+// object of an entry: the object and its label. Each is listed by its own id
+// just before: a change dispatches, and what answers it (this window's boxes,
+// the other panels) lists other objects meanwhile.
+void markObjects(ViewDocument *document, const QVector<int> &ids, int values) {
+    for (int id : ids)
+        if (list_objects_by_id(document->coreDocument(), 1, &id) == 1) document->setListedObjectStates(0, values, 0x60);
+}
+
 }  // namespace
 
 PropertiesView::PropertiesView(ViewDocument *document, QWidget *parent)
@@ -196,15 +205,12 @@ void PropertiesView::on_treeWidget_currentItemChanged(QTreeWidgetItem *current, 
     updating = true;
     if (previous) {
         setBold(previous, false);
-        const QVector<int> ids = idsOf(previous);
-        const int listed = listByIds(document, ids);
-        for (int i = 0; i < listed; ++i) document->setListedObjectStates(i, 0, 0x60);
+        markObjects(document, idsOf(previous), 0);
     }
     if (current) {
         setBold(current, true);
         currentIds = idsOf(current);
-        const int listed = listByIds(document, currentIds);
-        for (int i = 0; i < listed; ++i) document->setListedObjectStates(i, 0x60, 0x60);
+        markObjects(document, currentIds, 0x60);
     } else {
         currentIds.clear();
     }

@@ -904,6 +904,65 @@ TEST(DocumentProperties, EmptyTextsReadFromAFileAreNoChange) {
     EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
 }
 
+// A description a file gives with Windows line ends (or old Mac ones, or line
+// separators) shows as plain line breaks; OK without touching it keeps it as
+// stored, and the document has nothing new to save. Typed in, it is written.
+TEST(DocumentProperties, ADescriptionLeftAsShownIsKeptAsStored) {
+    const struct {
+        const char *stored;   // as the file writes it
+        const char *read;     // as the document holds it
+    } cases[] = {
+        {"first line&#13;&#10;second line", "first line\r\nsecond line"},
+        {"first line&#13;second line", "first line\rsecond line"},
+        {"first line\xE2\x80\xA8second line", "first line\xE2\x80\xA8second line"},
+    };
+    QFile source(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray original = source.readAll();
+    ASSERT_TRUE(original.contains("<cps_properties>\n"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("line_ends.rida"));
+        QByteArray xml = original;
+        xml.replace("<cps_properties>\n",
+                    QByteArray("<cps_properties>\n<title>Lines</title>\n<description>") + c.stored + "</description>\n");
+        QFile target(path);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        ASSERT_EQ(target.write(xml), xml.size());
+        target.close();
+
+        ShownCreator shown;
+        ASSERT_TRUE(app()->openFile(path, 0, shown.window));
+        settle();
+        Document *document = shown.document();
+        CoreDocument *core = document->coreDocument();
+        const QString read = QString::fromUtf8(c.read);
+        ASSERT_EQ(document->properties().description, read);
+        ASSERT_NE(is_document_modified(core), 1);
+        shown.window->menuHandler()->docproperties();
+        QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+        ASSERT_TRUE(dialog);
+        key(Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+        EXPECT_EQ(document->properties().description, read);
+        EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
+
+        shown.window->menuHandler()->docproperties();
+        dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+        ASSERT_TRUE(dialog);
+        dialog->descriptionEdit()->setFocus();
+        dialog->descriptionEdit()->moveCursor(QTextCursor::End);
+        typeInFocus(QStringLiteral(" and more"));
+        dialog->titleEdit()->setFocus();
+        key(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(document->properties().description, QStringLiteral("first line\nsecond line and more"));
+    }
+}
+
 // Texts longer than a line edit takes by default (32767 characters) come back
 // whole from OK: the fields cut nothing a file holds.
 TEST(DocumentProperties, VeryLongTextsAreKeptWhole) {

@@ -257,6 +257,46 @@ TEST_F(PropertiesViewTest, TheHighlightFollowsTheCurrentEntryAndGoesWithTheWindo
     EXPECT_FALSE(is_object_highlighted(figure(), line));
 }
 
+// An entry stands for its object and the label that shows it on the page:
+// both are marked while the entry is current, and both let go after. A number
+// is seen only through its label.
+TEST_F(PropertiesViewTest, AnEntryMarksItsLabelToo) {
+    FigureObject *a = add(create_free_point(list(), 0, 0));
+    FigureObject *b = add(create_free_point(list(), 4, 0));
+    FigureObject *labelA = add(create_glued_text(list(), &a, 1));
+    FigureObject *segment = add(create_segment(list(), a, b));
+    FigureObject *number = add(create_free_number(list(), 2.5));
+    FigureObject *labelN = add(create_glued_text(list(), &number, 1));
+    auto marked = [this](FigureObject *o) { return is_object_selected(figure(), o) && is_object_highlighted(figure(), o); };
+    auto unmarked = [this](FigureObject *o) {
+        return !is_object_selected(figure(), o) && !is_object_highlighted(figure(), o);
+    };
+    showView();
+
+    selectOnly(segment);
+    ASSERT_TRUE(view.updateFromSelection());
+    QTreeWidgetItem *entryA = child(0, 0);
+    ASSERT_NE(entryA, nullptr);
+    ASSERT_EQ(entryA->data(0, Qt::UserRole).value<QVector<int>>(), (QVector<int>{a->id, labelA->id}));
+    view.tree()->setCurrentItem(entryA);
+    EXPECT_TRUE(marked(a));
+    EXPECT_TRUE(marked(labelA));
+    EXPECT_TRUE(unmarked(segment));
+    view.tree()->setCurrentItem(view.tree()->topLevelItem(0));
+    EXPECT_TRUE(marked(segment));
+    EXPECT_TRUE(unmarked(a));
+    EXPECT_TRUE(unmarked(labelA));
+
+    selectOnly(number);   // a click on its label selects both
+    set_object_selected(figure(), labelN, 1);
+    ASSERT_TRUE(view.updateFromSelection());
+    ASSERT_EQ(entries(), QStringList{text("relation_number_free")});
+    EXPECT_TRUE(marked(number));
+    EXPECT_TRUE(marked(labelN));
+    view.hide();
+    EXPECT_FALSE(is_object_highlighted(figure(), labelN));
+}
+
 TEST_F(PropertiesViewTest, AnotherToolHidesTheWindow) {
     FigureObject *a = add(create_free_point(list(), 0, 0));
     showView();
