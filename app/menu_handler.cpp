@@ -35,8 +35,27 @@ const int RECENT_OPEN_OPTIONS = 6;
 const int REVERT_OPTIONS = 5;
 // The product a document is published for when the menu names none.
 const char OWN_PRODUCT_ID[] = "mathactivities-player";
-// The dynamic property of a page action dialog naming its page's own layer.
+// The dynamic properties of a page action dialog naming its page: its own
+// layer; for a page that owns none, its number and the page count then; and
+// whether the page has gone since.
 const char PAGE_LAYER_PROPERTY[] = "pageLayer";
+const char PAGE_NUMBER_PROPERTY[] = "pageNumber";
+const char PAGE_COUNT_PROPERTY[] = "pageCount";
+const char PAGE_GONE_PROPERTY[] = "pageGone";
+
+// The number of the page a page action dialog edits; 0 when it is gone.
+int editedPageNumber(CoreDocument *core, const QObject *dialog) {
+    if (dialog->property(PAGE_GONE_PROPERTY).toBool()) return 0;
+    const int layer = dialog->property(PAGE_LAYER_PROPERTY).toInt();
+    if (layer != 0) return find_page_by_own_layer(core, layer);
+    // A page drawing on another page's layer (pages of some older files)
+    // owns none: it is known by its number while no page is added or removed.
+    const int number = dialog->property(PAGE_NUMBER_PROPERTY).toInt();
+    if (number < 1 || get_page_count(core) != dialog->property(PAGE_COUNT_PROPERTY).toInt() ||
+        get_numbered_page_own_layer(core, number) != 0)
+        return 0;
+    return number;
+}
 
 // can_align_selection codes of the arrangement entries.
 enum { ALIGN_TOP_CODE = 1, ALIGN_BOTTOM_CODE, ALIGN_LEFT_CODE, ALIGN_RIGHT_CODE, CENTER_VERTICALLY_CODE,
@@ -747,16 +766,18 @@ void MenuHandler::openPageActionDialog(const QString &script) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog stays open while pages are turned, moved or removed: it
     // edits the page it was opened for, known by its own layer.
-    const int layer = get_page_own_layer(document->coreDocument());
-    dialog->setProperty(PAGE_LAYER_PROPERTY, layer);
+    CoreDocument *core = document->coreDocument();
+    dialog->setProperty(PAGE_LAYER_PROPERTY, get_page_own_layer(core));
+    dialog->setProperty(PAGE_NUMBER_PROPERTY, get_current_page_number(core));
+    dialog->setProperty(PAGE_COUNT_PROPERTY, get_page_count(core));
     // A page removed meanwhile frees its own layer, which the next page added
     // is given: the dialog goes with its page at once, before OK could take
     // that new page for it.
     Document *edited = document;
-    connect(document, &Document::documentPagesChanged, dialog, [dialog, edited, layer] {
-        if (!dialog->property(PAGE_LAYER_PROPERTY).toInt()) return;
-        if (find_page_by_own_layer(edited->coreDocument(), layer) != 0) return;
-        dialog->setProperty(PAGE_LAYER_PROPERTY, 0);
+    connect(document, &Document::documentPagesChanged, dialog, [dialog, edited] {
+        if (dialog->property(PAGE_GONE_PROPERTY).toBool()) return;
+        if (editedPageNumber(edited->coreDocument(), dialog) != 0) return;
+        dialog->setProperty(PAGE_GONE_PROPERTY, true);
         // One already closed (the document was replaced) is not closed again.
         if (dialog->isVisible()) dialog->reject();
     });
@@ -774,7 +795,7 @@ void MenuHandler::onAcceptedPageAction() {
     auto *dialog = qobject_cast<ActionDialog *>(sender());
     if (!dialog || !document) return;
     // A page removed meanwhile takes its action with it; no other page gets it.
-    const int page = find_page_by_own_layer(document->coreDocument(), dialog->property(PAGE_LAYER_PROPERTY).toInt());
+    const int page = editedPageNumber(document->coreDocument(), dialog);
     if (page == 0) return;
     const ActionSet set = dialog->actionSet();
     document->setPageAction(page, set.hasCommands() ? set.toString() : QString());

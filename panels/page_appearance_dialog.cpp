@@ -102,6 +102,8 @@ PageAppearanceDialog::PageAppearanceDialog(ViewDocument *document, QWidget *pare
         openedSheet = sheet;
         openedBackground = background;
         pageLayer = get_page_own_layer(document->coreDocument());
+        pageNumber = get_current_page_number(document->coreDocument());
+        pageCount = get_page_count(document->coreDocument());
         // Another document loaded under the dialog: its layers and keys
         // belong to the old one and must not reach the new pages.
         connect(document, &ViewDocument::documentLoaded, this, &PageAppearanceDialog::onDocumentLoaded);
@@ -332,14 +334,21 @@ void PageAppearanceDialog::writeLayers() {
     CoreDocument *core = document->coreDocument();
     // What the dialog shows was read from the page it was opened for, which
     // need not be the current page any more; 0 is the current page.
-    int page = 0;
-    if (pageLayer != 0) page = find_page_by_own_layer(core, pageLayer);
-    if (page == 0 && pageLayer != 0 && !all) {
+    const int page = openedPage();
+    if (page == 0 && !all) {
         // That page was removed meanwhile: no other page takes its look.
         purge_unused_backgrounds(core);
         return;
     }
     document->setPageAppearance(sheet, background, all, page);
+}
+
+int PageAppearanceDialog::openedPage() const {
+    CoreDocument *core = document->coreDocument();
+    if (pageLayer != 0) return find_page_by_own_layer(core, pageLayer);
+    if (pageNumber < 1 || get_page_count(core) != pageCount || get_numbered_page_own_layer(core, pageNumber) != 0)
+        return 0;
+    return pageNumber;
 }
 
 static bool sameLook(const LayerAppearance &a, const LayerAppearance &b) {
@@ -365,9 +374,9 @@ void PageAppearanceDialog::reject() {
 }
 
 void PageAppearanceDialog::onPagesChanged() {
-    if (pageRemoved || documentReplaced || !document || pageLayer == 0) return;
+    if (pageRemoved || documentReplaced || !document) return;
     // Told at once, before another page can be given the freed layer.
-    if (find_page_by_own_layer(document->coreDocument(), pageLayer) != 0) return;
+    if (openedPage() != 0) return;
     pageRemoved = true;
     close();
 }

@@ -67,6 +67,8 @@ private:
     void onDocumentLoaded();
     void onPagesChanged();
     void writeLayers();
+    // The number of the page the dialog was opened for; 0 once it is gone.
+    int openedPage() const;
 
     QPointer<ViewDocument> document;
     LayerAppearance sheet;
@@ -83,6 +85,11 @@ private:
     // The own layer of the page the dialog was opened for: the dialog is not
     // modal, and pages may be turned, moved or removed while it is open.
     int pageLayer = 0;
+    // A page that owns no layer (it draws on another page's, as pages of some
+    // older files do) is known by its number while no page is added or
+    // removed: its number and the page count when the dialog was opened.
+    int pageNumber = 0;
+    int pageCount = 0;
 
     AttributesViewStyle *panelStyle = nullptr;
     Palette *fgPalette = nullptr;

@@ -939,11 +939,19 @@ static void end_text(Stage *stage, const Frame *frame, const char *text) {
 
 // A page that marks no layer as its own owns its first one, as its drawing
 // already does: the page is found by it (its action edited, its layer removed
-// with it). A layer another page owns already stays that page's alone, or the
-// edits meant for this page would go to that one.
-static void adopt_first_layer(Stage *stage) {
-    const int id = static_cast<const DocumentLayer *>(stage->page->layers->items[0])->id;
-    if (!pointer_set_contains(&stage->owned_ids, pointer_set_int_key(id))) stage->page->own_layer_id = id;
+// with it). A layer another page owns stays that page's alone, or the edits
+// meant for this page would go to that one; so it is done once every page is
+// read, a later page's own layer included. 0 when memory runs out.
+static int adopt_first_layers(Stage *stage) {
+    for (int i = 0; i < get_ptr_array_count(stage->pages); ++i) {
+        Page *page = static_cast<Page *>(get_ptr_array_item(stage->pages, i));
+        if (page->own_layer_id != 0 || get_ptr_array_count(page->layers) == 0) continue;
+        const int id = static_cast<const DocumentLayer *>(page->layers->items[0])->id;
+        if (pointer_set_contains(&stage->owned_ids, pointer_set_int_key(id))) continue;
+        page->own_layer_id = id;
+        if (pointer_set_insert(&stage->owned_ids, pointer_set_int_key(id)) < 0) return 0;
+    }
+    return 1;
 }
 
 // A read page's own layer is looked up by the pages after it.
@@ -956,7 +964,6 @@ static void end_page(Stage *stage) {
         fail(stage, DOC_READ_BAD_STRUCTURE);
         return;
     }
-    if (stage->page->own_layer_id == 0) adopt_first_layer(stage);
     if (stage->page->own_layer_id != 0 &&
         pointer_set_insert(&stage->owned_ids, pointer_set_int_key(stage->page->own_layer_id)) < 0)
         fail(stage, DOC_READ_NO_MEMORY);
@@ -973,6 +980,7 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     else if (inner == CTX_COPY) fail(stage, DOC_READ_BAD_BASE64);
     else if (inner == CTX_SCENE && frame->context == CTX_MODEL_ENTRY) end_scene(stage, stage->input);
     else if (inner == CTX_PAGE_LIST && get_ptr_array_count(stage->pages) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
+    else if (inner == CTX_PAGE_LIST && !adopt_first_layers(stage)) fail(stage, DOC_READ_NO_MEMORY);
     else if (inner == CTX_PAGE) end_page(stage);
     else if (inner == CTX_LAYOUT && stage->size_read &&
              // A side read that is not positive, or so long that the page has

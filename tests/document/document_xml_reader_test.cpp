@@ -495,6 +495,16 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
                         ? 1
                         : 0;
          }},
+        // ... nor a later page's: read first, it took that layer, both pages
+        // owned it, and the later page's action went to it.
+        {"a page without a layer marked main leaves a later page's own layer to it",
+         "<layer id=\"2\" main=\"true\"/>", "<layer id=\"3\"/>",
+         [](CoreDocument *d) {
+             return PageAt(d, 0)->own_layer_id == 0 && PageAt(d, 1)->own_layer_id == 3 &&
+                            find_page_by_own_layer(d, 3) == 2
+                        ? 1
+                        : 0;
+         }},
         {"copy split at line breaks, not at the parser's chunks", "different=\"true\">\n", "different=\"true\">\nAB&#67;D\n",
          [](CoreDocument *d) {
              return get_ptr_array_count(d->stored_copy) == 3 &&

@@ -200,6 +200,62 @@ TEST(PageAppearanceDialog, OkWritesThePageItWasOpenedFor) {
     }
 }
 
+// Pages of some older files draw on another page's layer and own none. OK
+// writes the page the dialog was opened on, whichever page is shown then; it
+// wrote the page shown. A page added or removed in front of it takes the
+// dialog away, and no page changes.
+TEST(PageAppearanceDialog, OkWritesThePageItWasOpenedForThatOwnsNoLayer) {
+    struct Case {
+        const char *name;
+        std::function<void(Document &)> meanwhile;
+        int written;   // the page that takes the colour; 0 for none
+    } cases[] = {
+        {"turned to the third page", [](Document &d) { set_current_page(d.coreDocument(), 3, 0); }, 2},
+        {"a page inserted before it",
+         [](Document &d) {
+             set_current_page(d.coreDocument(), 1, 0);
+             d.insertPage();
+             set_current_page(d.coreDocument(), 2, 0);
+         },
+         0},
+        {"removed",
+         [](Document &d) {
+             d.removePage();
+             set_current_page(d.coreDocument(), 2, 0);
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        while (get_page_count(f.core()) < 3) f.document.insertPage();
+        const int first = get_numbered_page_own_layer(f.core(), 1);
+        const int second = get_numbered_page_own_layer(f.core(), 2);
+        QByteArray xml = QByteArray::fromStdString(saved_document_xml(f.core()));
+        // Page 2 draws on page 1's layer; no page marks its own.
+        const QByteArray own = QStringLiteral("<layer id=\"%1\" main=\"true\"/>").arg(second).toLatin1();
+        ASSERT_TRUE(xml.contains(own));
+        xml.replace(own, QStringLiteral("<layer id=\"%1\"/>").arg(first).toLatin1());
+        xml.replace(" main=\"true\"", "");
+        ASSERT_TRUE(f.document.finishLoading(xml.size(), xml.constData(), false));
+        ASSERT_EQ(1, set_current_page(f.core(), 2, 0));
+        ASSERT_EQ(0, get_page_own_layer(f.core()));
+        const QColor before = f.document.pageSheetAppearance().color;
+        f.open();
+        const QColor chosen(20, 140, 60);
+        Q_EMIT f.dialog->sheetPicker()->colorChanged(chosen);
+        c.meanwhile(f.document);
+        f.document.processChanges();
+        if (f.dialog) QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        for (int n = 1; n <= get_page_count(f.core()); ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_EQ(1, set_current_page(f.core(), n, 0));
+            EXPECT_EQ((n == c.written ? chosen : before).rgba(), f.document.pageSheetAppearance().color.rgba());
+        }
+        mark_document_saved(f.core());
+    }
+}
+
 // A page removed while the dialog is open frees its own layer, and the next
 // page added is given that layer: the dialog must not take the new page for
 // its own. It goes with its page, and OK can reach no page.

@@ -724,6 +724,67 @@ TEST(MenuHandler, ThePageActionDialogGoesWithItsPage) {
     }
 }
 
+// Pages of some older files draw on another page's layer and own none. The
+// page action dialog opened on such a page writes that page on OK, whichever
+// page is shown then; OK wrote nothing, and the script typed was lost, on
+// closing the window too. A page added or removed in front of it takes the
+// dialog away, as the removal of a page that owns a layer does.
+TEST(MenuHandler, ThePageActionDialogWritesAPageThatOwnsNoLayer) {
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> meanwhile;
+        int written;   // the page that takes the script; 0 for none
+    };
+    const Case cases[] = {
+        {"at once", [](Document *) {}, 2},
+        {"turned to the third page", [](Document *d) { set_current_page(d->coreDocument(), 3, 0); }, 2},
+        {"a page inserted before it",
+         [](Document *d) {
+             set_current_page(d->coreDocument(), 1, 0);
+             d->insertPage();
+         },
+         0},
+        {"removed", [](Document *d) { d->removePage(); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        Document *document = window.document();
+        QByteArray xml;
+        {
+            int length = 0;
+            char *text = nullptr;
+            ASSERT_EQ(save_document_xml(document->coreDocument(), &length, &text, 0, 0, 0), 1);
+            xml = QByteArray(text, length);
+            core_free(text);
+        }
+        // Page 2 draws on page 1's layer; no page marks its own.
+        ASSERT_TRUE(xml.contains("<layer id=\"3\" main=\"true\"/>"));
+        xml.replace("<layer id=\"3\" main=\"true\"/>", "<layer id=\"2\"/>");
+        xml.replace(" main=\"true\"", "");
+        ASSERT_TRUE(document->finishLoading(xml.size(), xml.constData(), false));
+        CoreDocument *core = document->coreDocument();
+        ASSERT_EQ(get_page_count(core), 3);
+        ASSERT_EQ(set_current_page(core, 2, 0), 1);
+        ASSERT_EQ(get_page_own_layer(core), 0);
+        window.menuHandler()->newPageAction();
+        QApplication::processEvents();
+        QPointer<ActionDialog> dialog = window.findChild<ActionDialog *>();
+        ASSERT_TRUE(dialog);
+        dialog->view()->actionSet().events()[0].commands << CommandType(QStringLiteral("reset_document"));
+        c.meanwhile(document);
+        document->processChanges();
+        if (dialog) dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int n = 1; n <= get_page_count(core); ++n) {
+            SCOPED_TRACE(n);
+            set_current_page(core, n, 0);
+            EXPECT_EQ(document->pageAction().contains(QLatin1String("reset_document")), n == c.written);
+        }
+        mark_document_saved(core);
+    }
+}
+
 // A file opened into the window while a page action is edited replaces the
 // document: the dialog goes, and neither OK nor Cancel reaches the file.
 TEST(MenuHandler, ThePageActionDialogGoesWhenTheDocumentIsReplaced) {
