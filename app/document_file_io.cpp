@@ -17,6 +17,11 @@
 
 bool isVuvName(const QString &path) { return path.endsWith(QLatin1String(".vuv"), Qt::CaseInsensitive); }
 
+DocumentSizeCaps &documentSizeCaps() {
+    static DocumentSizeCaps caps;
+    return caps;
+}
+
 // Reads a regular file whole through one descriptor, so that what is checked is
 // what is read: opened without blocking (a FIFO would wait for a writer), then
 // tested for its type and size.
@@ -33,7 +38,7 @@ static const char *readRegularFile(const QString &path, QByteArray *out, const c
         *reason = FILE_REASON_NOT_A_FILE;
         return FILE_OPEN_ERROR;
     }
-    if (info.st_size <= 0 || info.st_size > MAX_DOCUMENT_FILE_SIZE) {
+    if (info.st_size <= 0 || info.st_size > documentSizeCaps().fileBytes) {
         ::close(fd);
         *reason = info.st_size <= 0 ? FILE_REASON_EMPTY : FILE_REASON_TOO_LARGE;
         return FILE_READ_ERROR;
@@ -120,7 +125,7 @@ bool inflateDocumentXml(const QByteArray &block, QByteArray *out_xml) {
     if (block.size() < 4) return false;
     const uchar *b = reinterpret_cast<const uchar *>(block.constData());
     const quint32 claimed = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
-    if (claimed == 0 || claimed > MAX_DOCUMENT_XML_SIZE) return false;
+    if (claimed == 0 || claimed > documentSizeCaps().xmlBytes) return false;
 
     z_stream stream = {};
     if (inflateInit(&stream) != Z_OK) return false;

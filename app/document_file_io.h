@@ -15,6 +15,15 @@
 const qint64 MAX_DOCUMENT_FILE_SIZE = 256 * 1024 * 1024;
 const qint64 MAX_DOCUMENT_XML_SIZE = 256 * 1024 * 1024;
 
+// The caps a read keeps to, and so a write: the two above, unless a test
+// lowers them to show a document beyond them without building one of
+// hundreds of MiB.
+struct DocumentSizeCaps {
+    qint64 fileBytes = MAX_DOCUMENT_FILE_SIZE;
+    qint64 xmlBytes = MAX_DOCUMENT_XML_SIZE;
+};
+DocumentSizeCaps &documentSizeCaps();
+
 // Failures of readDocumentFile; each is the translation key of its message.
 #define FILE_OPEN_ERROR "file_open_error"
 #define FILE_READ_ERROR "file_read_error"
@@ -66,7 +75,7 @@ bool isVuvName(const QString &path);
 const char *readDocumentBytes(const QString &path, QByteArray *out_bytes, const char **out_reason = nullptr);
 
 // The .vuv block: a 4-byte big-endian length, then a zlib stream. Inflating
-// refuses a claimed length above MAX_DOCUMENT_XML_SIZE, a stream that ends
+// refuses a claimed length above the XML cap, a stream that ends
 // short of it or goes beyond it, and a damaged stream.
 QByteArray compressDocumentXml(const QByteArray &xml);
 bool inflateDocumentXml(const QByteArray &block, QByteArray *out_xml);

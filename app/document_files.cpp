@@ -314,9 +314,15 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     }
     const QByteArray xml = QByteArray::fromRawData(text, length);
     // Compression answers nothing when memory runs out: an empty file is no
-    // document, and is never written for one.
-    const QByteArray bytes = vuv ? compressDocumentXml(xml) : xml;
-    const bool written = !bytes.isEmpty() && writeFileSafely(target, bytes);
+    // document, and is never written for one. Nor is a document that opening
+    // would refuse as too large: the file in place stays as it was, and the
+    // failure is told, where a success would leave nothing that opens.
+    // (Pictures are kept as PNG and a .vuv file holds a second, encoded copy
+    // of the document: a few large photographs reach the caps.)
+    const DocumentSizeCaps &caps = documentSizeCaps();
+    const bool tooLong = vuv && xml.size() > caps.xmlBytes;
+    const QByteArray bytes = tooLong ? QByteArray() : vuv ? compressDocumentXml(xml) : xml;
+    const bool written = !bytes.isEmpty() && bytes.size() <= caps.fileBytes && writeFileSafely(target, bytes);
     if (written) {
         if (!isPlayerMode()) store_pages_view_angles(core);
         if (!publishing) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/application_services.h"
+#include "app/document_file_io.h"
 #include "ui_base/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
@@ -569,4 +570,53 @@ TEST(DocumentMedia, LibraryChangesMarkTheDocumentModified) {
     EXPECT_EQ(0, is_document_modified(core)) << "added again";
     document.releaseMedia(MEDIA_IMAGE, MEDIA_GROUP_IMAGES, QString::fromLatin1(key));
     EXPECT_EQ(1, is_document_modified(core)) << "removed";
+}
+
+// Large pictures can take a document past what opening accepts (pictures are
+// kept as PNG, and a .vuv file holds a second, encoded copy of the document):
+// such a save fails, and the file written before stays and opens. The caps
+// are lowered so that a picture of a few KiB shows it.
+TEST(DocumentMedia, ASaveThatOpeningWouldRefuseFailsAndKeepsTheFileBefore) {
+    struct LoweredCaps {
+        DocumentSizeCaps kept = documentSizeCaps();
+        LoweredCaps() { documentSizeCaps() = DocumentSizeCaps{48 * 1024, 48 * 1024}; }
+        ~LoweredCaps() { documentSizeCaps() = kept; }
+    } caps;
+    // Noise does not compress: 100 x 100 pixels give a PNG of about 40 KiB.
+    QImage noise(100, 100, QImage::Format_ARGB32);
+    quint32 seed = 42970000u;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    QByteArray large;
+    QBuffer buffer(&large);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "PNG"));
+    ASSERT_GT(large.size(), 32 * 1024);
+    QTemporaryDir dir;
+    for (const char *name : {"lesson.rida", "lesson.vuv"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        Document author(0, nullptr);
+        create_free_point(author.coreDocument()->figure->objects, 1, 2);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+        const QByteArray before = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_media(author.coreDocument(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "photo.png",
+                               large.size(), large.constData(), key));
+        // A write that went through would leave a file whose opening shows a box.
+        ASSERT_FALSE(author.writeFile(&path, nullptr));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == before) << "the file written before is left as it was";
+        Document reader(0, nullptr);
+        ASSERT_TRUE(reader.loadFile(path, 0));
+        EXPECT_EQ(1, reader.coreDocument()->figure->objects->count);
+        EXPECT_EQ(0, count_media(reader.coreDocument(), 0, 0));
+    }
 }
