@@ -62,7 +62,8 @@ int copy_circlesector_data(const CircleSectorData *source, CircleSectorData *tar
 // puts two points of one ray far enough apart to count as different.
 static Point2D point_towards(const Point2D *x, const Point2D *centre, double r) {
     Point2D d = pv_sub(*x, *centre);
-    return pv_add(*centre, pv_scale(d, r / pv_length(d)));
+    double length = pv_length(d);
+    return pv_add(*centre, pv_scale(pv_make(d.x / length, d.y / length), r));
 }
 
 int complete_circle_sector(CircleSectorData *data) {
