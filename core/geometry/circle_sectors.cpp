@@ -13,6 +13,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/base/plane_vectors.h"
 #include "core/graph/object_queries.h"
 
 #include <math.h>
@@ -55,6 +56,16 @@ int copy_circlesector_data(const CircleSectorData *source, CircleSectorData *tar
     return 1;
 }
 
+// The point of the circle (centre, r) in the direction of x, scaled along
+// that direction rather than rebuilt from its angle: near the x axis an angle
+// taken by arc cosine is only good to about 1e-8, which on a large circle
+// puts two points of one ray far enough apart to count as different.
+static Point2D point_towards(const Point2D *x, const Point2D *centre, double r) {
+    Point2D d = pv_sub(*x, *centre);
+    double length = pv_length(d);
+    return pv_add(*centre, pv_scale(pv_make(d.x / length, d.y / length), r));
+}
+
 int complete_circle_sector(CircleSectorData *data) {
     if (!data) return 0;
     double r = 0;
@@ -64,9 +75,9 @@ int complete_circle_sector(CircleSectorData *data) {
     if (project_point_on_circle(&data->first, nullptr, r, &data->centre, &p1, &a1) != 1 ||
         project_point_on_circle(&data->second, nullptr, r, &data->centre, &p2, &a2) != 1)
         return 0;
-    double gap = 0;
-    point_distance(&p1, &p2, &gap);
-    if (gap < GEOMETRY_EPSILON) {
+    // Ends on one ray from the centre make an empty sector, not a full turn.
+    if (pv_distance(point_towards(&data->first, &data->centre, r), point_towards(&data->second, &data->centre, r)) <
+        GEOMETRY_EPSILON) {
         p2 = p1;
         a2 = a1;
     }
@@ -98,8 +109,9 @@ static int nearest_circle_point(const CircleGeometry *circle, const Point2D *x, 
         *out = circle->centre;
         return 1;
     }
-    double angle = 0;
-    return project_point_on_circle(x, nullptr, circle->radius, &circle->centre, out, &angle) == 1;
+    if (x->x == circle->centre.x && x->y == circle->centre.y) return 0;
+    *out = point_towards(x, &circle->centre, circle->radius);
+    return 1;
 }
 
 // Kinds 86 and 87 start from the circle and the point on it; a failure

@@ -281,3 +281,32 @@ TEST_F(CircleSectorsTest, VerticesAreTheCirclesOwnPointsWhenItHasThem) {
 }
 
 }  // namespace
+
+// A second point that a dilation about the centre keeps on the first point's
+// ray, a hair off the x axis on a circle of radius 10: the angles of the two
+// ends, taken by arc cosine, differed by about 1e-8 there, their points on the
+// circle by more than the merge distance, and the sector came out a full disc
+// measuring 360 degrees instead of an empty sector measuring 0.
+TEST_F(CircleSectorsTest, EndsOnOneRayFromTheCentreMakeAnEmptySector) {
+    struct Case {
+        Point2D a;
+        double ratio;
+    } cases[] = {
+        {{-20, 2e-7}, 3}, {{-16, 5e-7}, 2.5}, {{8, -1e-7}, 3}, {{12, 5e-7}, 1.5}, {{20, -1e-6}, 2.5},
+    };
+    FigureObject *wide = create_circle_by_center_and_point(list, centre, point(10, 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "A(" << c.a.x << ", " << c.a.y << ") ratio " << c.ratio);
+        FigureObject *a = point(c.a.x, c.a.y);
+        FigureObject *b = create_point_dilation(list, a, centre, number(c.ratio, UNIT_CLASS_LENGTH_TIME));
+        FigureObject *sector = create_circle_sector_by_two_points(list, wide, a, b);
+        ASSERT_NE(nullptr, sector);
+        ASSERT_EQ(1, is_object_defined(sector));
+        EXPECT_EQ(0, get_circlesector_data(sector)->arc.sweep);
+        FigureObject *measure = create_circle_sector_angle_number(list, sector);
+        ASSERT_EQ(1, evaluate_object(measure));
+        NumberValue value;
+        ASSERT_EQ(1, read_defined_number(measure, &value));
+        EXPECT_NEAR(0, value.value, 1e-6);
+    }
+}
