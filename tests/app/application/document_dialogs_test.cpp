@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -175,6 +176,34 @@ int pickScoreNear(Document *document, int x, int y) {
         document->mouseRelease(0, x + dx, y + dx / 2);
     }
     return scoreIdOf(core);
+}
+
+// The one-point test document with the properties block opened by `texts`
+// (elements put before whatever it holds), written to `path`.
+void writeOnePointWithProperties(const QString &path, const QByteArray &texts) {
+    QFile source(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray xml = source.readAll();
+    ASSERT_TRUE(xml.contains("<cps_properties>\n"));
+    xml.replace("<cps_properties>\n", QByteArray("<cps_properties>\n") + texts);
+    QFile target(path);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_EQ(target.write(xml), xml.size());
+}
+
+// Opens the properties dialog of the shown window and presses OK with no
+// change (after `look`, if given, has seen the fields): the dialog closes.
+void acceptPropertiesUnchanged(ShownCreator &shown,
+                               const std::function<void(DocumentPropertiesDialog *)> &look = nullptr) {
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    if (look) look(dialog);
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
 }
 
 }  // namespace
@@ -875,16 +904,8 @@ TEST(DocumentProperties, EmptyTextsReadFromAFileAreNoChange) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("empty_texts.rida"));
-    QFile source(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QByteArray xml = source.readAll();
-    const QByteArray empty = "<cps_properties>\n<title></title>\n<description></description>\n<keywords></keywords>\n";
-    ASSERT_TRUE(xml.contains("<cps_properties>\n"));
-    xml.replace("<cps_properties>\n", empty);
-    QFile target(path);
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    ASSERT_EQ(target.write(xml), xml.size());
-    target.close();
+    writeOnePointWithProperties(path, "<title></title>\n<description></description>\n<keywords></keywords>\n");
+    if (HasFatalFailure()) return;
 
     ShownCreator shown;
     ASSERT_TRUE(app()->openFile(path, 0, shown.window));
@@ -892,15 +913,9 @@ TEST(DocumentProperties, EmptyTextsReadFromAFileAreNoChange) {
     Document *document = shown.document();
     CoreDocument *core = document->coreDocument();
     ASSERT_NE(is_document_modified(core), 1);
-    shown.window->menuHandler()->docproperties();
-    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->titleEdit()->text().isEmpty());
-    key(Qt::Key_Return);
-    settle();
-    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
-    if (dialog) dialog->reject();
-    settle();
+    acceptPropertiesUnchanged(shown, [](DocumentPropertiesDialog *dialog) {
+        EXPECT_TRUE(dialog->titleEdit()->text().isEmpty());
+    });
     EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
 }
 
@@ -916,22 +931,13 @@ TEST(DocumentProperties, ADescriptionLeftAsShownIsKeptAsStored) {
         {"first line&#13;second line", "first line\rsecond line"},
         {"first line\xE2\x80\xA8second line", "first line\xE2\x80\xA8second line"},
     };
-    QFile source(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray original = source.readAll();
-    ASSERT_TRUE(original.contains("<cps_properties>\n"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.read);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("line_ends.rida"));
-        QByteArray xml = original;
-        xml.replace("<cps_properties>\n",
-                    QByteArray("<cps_properties>\n<title>Lines</title>\n<description>") + c.stored + "</description>\n");
-        QFile target(path);
-        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-        ASSERT_EQ(target.write(xml), xml.size());
-        target.close();
+        writeOnePointWithProperties(path, QByteArray("<title>Lines</title>\n<description>") + c.stored + "</description>\n");
+        if (HasFatalFailure()) return;
 
         ShownCreator shown;
         ASSERT_TRUE(app()->openFile(path, 0, shown.window));
@@ -941,17 +947,12 @@ TEST(DocumentProperties, ADescriptionLeftAsShownIsKeptAsStored) {
         const QString read = QString::fromUtf8(c.read);
         ASSERT_EQ(document->properties().description, read);
         ASSERT_NE(is_document_modified(core), 1);
-        shown.window->menuHandler()->docproperties();
-        QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
-        ASSERT_TRUE(dialog);
-        key(Qt::Key_Return);
-        settle();
-        EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+        acceptPropertiesUnchanged(shown);
         EXPECT_EQ(document->properties().description, read);
         EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
 
         shown.window->menuHandler()->docproperties();
-        dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+        QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
         ASSERT_TRUE(dialog);
         dialog->descriptionEdit()->setFocus();
         dialog->descriptionEdit()->moveCursor(QTextCursor::End);
