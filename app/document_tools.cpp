@@ -108,8 +108,12 @@ void Document::setEditButtonsMode(bool on) {
         // A score pick or an object choice waits on its dialog, and the
         // pointer selected here cancels it: leaving the mode must not start
         // it again with nobody waiting, so the pointer comes back instead.
-        const bool picking = isScoreTool() || isChooseTool();
-        const char *current = picking ? nullptr : get_tool_name(get_current_tool(core, nullptr));
+        // So it does after the image or model tool: the media panel takes
+        // its item back when the pointer comes, and the tool chosen again by
+        // name alone would place empty boxes.
+        const int tool = get_current_tool(core, nullptr);
+        const bool picking = isScoreTool() || isChooseTool() || tool == TOOL_MEDIA || tool == TOOL_MODEL3;
+        const char *current = picking ? nullptr : get_tool_name(tool);
         savedToolName = QString::fromLatin1(current ? current : "pointer_tool");
         setTool(QStringLiteral("pointer_tool"), true);
     } else {

@@ -9,6 +9,9 @@
 #include "core/document/core_document.h"
 #include "core/document/document_scripts.h"
 #include "core/document/listed_objects.h"
+#include "core/document/media_store.h"
+#include "core/geometry/model3_objects.h"
+#include "core/objects/media_payloads.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
@@ -189,6 +192,42 @@ TEST_F(DocumentToolsTest, LeavingEditButtonsModeRestartsNoCancelledPick) {
     document.setEditButtonsMode(true);
     document.setEditButtonsMode(false);
     EXPECT_EQ(tool(), find_tool_id("segment_tool"));
+}
+
+// An image or a model armed from the media panel is dropped when the pointer
+// comes (the panel takes back what nothing uses); the media tool chosen again
+// by its name alone would hold no item, and the next click would put an
+// empty box on the page: leaving the mode gives the pointer instead.
+TEST_F(DocumentToolsTest, LeavingEditButtonsModePlacesNoMediaWithoutItsItem) {
+    const QByteArray picture("not a picture"), scene("<scene><objects count=\"1\"></objects></scene>");
+    char image[MEDIA_KEY_MAX_LENGTH + 1] = {}, model[MEDIA_KEY_MAX_LENGTH + 1] = {};
+    ASSERT_EQ(1, add_media(core(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "a.png", picture.size(),
+                           picture.constData(), image));
+    ASSERT_EQ(1, add_media(core(), MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "a.3ds", scene.size(), scene.constData(),
+                           model));
+    struct Case {
+        bool isModel;
+        int tool;
+        int kind;
+    } cases[] = {{false, TOOL_MEDIA, KIND_MEDIA_FREE}, {true, TOOL_MODEL3, KIND_MODEL3_FREE}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        document.setPointerTool();
+        if (c.isModel) document.useModelMedia(QString::fromLatin1(model));
+        else document.useImageMedia(QString::fromLatin1(image));
+        ASSERT_EQ(tool(), c.tool);
+        document.setEditButtonsMode(true);
+        document.setEditButtonsMode(false);
+        EXPECT_TRUE(document.isPointerTool());
+        const int before = objectCount();
+        click(300, 200);
+        for (FigureObject *o = figure()->objects->first; o; o = o->next) {
+            if (o->kind != c.kind) continue;
+            const char *key = c.isModel ? get_model3_data(o)->media_key : get_media_object_data(o)->file_name;
+            EXPECT_TRUE(key && *key) << "an object placed without its picture or model";
+        }
+        EXPECT_EQ(objectCount(), before);
+    }
 }
 
 TEST_F(DocumentToolsTest, QuestionToolStartsWithThreeAnswers) {
