@@ -44,15 +44,16 @@ struct FigureObject {
     uint32_t flags;                  // ObjectStateFlag bits
     int file_id;                     // given while a figure text is written
     ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
-    int evaluated;                   // 1 while the payload holds the last evaluation
-    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
-    FigureObject *alias;             // point whose coordinates this point takes
+    unsigned char evaluated;         // 1 while the payload holds the last evaluation
     // 1 when its block, or its runtime state, was carved from a block run
     // (core_memory.h) and goes back through release_run_block; both 0 for
     // blocks of their own, released as any other. (The walk that ends a
     // figure read notes here the runtime state it gives.)
     unsigned char carved_block;
     unsigned char carved_runtime;
+    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
+    FigureObject *alias;             // point whose coordinates this point takes
+    int layer_count;
     int parent_count;
     FigureObject *previous;          // previous in the list; none for the first
     int indexed_id;                  // the id its list's id index counts it under
@@ -71,13 +72,12 @@ struct FigureObject {
     FigureObject **back_links;       // holders of a link to this object
     StoredStyle *style;              // owned; none = default style
     int *layer_ids;
-    int layer_count;
-    int evaluating;                  // 1 while evaluate_object works on it
     FigureObject *owner_group;       // the group (kind 89) holding it
     FigureObject *owner_container;   // the container (kind 91) holding it as a token
     FigureObject *calculator;        // the calculator (kind 92) using it as a variable
     PropertyList *properties;        // owned record
     char *generic_command;
+    int evaluating;                  // 1 while evaluate_object works on it
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
