@@ -44,7 +44,13 @@ struct FigureObject {
     uint32_t flags;                  // ObjectStateFlag bits
     int file_id;                     // given while a figure text is written
     ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
-    int evaluated;                   // 1 while the payload holds the last evaluation
+    unsigned char evaluated;         // 1 while the payload holds the last evaluation
+    // 1 when its block, or its runtime state, was carved from a block run
+    // (core_memory.h) and goes back through release_run_block; both 0 for
+    // blocks of their own, released as any other. (The walk that ends a
+    // figure read notes here the runtime state it gives.)
+    unsigned char carved_block;
+    unsigned char carved_runtime;
     int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
     FigureObject *alias;             // point whose coordinates this point takes
     int layer_count;
@@ -72,11 +78,6 @@ struct FigureObject {
     PropertyList *properties;        // owned record
     char *generic_command;
     int evaluating;                  // 1 while evaluate_object works on it
-    // 1 when its block, or its runtime state, was carved from a block run
-    // (core_memory.h) and goes back through release_run_block; both 0 for
-    // blocks of their own, released as any other.
-    unsigned char carved_block;
-    unsigned char carved_runtime;
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.

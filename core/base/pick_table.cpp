@@ -3,6 +3,8 @@
 
 #include "core/base/core_memory.h"
 
+#include <string.h>
+
 static int grow(void **array, int *capacity, int needed, size_t size) {
     if (needed <= *capacity) return 1;
     int wanted = *capacity ? *capacity * 2 : 256;
@@ -35,9 +37,14 @@ int join_pick_table(ObjectList *list, FigureObject *object) {
             if (!table->chunks[chunk]) return 0;
         }
         slot = table->count++;
+        // Objects made many in a row (a figure read) fill the chunk's fresh
+        // entries one after another: the entry a few slots on is asked for
+        // now, so that clearing it later does not wait on memory.
+        const int ahead = (slot & (PICK_CHUNK_ENTRIES - 1)) + PICK_FETCH_AHEAD;
+        if (ahead < PICK_CHUNK_ENTRIES) __builtin_prefetch(&table->chunks[chunk][ahead], 1);
     }
     PickEntry *entry = pick_table_entry(table, slot);
-    zero_block(sizeof *entry, entry);
+    memset(entry, 0, sizeof *entry);
     entry->object = object;
     object->pick_slot = slot + 1;
     return 1;

@@ -46,6 +46,44 @@ int measure_plain_cdata(const char *text, int length, int *out_returns) {
     const unsigned char *p = start;
     for (;;) {
 #if defined(__SSE2__)
+        // Sixty-four bytes at a time while none of them stops the run: the
+        // returns are summed in byte lanes, each lane taking at most four a
+        // step, and the lanes are added up before any can pass 255.
+        {
+            const __m128i space = _mm_set1_epi8(' '), bracket = _mm_set1_epi8(']');
+            const __m128i line = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+            const __m128i carriage = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+            auto odd_bytes = [&](__m128i bytes, __m128i is_return) {
+                const __m128i kept = _mm_or_si128(is_return, _mm_or_si128(_mm_cmpeq_epi8(bytes, line),
+                                                                          _mm_cmpeq_epi8(bytes, tab)));
+                return _mm_or_si128(_mm_andnot_si128(kept, _mm_cmplt_epi8(bytes, space)),
+                                    _mm_cmpeq_epi8(bytes, bracket));
+            };
+            __m128i lanes = zero;
+            int steps = 0;
+            while (end - p >= 64) {
+                const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+                const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+                const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+                const __m128i r0 = _mm_cmpeq_epi8(b0, carriage), r1 = _mm_cmpeq_epi8(b1, carriage);
+                const __m128i r2 = _mm_cmpeq_epi8(b2, carriage), r3 = _mm_cmpeq_epi8(b3, carriage);
+                const __m128i odd = _mm_or_si128(_mm_or_si128(odd_bytes(b0, r0), odd_bytes(b1, r1)),
+                                                 _mm_or_si128(odd_bytes(b2, r2), odd_bytes(b3, r3)));
+                if (_mm_movemask_epi8(odd)) break;
+                // Each compare gives -1 for a return.
+                lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_add_epi8(r0, r1)), _mm_add_epi8(r2, r3));
+                p += 64;
+                if (++steps == 63) {
+                    const __m128i sums = _mm_sad_epu8(lanes, zero);
+                    returns += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+                    lanes = zero;
+                    steps = 0;
+                }
+            }
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            returns += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        }
         // Sixteen bytes at a time while they are ASCII from ' ' up (DEL is an
         // XML character too) other than ']', or line feeds, tabs and carriage
         // returns, the returns counted as they pass: a figure saved with

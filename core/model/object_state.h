@@ -36,19 +36,21 @@ inline int animation_records_alive() { return g_animation_records.load(std::memo
 
 // Transient per-object data, never saved; owned by the object, created by
 // init_object_runtime and freed by release_deleted_object.
+// The fields go widest first, so that no padding makes every object's state
+// (one per object of a figure) larger than it needs to be.
 struct ObjectRuntimeState {
     AnimationParameters *animation;   // owned, allocated on first store
     RichText *text_cache;             // owned cached rich text of a text object
+    DragBuffer drag_buffers[3];
+    Point2D *drag_points;             // owned
+    double fade_opacity;
+    double effect_phase;              // effect display values
     int text_cache_stale;
     int draw_class;                   // cached for the sort of the layer draw order
     int draw_position;                // rank in the object list within its row
-    DragBuffer drag_buffers[3];
     int drag_point_count;
-    Point2D *drag_points;             // owned
     int fade_active;                  // effect state
-    double fade_opacity;
     int effect_active;                // effect display values
-    double effect_phase;
     int effect_running;
     int effect_pending;
     int effect_periods_done;

@@ -89,6 +89,38 @@ TEST(PlainCdata, CountsEveryCarriageReturnOfALongSection) {
             }
 }
 
+// Long sections go sixty-four bytes at a time: a stop in any byte of a
+// block is still found where it stands, and the returns of thousands of
+// blocks (more than a byte lane can count alone) are each counted once.
+TEST(PlainCdata, LongSectionsFindEveryStopAndCountEveryReturn) {
+    for (int at = 0; at < 200; ++at) {
+        std::string text(200, 'x');
+        text[(size_t)at] = '\x01';
+        text += "]]>";
+        EXPECT_EQ(-1, measure_plain_cdata(text.data(), (int)text.size(), nullptr)) << at;
+        text[(size_t)at] = ']';
+        EXPECT_EQ(200, measure_plain_cdata(text.data(), (int)text.size(), nullptr)) << at;
+    }
+    const struct {
+        const char *line;
+        int lines;
+    } cases[] = {
+        {"\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r", 4000},  // a return in every lane of every block
+        {"create_freepoint(1,0.5,2);\r\n", 3000},
+        {"caf\xc3\xa9;\r\n", 2000},                      // the run stops at every line
+    };
+    for (const auto &c : cases) {
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) text += c.line;
+        text += "]]>";
+        int counted = 0;
+        for (char byte : text) counted += byte == '\r';
+        int returns = -1;
+        EXPECT_EQ((int)text.size() - 3, measure_plain_cdata(text.data(), (int)text.size(), &returns));
+        EXPECT_EQ(counted, returns) << c.line;
+    }
+}
+
 // Whatever the scan takes as plain, expat accepts and gives the same bytes:
 // every byte, every pair of bytes, and three- and four-byte sequences over
 // every lead byte with trail bytes at the edges of their ranges.
