@@ -125,6 +125,15 @@ QString settingText(const QSettings &ini, const QString &fileText, const QString
     return found;
 }
 
+// A switch of the file. The INI format takes every text but "false" and "0"
+// for true, so "no" or "off" written by hand switched the setting on.
+bool settingSwitch(const QSettings &ini, const QString &key) {
+    const QString text = ini.value(key).toString().trimmed().toLower();
+    if (text == QLatin1String("no") || text == QLatin1String("off"))
+        return false;
+    return ini.value(key, false).toBool();
+}
+
 QString applicationId(int editionWord) {
     QString id = QLatin1String(Application::PLAYER_ID);
     if (!(editionWord & EDITION_PLAYER))
@@ -204,9 +213,9 @@ int Application::readDefaultSettings(const QString &settingsFile, int edition, D
     QSettings ini(settingsFile, QSettings::IniFormat);
     const QString fileText = defaultSettingsText(settingsFile, &ini);
     settings.language = ini.value(QStringLiteral("language"), QStringLiteral("en_US")).toString();
-    settings.displayFps = ini.value(QStringLiteral("display_fps"), false).toBool();
-    settings.enableTurnPage = ini.value(QStringLiteral("enable_turn_page"), false).toBool();
-    settings.enableTextView = ini.value(QStringLiteral("Creator/enable_text_view"), false).toBool();
+    settings.displayFps = settingSwitch(ini, QStringLiteral("display_fps"));
+    settings.enableTurnPage = settingSwitch(ini, QStringLiteral("enable_turn_page"));
+    settings.enableTextView = settingSwitch(ini, QStringLiteral("Creator/enable_text_view"));
     if (!(edition & EDITION_PLAYER)) {
         const QString grid = settingText(ini, fileText, QStringLiteral("Creator/grid_size"));
         bool ok = false;
@@ -217,7 +226,7 @@ int Application::readDefaultSettings(const QString &settingsFile, int edition, D
             settings.gridSizeSet = true;
         }
     }
-    if (ini.value(QStringLiteral("Player/disable_open_file"), false).toBool() && (edition & EDITION_PLAYER))
+    if (settingSwitch(ini, QStringLiteral("Player/disable_open_file")) && (edition & EDITION_PLAYER))
         edition |= EDITION_OPEN_DISABLED;
 
     const QString working = settingText(ini, fileText, QStringLiteral("working_directory"));

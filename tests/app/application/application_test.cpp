@@ -151,6 +151,28 @@ TEST_F(SettingsFixture, MissingFileGivesDefaultsAndTheWorkingFolderDecidesTheDef
     QSettings().remove(QStringLiteral("currentDir"));
 }
 
+// Switches written by hand read as meant: "no" and "off" are no switch-on.
+TEST_F(SettingsFixture, SwitchesReadNoAndOffAsOff) {
+    struct Case {
+        const char *value;
+        bool on;
+    } cases[] = {{"true", true}, {"false", false}, {"no", false}, {"Off", false}, {"0", false},
+                 {"", false},    {"yes", true},    {"On", true},  {"1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        DefaultSettings settings;
+        const QByteArray v = c.value;
+        const int edition = Application::readDefaultSettings(
+            write("display_fps=" + v + "\nenable_turn_page=" + v + "\n[Creator]\nenable_text_view=" + v +
+                  "\n[Player]\ndisable_open_file=" + v + "\n"),
+            PLAYER_EDITION, settings);
+        EXPECT_EQ(settings.displayFps, c.on);
+        EXPECT_EQ(settings.enableTurnPage, c.on);
+        EXPECT_EQ(settings.enableTextView, c.on);
+        EXPECT_EQ((edition & EDITION_OPEN_DISABLED) != 0, c.on);
+    }
+}
+
 // The file is written by hand: in UTF-8 as a rule, and with the names as they
 // are, commas included, which the INI format would take for list separators.
 TEST_F(SettingsFixture, NamesWithAccentsOrCommasAreReadAsWritten) {
