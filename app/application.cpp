@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTextCodec>
 
 #include "ui_base/app_style.h"
@@ -82,8 +83,7 @@ QByteArray readWholeFile(const QString &path) {
 
 // The default-settings file is written by hand, in UTF-8 as a rule; one that
 // is not valid UTF-8 is read as Latin-1, as the INI format does by default.
-QString defaultSettingsText(const QString &path, QSettings *ini) {
-    const QByteArray bytes = readWholeFile(path);
+QString defaultSettingsText(const QByteArray &bytes, QSettings *ini) {
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
     const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
@@ -210,8 +210,17 @@ void Application::loadSettings(const QString &settingsFile) {
 int Application::readDefaultSettings(const QString &settingsFile, int edition, DefaultSettings &settings) {
     settings = DefaultSettings();
     edition &= ~EDITION_OPEN_DISABLED;
-    QSettings ini(settingsFile, QSettings::IniFormat);
-    const QString fileText = defaultSettingsText(settingsFile, &ini);
+    // A byte-order mark that some editors put first would become part of the
+    // first key: the file is then read from a copy without it.
+    const QByteArray bytes = readWholeFile(settingsFile);
+    QTemporaryFile withoutMark;
+    QString readFrom = settingsFile;
+    const QByteArray mark = "\xef\xbb\xbf";
+    if (bytes.startsWith(mark) && withoutMark.open() &&
+        withoutMark.write(bytes.mid(mark.size())) == bytes.size() - mark.size() && withoutMark.flush())
+        readFrom = withoutMark.fileName();
+    QSettings ini(readFrom, QSettings::IniFormat);
+    const QString fileText = defaultSettingsText(bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes, &ini);
     settings.language = ini.value(QStringLiteral("language"), QStringLiteral("en_US")).toString();
     settings.displayFps = settingSwitch(ini, QStringLiteral("display_fps"));
     settings.enableTurnPage = settingSwitch(ini, QStringLiteral("enable_turn_page"));

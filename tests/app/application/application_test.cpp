@@ -203,6 +203,11 @@ TEST_F(SettingsFixture, NamesWithAccentsOrCommasAreReadAsWritten) {
         EXPECT_EQ(settings.shortcuts.value(QStringLiteral("undo")).toString(), QStringLiteral("Ctrl+K, Ctrl+C"));
         EXPECT_EQ(settings.shortcuts.value(QStringLiteral("settings")).toString(), QStringLiteral("Ctrl+,"));
     }
+    // Some editors put a byte-order mark before the first line.
+    DefaultSettings settings;
+    Application::readDefaultSettings(write("\xef\xbb\xbf" "language=fr_FR\ndefault_file=x.rida\n"), CREATOR_EDITION,
+                                     settings);
+    EXPECT_EQ(settings.language, QStringLiteral("fr_FR"));
 }
 
 TEST_F(SettingsFixture, FrenchLanguageLoadsTheFrenchTableAndLocale) {
