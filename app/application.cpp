@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextCodec>
 
 #include "ui_base/app_style.h"
 #include "app/document.h"
@@ -77,6 +79,59 @@ QByteArray readWholeFile(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+// The default-settings file is written by hand, in UTF-8 as a rule; one that
+// is not valid UTF-8 is read as Latin-1, as the INI format does by default.
+QString defaultSettingsText(const QByteArray &bytes, QSettings *ini) {
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0)
+        return QString::fromLatin1(bytes);
+    ini->setIniCodec(utf8);
+    return text;
+}
+
+// The text of a key as it is written. The INI format reads an unquoted value
+// holding a comma as the list of its parts, trimmed, which as text is empty:
+// a name such as "Maths, year 5" was lost. Such a value is taken from its
+// line as it stands (up to a comment, as the format reads it).
+QString settingText(const QSettings &ini, const QString &fileText, const QString &key) {
+    const QVariant value = ini.value(key);
+    if (value.type() != QVariant::StringList)
+        return value.toString();
+    const int slash = key.lastIndexOf(QLatin1Char('/'));
+    const QString group = slash < 0 ? QString() : key.left(slash);
+    const QString name = key.mid(slash + 1);
+    QString section, found = value.toStringList().join(QLatin1String(", "));
+    for (const QString &rawLine : fileText.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (section == QLatin1String("General"))
+                section.clear();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || section != group || line.left(equals).trimmed() != name)
+            continue;
+        QString text = line.mid(equals + 1);
+        const int comment = text.indexOf(QLatin1Char(';'));
+        if (comment >= 0)
+            text.truncate(comment);
+        found = text.trimmed();
+    }
+    return found;
+}
+
+// A switch of the file. The INI format takes every text but "false" and "0"
+// for true, so "no" or "off" written by hand switched the setting on.
+bool settingSwitch(const QSettings &ini, const QString &key) {
+    const QString text = ini.value(key).toString().trimmed().toLower();
+    if (text == QLatin1String("no") || text == QLatin1String("off"))
+        return false;
+    return ini.value(key, false).toBool();
 }
 
 QString applicationId(int editionWord) {
@@ -155,13 +210,23 @@ void Application::loadSettings(const QString &settingsFile) {
 int Application::readDefaultSettings(const QString &settingsFile, int edition, DefaultSettings &settings) {
     settings = DefaultSettings();
     edition &= ~EDITION_OPEN_DISABLED;
-    QSettings ini(settingsFile, QSettings::IniFormat);
+    // A byte-order mark that some editors put first would become part of the
+    // first key: the file is then read from a copy without it.
+    const QByteArray bytes = readWholeFile(settingsFile);
+    QTemporaryFile withoutMark;
+    QString readFrom = settingsFile;
+    const QByteArray mark = "\xef\xbb\xbf";
+    if (bytes.startsWith(mark) && withoutMark.open() &&
+        withoutMark.write(bytes.mid(mark.size())) == bytes.size() - mark.size() && withoutMark.flush())
+        readFrom = withoutMark.fileName();
+    QSettings ini(readFrom, QSettings::IniFormat);
+    const QString fileText = defaultSettingsText(bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes, &ini);
     settings.language = ini.value(QStringLiteral("language"), QStringLiteral("en_US")).toString();
-    settings.displayFps = ini.value(QStringLiteral("display_fps"), false).toBool();
-    settings.enableTurnPage = ini.value(QStringLiteral("enable_turn_page"), false).toBool();
-    settings.enableTextView = ini.value(QStringLiteral("Creator/enable_text_view"), false).toBool();
+    settings.displayFps = settingSwitch(ini, QStringLiteral("display_fps"));
+    settings.enableTurnPage = settingSwitch(ini, QStringLiteral("enable_turn_page"));
+    settings.enableTextView = settingSwitch(ini, QStringLiteral("Creator/enable_text_view"));
     if (!(edition & EDITION_PLAYER)) {
-        const QString grid = ini.value(QStringLiteral("Creator/grid_size")).toString();
+        const QString grid = settingText(ini, fileText, QStringLiteral("Creator/grid_size"));
         bool ok = false;
         const double size = grid.toDouble(&ok);
         // qIsFinite: "inf" converts, but no grid is infinitely wide.
@@ -170,10 +235,10 @@ int Application::readDefaultSettings(const QString &settingsFile, int edition, D
             settings.gridSizeSet = true;
         }
     }
-    if (ini.value(QStringLiteral("Player/disable_open_file"), false).toBool() && (edition & EDITION_PLAYER))
+    if (settingSwitch(ini, QStringLiteral("Player/disable_open_file")) && (edition & EDITION_PLAYER))
         edition |= EDITION_OPEN_DISABLED;
 
-    const QString working = ini.value(QStringLiteral("working_directory")).toString();
+    const QString working = settingText(ini, fileText, QStringLiteral("working_directory"));
     if (!working.isEmpty()) {
         QString folder;
         if (QDir::isRelativePath(working)) {
@@ -192,18 +257,20 @@ int Application::readDefaultSettings(const QString &settingsFile, int edition, D
         const QString current = user.value(QStringLiteral("currentDir")).toString();
         QDir::setCurrent(current.isEmpty() ? documentsPath() : current);
     }
-    const QString defaultFile = ini.value(QStringLiteral("default_file")).toString();
+    const QString defaultFile = settingText(ini, fileText, QStringLiteral("default_file"));
     if (!defaultFile.isEmpty()) {
         const QDir base = settings.workingDirectoryApplied ? QDir::current() : QDir(QCoreApplication::applicationDirPath());
         settings.defaultFile = QDir::cleanPath(base.absoluteFilePath(defaultFile));
     }
     ini.beginGroup(QStringLiteral("Shortcuts"));
-    for (const QString &key : ini.childKeys()) {
-        const QString value = ini.value(key).toString();
+    const QStringList keys = ini.childKeys();
+    ini.endGroup();
+    for (const QString &key : keys) {
+        // A sequence of several keys ("Ctrl+K, Ctrl+C") or the comma key holds a comma.
+        const QString value = settingText(ini, fileText, QStringLiteral("Shortcuts/") + key);
         if (!value.isEmpty())
             settings.shortcuts.insert(key, QKeySequence(value));
     }
-    ini.endGroup();
     return edition;
 }
 

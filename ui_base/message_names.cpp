@@ -40,7 +40,9 @@ QStringList messageFileNames(const QString &message) {
     QHash<QString, QStringList> folders;
     for (int i = 0; i < pieces.size(); ++i) {
         QString name = pieces[i];
-        if (!name.isEmpty() && !QFileInfo::exists(name)) {
+        // A folder is no document: the piece may be the start of a file's
+        // name (";notes.rida" arrives as its folder and "notes.rida").
+        if (!name.isEmpty() && !QFileInfo(name).isFile()) {
             const QFileInfo first(name);
             const QStringList &entries = joinedEntries(first.absolutePath(), &folders);
             const int folderLength = name.size() - first.fileName().size();

@@ -19,7 +19,8 @@ TEST(MessageNames, PiecesJoinOnlyIntoNamesThatExist) {
     QTemporaryDir folder;
     const QString dir = folder.path();
     ASSERT_TRUE(touch(dir + "/a;b.rida") && touch(dir + "/c.rida") && QDir(dir).mkpath("x;y") &&
-                touch(dir + "/x;y/z;w.rida") && touch(dir + "/p") && touch(dir + "/p;q.rida"));
+                touch(dir + "/x;y/z;w.rida") && touch(dir + "/p") && touch(dir + "/p;q.rida") &&
+                touch(dir + "/;lead.rida") && QDir(dir).mkdir("u") && touch(dir + "/u;v.rida"));
     struct Case {
         QString message;
         QStringList names;
@@ -34,6 +35,13 @@ TEST(MessageNames, PiecesJoinOnlyIntoNamesThatExist) {
         // Nothing to join with: the pieces stay as they came.
         {dir + "/q;r;s", {dir + "/q", "r", "s"}},
         {dir + "/a;b.rid;a", {dir + "/a", "b.rid", "a"}},
+        // A name that starts with ";": its first piece is the folder, no
+        // document, and the file is found by joining.
+        {dir + "/;lead.rida;" + dir + "/c.rida", {dir + "/;lead.rida", dir + "/c.rida"}},
+        // So is a file whose name begins with that of a folder beside it.
+        {dir + "/u;v.rida", {dir + "/u;v.rida"}},
+        // A folder that joins into nothing is passed on as it came.
+        {dir + "/u;" + dir + "/c.rida", {dir + "/u", dir + "/c.rida"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(messageFileNames(c.message).join('|').toStdString(), c.names.join('|').toStdString());

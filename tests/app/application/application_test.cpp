@@ -151,6 +151,65 @@ TEST_F(SettingsFixture, MissingFileGivesDefaultsAndTheWorkingFolderDecidesTheDef
     QSettings().remove(QStringLiteral("currentDir"));
 }
 
+// Switches written by hand read as meant: "no" and "off" are no switch-on.
+TEST_F(SettingsFixture, SwitchesReadNoAndOffAsOff) {
+    struct Case {
+        const char *value;
+        bool on;
+    } cases[] = {{"true", true}, {"false", false}, {"no", false}, {"Off", false}, {"0", false},
+                 {"", false},    {"yes", true},    {"On", true},  {"1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        DefaultSettings settings;
+        const QByteArray v = c.value;
+        const int edition = Application::readDefaultSettings(
+            write("display_fps=" + v + "\nenable_turn_page=" + v + "\n[Creator]\nenable_text_view=" + v +
+                  "\n[Player]\ndisable_open_file=" + v + "\n"),
+            PLAYER_EDITION, settings);
+        EXPECT_EQ(settings.displayFps, c.on);
+        EXPECT_EQ(settings.enableTurnPage, c.on);
+        EXPECT_EQ(settings.enableTextView, c.on);
+        EXPECT_EQ((edition & EDITION_OPEN_DISABLED) != 0, c.on);
+    }
+}
+
+// The file is written by hand: in UTF-8 as a rule, and with the names as they
+// are, commas included, which the INI format would take for list separators.
+TEST_F(SettingsFixture, NamesWithAccentsOrCommasAreReadAsWritten) {
+    const QString folderName = QString::fromUtf8("Maths, ann\xc3\xa9" "e 5");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(folderName));
+    const QString work = QFileInfo(folder.path() + QLatin1Char('/') + folderName).canonicalFilePath();
+    struct Case {
+        QByteArray written;  // the default file's name in the file
+        QString expected;
+        bool latin1;  // the whole file in Latin-1
+    } cases[] = {
+        {"le\xc3\xa7on.rida", QString::fromUtf8("le\xc3\xa7on.rida"), false},
+        {"Fractions, part 1.rida", QStringLiteral("Fractions, part 1.rida"), false},
+        {"a,b.rida", QStringLiteral("a,b.rida"), false},
+        {"\"quoted, kept.rida\"", QStringLiteral("quoted, kept.rida"), false},
+        // A file saved in Latin-1 reads as it did.
+        {"le\xe7on.rida", QString::fromUtf8("le\xc3\xa7on.rida"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        DefaultSettings settings;
+        const QByteArray ini = "working_directory=" + (c.latin1 ? work.toLatin1() : work.toUtf8()) +
+                               "\ndefault_file=" + c.written + "\n[Shortcuts]\nundo=Ctrl+K, Ctrl+C\nsettings=Ctrl+,\n";
+        Application::readDefaultSettings(write(ini), CREATOR_EDITION, settings);
+        EXPECT_TRUE(settings.workingDirectoryApplied);
+        EXPECT_EQ(QDir::currentPath(), work);
+        EXPECT_EQ(settings.defaultFile, work + QLatin1Char('/') + c.expected);
+        EXPECT_EQ(settings.shortcuts.value(QStringLiteral("undo")).toString(), QStringLiteral("Ctrl+K, Ctrl+C"));
+        EXPECT_EQ(settings.shortcuts.value(QStringLiteral("settings")).toString(), QStringLiteral("Ctrl+,"));
+    }
+    // Some editors put a byte-order mark before the first line.
+    DefaultSettings settings;
+    Application::readDefaultSettings(write("\xef\xbb\xbf" "language=fr_FR\ndefault_file=x.rida\n"), CREATOR_EDITION,
+                                     settings);
+    EXPECT_EQ(settings.language, QStringLiteral("fr_FR"));
+}
+
 TEST_F(SettingsFixture, FrenchLanguageLoadsTheFrenchTableAndLocale) {
     app()->loadSettings(write("language=fr_FR\n"));
     app()->loadResources();
