@@ -300,6 +300,8 @@ struct EquivalenceKey;
 typedef int (*KeyMatchFunction)(const ObjectKindParameters *parameters, const EquivalenceKey *key);
 // 1 when the point lies on the object because of how one of them was built.
 typedef int (*IncidenceFunction)(FigureObject *point, FigureObject *object);
+// The holder's references under one link slot now go under another.
+typedef int (*ReferenceMoveFunction)(FigureObject *holder, int from_slot, int to_slot);
 struct KindGraphSlots {
     ObjectFunction drop_extent;          // the drawn extents the object widens or holds are stale
     ObjectTestFunction glued_offset;     // 1 for a glued text placed by its own offset
@@ -317,6 +319,7 @@ struct KindGraphSlots {
     IncidenceFunction lies_on_by_construction;      // a point of the kind on an object it was built on
     IncidenceFunction passes_through_by_construction; // an object of the kind through a point it was built from
     ObjectTestFunction finite_geometry;  // 0 when a coordinate, length or angle of its shape is not finite
+    ReferenceMoveFunction references_moved; // a text's references follow a link given another slot
 };
 
 // One row per kind; no slot is ever empty.

@@ -688,14 +688,20 @@ static int find_equivalent_dependants(FigureObject *object, const FigureObject *
 
 // The objects that showed the duplicate show the object that takes its place,
 // under the same slot: the duplicate goes, and its links would go with it.
-// A holder that already shows the kept object keeps that link alone.
+// A holder that already shows the kept object keeps that link alone, and
+// what it showed of the duplicate shows the kept object under that link's
+// slot: a slot without a link shows nothing and is dropped.
 static void move_back_links(FigureObject *kept, FigureObject *duplicate) {
     while (duplicate->back_link_count > 0) {
         FigureObject *holder = duplicate->back_links[0];
         int slot = 0;
         get_link_slot(holder, duplicate, &slot);
         if (remove_object_link(holder, duplicate) != 1) return;
-        if (holder != kept && slot > 0) add_object_link(holder, kept, &slot);
+        if (holder == kept || slot <= 0) continue;
+        int kept_slot = slot;
+        const KindGraphSlots *slots = graph_slots_of(holder);
+        if (add_object_link(holder, kept, &kept_slot) == LINK_EXISTS && kept_slot != slot && slots)
+            slots->references_moved(holder, slot, kept_slot);
     }
 }
 

@@ -44,6 +44,7 @@
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_zones.h"
 #include "core/objects/mcq_questions.h"
+#include "core/model/text_layout.h"
 
 #include <math.h>
 #include <string.h>
@@ -842,6 +843,12 @@ static int container_member_leaves(FigureObject *container, FigureObject *member
 static int member_leaves_nothing(FigureObject *, FigureObject *) { return 0; }
 static int incidence_nothing(FigureObject *, FigureObject *) { return 0; }
 static int holds_no_geometry(const FigureObject *) { return 1; }
+static int references_move_nothing(FigureObject *, int, int) { return 1; }
+static constexpr ReferenceMoveFunction references_moved_slot(int kind) {
+    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT)
+               ? move_text_object_references
+               : references_move_nothing;
+}
 // What a kind's evaluator computed, told finite by the kind's family alone:
 // one call per evaluation, on the drag's path.
 static int has_finite_point_results(const FigureObject *object) {
@@ -1050,7 +1057,8 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
             : family == FAMILY_POLYGON ? polygon_passes_through_by_construction
             : family == FAMILY_CONIC   ? conic_passes_through_by_construction
                                        : incidence_nothing,
-            finite_results_slot(family)};
+            finite_results_slot(family),
+            references_moved_slot(kind)};
 }
 
 // ---------------------------------------------------------------------------

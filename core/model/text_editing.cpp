@@ -298,7 +298,10 @@ static void drop_unshown_links(FigureObject *text) {
     const char *shown = parse_rich_text_markup(content, data->markup) ? get_rich_text_string(content) : nullptr;
     for (int i = 0; shown && *shown && i < text->link_count;) {
         FigureObject *target = text->links[i].target;
-        int is_reference = target && (get_number_data(target) || target->kind == KIND_EXPRESSION);
+        // A text zone is shown by reference whatever it holds now (a word
+        // gives it no number).
+        int is_reference = target && (get_number_data(target) || target->kind == KIND_EXPRESSION ||
+                                      target->kind == KIND_TEXT_FREE_TEXT_ZONE);
         if (!is_reference || find_parent_index(text, target) >= 0 || shows_link_slot(content, text->links[i].slot) ||
             remove_object_link(text, target) != 1)
             ++i;

@@ -222,6 +222,23 @@ int drop_dead_object_refs(RichText *rich_text, FigureObject *text_object) {
     return stored;
 }
 
+int move_text_object_references(FigureObject *text_object, int from_slot, int to_slot) {
+    const TextData *data = get_text_data(text_object);
+    if (!data) return 0;
+    if (!data->markup || !*data->markup) return 1;
+    RichText *text = create_rich_text();
+    if (!text) return 0;
+    int stored = 1;
+    if (parse_rich_text_markup(text, data->markup) && move_rich_text_references(text, from_slot, to_slot) > 0) {
+        char *markup = nullptr;
+        stored = write_rich_text_markup(text, &markup) && change_text_content(text_object, markup);
+        release_block(markup);
+        if (stored && text_object->runtime) text_object->runtime->text_cache_stale = 1;
+    }
+    free_rich_text(text);
+    return stored;
+}
+
 // ---------------------------------------------------------------------------
 // Values of referenced numbers.
 

@@ -49,6 +49,10 @@ int fit_text_object_box(FigureObject *text_object, Figure *figure);
 // Removes each reference (with its character) whose link is gone and stores
 // the markup again; 1 also when nothing was removed.
 int drop_dead_object_refs(RichText *rich_text, FigureObject *text_object);
+// The text's references under from_slot refer to to_slot from now on (the
+// object they showed was merged into the one it links to under to_slot);
+// 1 also when there was none, 0 when the markup could not be stored.
+int move_text_object_references(FigureObject *text_object, int from_slot, int to_slot);
 // Replaces the Val runs by one per linked number (not expressions) or text
 // zone, with its current value.
 int refresh_rich_text_values(FigureObject *text_object, RichText *rich_text);

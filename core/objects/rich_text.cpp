@@ -229,6 +229,18 @@ int read_object_ref_run(const TextRun *run, int *flag, int *link_slot) {
     return 1;
 }
 
+int move_rich_text_references(RichText *rt, int from_slot, int to_slot) {
+    int moved = 0;
+    for (TextRun *run = rt ? rt->runs : nullptr; run; run = run->next) {
+        int flag = 0, slot = 0;
+        if (!read_object_ref_run(run, &flag, &slot) || flag != 0 || slot != from_slot) continue;
+        const int32_t held = to_slot;
+        memcpy(run->value + 2 * sizeof(int32_t), &held, sizeof held);
+        ++moved;
+    }
+    return moved;
+}
+
 int read_value_run(const TextRun *run, NumberDisplay *display) {
     if (display) memset(display, 0, sizeof *display);
     if (!run || !display || !run->value || !run_has_key(run, RUN_KEY_VALUE) ||

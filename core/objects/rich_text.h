@@ -188,6 +188,8 @@ int read_font_run(const TextRun *run, double *size, const char **face);
 int read_color_run(const TextRun *run, int rgba[4]);
 int read_object_ref_run(const TextRun *run, int *flag, int *link_slot);
 int read_value_run(const TextRun *run, NumberDisplay *display);
+// The live references under from_slot refer to to_slot; the number moved.
+int move_rich_text_references(RichText *rt, int from_slot, int to_slot);
 // The alpha (0..255, held there) of a colour run; 0 when the run is not one.
 int change_color_run_alpha(TextRun *run, int alpha);
 

@@ -404,10 +404,22 @@ static int is_text_tool_target(int tool, FigureObject *object) {
     }
 }
 
-static FigureObject *shown_number(FigureObject *object) {
+// The number a click on the object offers the edited text: a number, the
+// number a text refers to under the pointer, or the number a label shows,
+// also one whose value its label does not take typed (a calculator's or an
+// expression's result, a condition, a linked copy).
+static FigureObject *shown_number(Figure *figure, const Point2D *at, FigureObject *object) {
     if (is_number_object(object)) return object;
+    if (!is_text_object(object)) return nullptr;
+    FigureObject *referenced = find_text_reference_at(figure, at, object);
+    if (referenced && is_number_object(referenced)) return referenced;
     FigureObject *n = nullptr;
-    return is_text_object(object) && get_displayed_number(object, &n) ? n : nullptr;
+    if (get_displayed_number(object, &n) == 1) return n;
+    int slot = 0;
+    FigureObject *parent = object->kind == KIND_TEXT_GLUE && object->parent_count == 1 && object->parents
+                               ? object->parents[0]
+                               : nullptr;
+    return parent && is_number_object(parent) && get_link_slot(object, parent, &slot) == 1 ? parent : nullptr;
 }
 
 static void place_new_text(Figure *figure, FigureObject *text, Point2D at) {
@@ -524,7 +536,8 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
         if (tool == TOOL_TEXT && edited && edited->kind == KIND_TEXT_FREE) {
             int on_edited = 0;
             for (int i = 0; i < pick->count; ++i) on_edited |= pick->objects[i] == edited;
-            for (int i = 0; i < pick->count && !on_edited && !insert; ++i) insert = shown_number(pick->objects[i]);
+            for (int i = 0; i < pick->count && !on_edited && !insert; ++i)
+                insert = shown_number(figure, &pick->press, pick->objects[i]);
         }
         for (int i = 0; i < pick->count && !insert && !target; ++i)
             if (is_text_tool_target(tool, pick->objects[i]) && !is_text_edit_locked_now(figure, pick->objects[i]))

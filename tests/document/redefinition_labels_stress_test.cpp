@@ -4,14 +4,22 @@
 // glued to a measure must still show it (its link at slot 1); the graph stays
 // sound and the document opens again alike. 100 runs of 4 redefinitions by
 // default; REDEFINITION_LABELS_RUNS, _STEPS and _FIRST_SEED ask for others.
+// With free texts each showing a few of the measures (REDEFINITION_TEXTS_...),
+// every reference of a text still shows a measure once two it showed merge.
 #include "core/base/object_kinds.h"
 #include "core/base/tool_ids.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/pages.h"
 #include "core/graph/object_links.h"
+#include "core/graph/object_queries.h"
 #include "core/model/figure.h"
+#include "core/model/builders.h"
 #include "core/model/picking.h"
+#include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
@@ -19,6 +27,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <sstream>
 #include <string>
@@ -77,13 +86,49 @@ std::string random_figure(StressRandom &random, std::vector<Point2D> *points) {
     return text.str();
 }
 
-std::string run_seed(uint64_t seed, int steps, bool verbose) {
+// Free texts each showing two or three measures picked at random (one may be
+// picked twice: the text then shows it under its first slot).
+void add_texts_showing_measures(CoreDocument *document, StressRandom &random) {
+    std::vector<FigureObject *> measures;
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_NUMBER_BUILT) measures.push_back(o);
+    for (int t = 0; t < 3 && measures.size() >= 2; ++t) {
+        FigureObject *text = create_free_text(document->figure->objects);
+        if (!text) return;
+        std::string markup = "<FONT face=\"Arial\" size=\"12\">";
+        const int shown = 2 + random.below(2);
+        for (int r = 0; r < shown; ++r) {
+            int slot = 0;
+            if (add_object_link(text, measures[random.below((int)measures.size())], &slot) < 0) continue;
+            markup += "v = <REF ref=\"" + std::to_string(slot) + "\">-</REF> ";
+        }
+        change_text_content(text, (markup + "</FONT>").c_str());
+        add_object_layer(text, get_page_own_layer(document));
+    }
+}
+
+// The references each free text shows once drawn, in list order.
+std::string shown_references(Figure *figure) {
+    std::string counts;
+    for (FigureObject *o = figure->objects->first; o; o = o->next) {
+        if (o->kind != KIND_TEXT_FREE) continue;
+        prepare_text_object_for_drawing(figure, o);
+        int count = 0;
+        for (const char *at = get_text_data(o)->markup; at && (at = strstr(at, "<REF")); ++at) ++count;
+        counts += std::to_string(count) + " ";
+    }
+    return counts;
+}
+
+std::string run_session(uint64_t seed, int steps, bool verbose, bool with_texts) {
     StressRandom random(seed, REDEFINITION_LABELS_SALT);
     std::vector<Point2D> points;
     const std::string figure = random_figure(random, &points);
     if (verbose) fprintf(stderr, "seed %llu: %s\n", (unsigned long long)seed, figure.c_str());
     CoreDocument *document = flat_document_of(figure.c_str());
     if (!document) return "seed " + std::to_string(seed) + ": the figure does not read";
+    if (with_texts) add_texts_showing_measures(document, random);
+    const std::string references = shown_references(document->figure);
     std::string fault = label_fault(document->figure);
     for (int k = 0; k < steps && fault.empty(); ++k) {
         const int from = random.below((int)points.size()), onto = random.below((int)points.size());
@@ -93,6 +138,8 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
         set_current_tool(document, TOOL_POINTER, -1, nullptr);
         fault = graph_fault(document->figure->objects);
         if (fault.empty()) fault = label_fault(document->figure);
+        if (fault.empty() && shown_references(document->figure) != references)
+            fault = "a text lost a reference: " + references + "became " + shown_references(document->figure);
         if (!fault.empty()) fault += " after point " + std::to_string(from + 1) + " onto " + std::to_string(onto + 1);
     }
     if (fault.empty() && !reopens_alike(document)) fault = "the document does not open again alike";
@@ -100,9 +147,20 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
     return fault.empty() ? "" : "seed " + std::to_string(seed) + ": " + fault;
 }
 
+std::string run_seed(uint64_t seed, int steps, bool verbose) { return run_session(seed, steps, verbose, false); }
+
+std::string run_seed_with_texts(uint64_t seed, int steps, bool verbose) {
+    return run_session(seed, steps, verbose, true);
+}
+
 }  // namespace
 
 TEST(RedefinitionLabelsStress, LabelsOfMergedMeasuresKeepShowingThem) {
     EnglishApplication english;
     run_stress_seeds("REDEFINITION_LABELS", 100, 4, run_seed);
+}
+
+TEST(RedefinitionLabelsStress, TextsShowingMergedMeasuresKeepEveryReference) {
+    EnglishApplication english;
+    run_stress_seeds("REDEFINITION_TEXTS", 100, 4, run_seed_with_texts);
 }

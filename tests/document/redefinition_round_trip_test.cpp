@@ -22,6 +22,9 @@
 #include "core/model/object_accessors.h"
 #include "core/model/picking.h"
 #include "core/objects/object_property_texts.h"
+#include "core/objects/rich_text.h"
+#include "core/objects/text_payloads.h"
+#include "core/model/text_layout.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
@@ -461,6 +464,67 @@ TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
     EXPECT_TRUE(reopens_alike(document));
     EXPECT_EQ("", undo_redo_fault(document, before, saved));
     free_document(document);
+}
+
+// The text as it shows, each reference by the value of the number it shows.
+std::string shown_text(FigureObject *text) {
+    RichText *parsed = create_rich_text();
+    RichText *values = nullptr;
+    if (parsed && parse_rich_text_markup(parsed, get_text_data(text)->markup) &&
+        refresh_rich_text_values(text, parsed))
+        values = copy_rich_text_with_values(parsed);
+    const char *string = values ? get_rich_text_string(values) : nullptr;
+    std::string shown = string ? string : "(none)";
+    free_rich_text(values);
+    free_rich_text(parsed);
+    return shown;
+}
+
+// A text showing two measures that a redefinition makes one: what it showed
+// of the measure merged away shows the measure kept, under the slot by which
+// the text already shows it. It showed nothing there, its reference dropped
+// at the next drawing, though the measure it stood for was still there.
+TEST(RedefinitionRoundTrip, ATextShowingBothMeasuresMergedShowsTheKeptOneTwice) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        const char *links;  // the text's links: slot, measure, ...
+    } cases[] = {
+        {"the first measure under slot 1", "set_links(8,1,6,2,7);"},
+        {"the second measure under slot 1", "set_links(8,1,7,2,6);"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string figure =
+            std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                        "create_freepoint(1,0,0);create_freepoint(2,6,0);create_freepoint(3,0,6);"
+                        "create_segment(4,1,2);create_segment(5,3,2);create_nb_length(6,4);create_nb_length(7,5);"
+                        "create_freetext(8,1,-3,4,1,\"<FONT face=\\\"Arial\\\" size=\\\"12\\\">a = <REF "
+                        "ref=\\\"1\\\">-</REF>, b = <REF ref=\\\"2\\\">-</REF></FONT>\");") +
+            c.links + "</de_figure>";
+        CoreDocument *document = flat_document_of(figure.c_str());
+        ASSERT_NE(nullptr, document);
+        std::string before;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, 0, 6);
+        click_at(document, 0, 0);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        FigureObject *text = nullptr;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_TEXT_FREE) text = o;
+        ASSERT_NE(nullptr, text);
+        ASSERT_EQ(1, text->link_count);
+        // Drawn, a text drops the references whose slot has no link.
+        prepare_text_object_for_drawing(document->figure, text);
+        EXPECT_EQ("a = 6 cm, b = 6 cm", shown_text(text));
+        std::string after;
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        EXPECT_EQ("", undo_redo_fault(document, before, after));
+        free_document(document);
+    }
 }
 
 // Circles drawn about one centre with radii of their own: the centre taken

@@ -336,6 +336,30 @@ TEST_F(TextEditing, AnEditEndsWithLinksOnlyToWhatTheTextShows) {
     editor.edited_is_markup = false;
 }
 
+// A text zone shown in a free text is a reference whatever it holds now: one
+// erased while the zone held a word kept its link, unseen, and the zone was
+// copied and pasted with the text as one more zone on the page.
+TEST_F(TextEditing, AnEditEndsWithoutTheLinkToAZoneItNoLongerShows) {
+    FigureObject *zone = text(KIND_TEXT_FREE_TEXT_ZONE, 30, "<FONT face=\"Arial\" size=\"18\">42</FONT>");
+    TextZoneData *data = get_text_zone_data(zone);
+    data->has_value = 1;
+    data->value.value = 42;
+    FigureObject *t = text(KIND_TEXT_FREE, 31, "<FONT face=\"Arial\" size=\"18\">a</FONT>");
+    ASSERT_EQ(begin_text_edit(figure, t), 1);
+    ASSERT_EQ(insert_text_reference(figure, zone), 1);
+    int slot = 0;
+    ASSERT_EQ(get_link_slot(t, zone, &slot), 1);
+    // The zone now holds a word, and the reference is erased from the text.
+    data->has_value = 0;
+    editor.edited = "<FONT face=\"Arial\" size=\"18\">a </FONT>";
+    editor.edited_is_markup = true;
+    ASSERT_EQ(commit_text_edit(figure), 1);
+    ASSERT_EQ(end_text_edit(figure), 1);
+    EXPECT_EQ(get_link_slot(t, zone, &slot), 0);
+    EXPECT_EQ(get_back_link_count(zone), 0);
+    editor.edited_is_markup = false;
+}
+
 TEST_F(TextEditing, PasteSourceIsANumberWithItsSelectedLabel) {
     FigureObject *n = number(20);
     FigureObject *label = text(KIND_TEXT_GLUE, 21, "<FONT>x</FONT>", {n});

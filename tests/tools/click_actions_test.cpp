@@ -688,6 +688,41 @@ TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
     EXPECT_EQ(TOOL_POINTER, figure->current_tool);
 }
 
+// While a free text is edited, a click on a label inserts the number it
+// shows, also one whose label takes no typed value: a linked copy (or a
+// calculator's result). The click ended the edit and opened that label.
+TEST_F(ClickActionsTest, ALabelClickedWhileEditingGivesItsNumberToTheText) {
+    FigureObject *number = keep(create_free_number(list, 3));
+    FigureObject *copy = keep(create_number_copy(list, number));
+    ASSERT_NE(nullptr, copy);
+    const struct Case {
+        const char *name;
+        FigureObject *shown;
+    } cases[] = {{"a free number's label", number}, {"a linked copy's label", copy}};
+    double y = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *shown = c.shown;
+        FigureObject *label = keep(create_glued_text(list, &shown, 1));
+        int slot = 0;
+        ASSERT_EQ(1, add_object_link(label, shown, &slot));
+        Point2D at = {20, y};
+        change_text_position(label, &at);
+        change_text_size(label, 2, 1);
+        FigureObject *text = text_at(20, 20);
+        use(TOOL_TEXT);
+        click(21, 20.5);
+        ASSERT_EQ(text, get_edited_text_object(figure));
+        notices.editor.clear();
+        click(21, y + 0.5);
+        EXPECT_EQ(text, get_edited_text_object(figure));
+        EXPECT_EQ(std::vector<std::string>{"insert"}, notices.editor);
+        EXPECT_EQ(1, get_link_slot(text, shown, &slot));
+        end_text_edit(figure);
+        y += 10;
+    }
+}
+
 }  // namespace
 
 TEST_F(ClickActionsTest, AnObjectOnTwoShownLayersIsActedOnOnce) {
