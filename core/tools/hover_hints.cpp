@@ -500,6 +500,7 @@ int show_solid_handle(Figure *figure, FigureObject *object, const PickPart *part
 static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
     if (find_pressable_widget(figure, pick)) return CURSOR_WIDGET_PRESSED;
     int modifiers = figure->pointer.modifiers;
+    const int style_tool = is_style_tool(figure);
     int rotation_cursor = 0;
     for (int pass = 0; pass < MOST_PASSES; ++pass) {
         for (int i = 0; i < pick->count; ++i) {
@@ -526,7 +527,9 @@ static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
                 if (!is_group_object(object)) continue;
                 break;
             case 4:
-                if (!is_piece_object(object)) continue;
+                // A style tool's click has no pass for pieces: it restyles
+                // the topmost object it accepts, and the hint names that.
+                if (style_tool || !is_piece_object(object)) continue;
                 break;
             default:
                 // The first hit's part: a solid's height handle or a net face.

@@ -7,6 +7,7 @@
 #include "support/net_fixtures.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
+#include "core/base/tool_settings.h"
 #include "core/graph/evaluation.h"
 #include "core/model/text_editing.h"
 #include "core/objects/rich_text.h"
@@ -194,6 +195,71 @@ TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
     // On a corner's handle the rotation hover needs no Ctrl.
     move(2.2, -0.1);
     EXPECT_EQ(CURSOR_ROTATION, figure->pointer.cursor);
+}
+
+// A tangram piece lies under a plain polygon, both filled, and the pointer is
+// where their outlines cross. The tools whose click has a pass for pieces name
+// the piece; the style tools restyle the topmost object they accept and must
+// name that one. Each hint is checked against what the click then does.
+TEST_F(HoverHintsTest, PointerTypeToolsNameWhatTheirClickTakesOverAPiece) {
+    auto filled_triangle = [this](Point2D a, Point2D b, Point2D c) {
+        FigureObject *pts[] = {point(a.x, a.y), point(b.x, b.y), point(c.x, c.y)};
+        FigureObject *polygon = keep(create_polygon(list, pts, 3));
+        StyleAttributes style;
+        get_object_style(polygon, figure, &style);
+        style.display_flags = 0;
+        style.filled = 1;
+        set_object_style(figure, &style, polygon);
+        return polygon;
+    };
+    FigureObject *piece = filled_triangle({0, 0}, {6, 0}, {0, 6});
+    set_object_tangram(figure, piece, 1);
+    // Its left side crosses the piece's bottom side at (2, 0).
+    FigureObject *plain = filled_triangle({2, -2}, {8, -2}, {2, 4});
+    const Point2D crossing = {2, 0};
+    struct Snapshot {
+        uint32_t flags;
+        StyleAttributes style;
+    };
+    auto snapshot = [this](FigureObject *object) {
+        Snapshot s;
+        zero_block(sizeof s, &s);
+        s.flags = object->flags & ~(uint32_t)STATE_HOVERED;
+        get_object_style(object, figure, &s.style);
+        return s;
+    };
+    auto differs = [](const Snapshot &a, const Snapshot &b) {
+        return a.flags != b.flags || a.style.pen_size != b.style.pen_size || a.style.filled != b.style.filled ||
+               a.style.fill_color[0] != b.style.fill_color[0] || a.style.pen_color[0] != b.style.pen_color[0];
+    };
+    struct Case {
+        int tool;
+        FigureObject *named;
+    } cases[] = {
+        {TOOL_CHOOSE, piece},
+        {TOOL_MASK, piece},
+        {TOOL_SET_PEN_SIZE, plain},
+        {TOOL_SET_PEN_COLOR, plain},
+        {TOOL_SET_FILL_COLOR, plain},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << k.tool);
+        ToolSettings settings = {};
+        settings.pen_size = 5;
+        settings.color_switches[0] = 1;
+        settings.color[0] = 0.25;
+        ASSERT_EQ(1, select_figure_tool(figure, k.tool, &settings));
+        move(20, 20);
+        move(crossing.x, crossing.y);
+        EXPECT_EQ("this_x", key());
+        EXPECT_EQ(1, hovered(k.named));
+        EXPECT_EQ(0, hovered(k.named == piece ? plain : piece));
+        Snapshot before[2] = {snapshot(piece), snapshot(plain)};
+        click(crossing.x, crossing.y);
+        EXPECT_EQ(k.named == piece, differs(before[0], snapshot(piece)));
+        EXPECT_EQ(k.named == plain, differs(before[1], snapshot(plain)));
+        set_object_flags(figure, piece, 0, STATE_HIDDEN | STATE_CHOSEN);
+    }
 }
 
 TEST_F(HoverHintsTest, FreeObjectToolsTable) {
