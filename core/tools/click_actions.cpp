@@ -227,7 +227,9 @@ static int run_flag_tool(Figure *figure, const FlagToolRow *row, const ClickPick
     }
     if ((tool == TOOL_POINTER && modifiers == 0) || tool == TOOL_DELETE || tool == TOOL_DELETE_UNLOCKED)
         set_all_objects_selected(figure, 0, 0);
-    int first_only = !pick->rectangle && selects(tool);
+    // One object at most carries the score: a click marking each object of
+    // its pass in turn would leave the mark on the last, not the one hinted.
+    int first_only = !pick->rectangle && (selects(tool) || tool == TOOL_SELECT_SCORE);
     for (int pass = pick->rectangle ? PASS_ANY : PASS_POINTS; pass <= PASS_ANY; ++pass) {
         int acted = 0;
         for (int i = 0; i < pick->count; ++i) {

@@ -343,6 +343,25 @@ TEST_F(ClickActionsTest, ToolsActOnWhatTextsShow) {
     EXPECT_EQ(0, has(number, STATE_SCORE));
 }
 
+// One object at most carries the score: a click over two labels lying on each
+// other marks the number of the upper one, which the hover names, and a
+// second click takes the mark off again instead of passing it to the lower.
+TEST_F(ClickActionsTest, TheScoreToolMarksTheNumberItsHintNames) {
+    FigureObject *lower = keep(create_free_number(list, 4));
+    FigureObject *upper = keep(create_free_number(list, 5));
+    locked_label(lower, 0);
+    FigureObject *upper_label = locked_label(upper, 0.5);
+    use(TOOL_SELECT_SCORE);
+    move(21, 1.2);
+    EXPECT_EQ(1, has(upper_label, STATE_HOVERED));
+    click(21, 1.2);
+    EXPECT_EQ(1, has(upper, STATE_SCORE));
+    EXPECT_EQ(0, has(lower, STATE_SCORE));
+    click(21, 1.2);
+    EXPECT_EQ(0, has(upper, STATE_SCORE));
+    EXPECT_EQ(0, has(lower, STATE_SCORE));
+}
+
 TEST_F(ClickActionsTest, OneShotToolsReturnToThePointer) {
     use_with(TOOL_MASK, 1);
     click(0, 0);

@@ -7,6 +7,7 @@
 #include "support/net_fixtures.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
+#include "core/base/tool_settings.h"
 #include "core/graph/evaluation.h"
 #include "core/model/text_editing.h"
 #include "core/objects/rich_text.h"
@@ -15,7 +16,9 @@
 #include "core/model/object_styles.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
+#include "core/geometry/container_boxes.h"
 #include "core/objects/containers.h"
+#include "core/objects/widget_boxes.h"
 #include "core/objects/sliders.h"
 #include "core/tools/hover_hints.h"
 #include "support/tool_fixtures.h"
@@ -194,6 +197,143 @@ TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
     // On a corner's handle the rotation hover needs no Ctrl.
     move(2.2, -0.1);
     EXPECT_EQ(CURSOR_ROTATION, figure->pointer.cursor);
+}
+
+// A tangram piece lies under a plain polygon, both filled, and the pointer is
+// where their outlines cross. The tools whose click has a pass for pieces name
+// the piece; the style tools restyle the topmost object they accept and must
+// name that one. Each hint is checked against what the click then does.
+TEST_F(HoverHintsTest, PointerTypeToolsNameWhatTheirClickTakesOverAPiece) {
+    auto filled_triangle = [this](Point2D a, Point2D b, Point2D c) {
+        FigureObject *pts[] = {point(a.x, a.y), point(b.x, b.y), point(c.x, c.y)};
+        FigureObject *polygon = keep(create_polygon(list, pts, 3));
+        StyleAttributes style;
+        get_object_style(polygon, figure, &style);
+        style.display_flags = 0;
+        style.filled = 1;
+        set_object_style(figure, &style, polygon);
+        return polygon;
+    };
+    FigureObject *piece = filled_triangle({0, 0}, {6, 0}, {0, 6});
+    set_object_tangram(figure, piece, 1);
+    // Its left side crosses the piece's bottom side at (2, 0).
+    FigureObject *plain = filled_triangle({2, -2}, {8, -2}, {2, 4});
+    const Point2D crossing = {2, 0};
+    struct Snapshot {
+        uint32_t flags;
+        StyleAttributes style;
+    };
+    auto snapshot = [this](FigureObject *object) {
+        Snapshot s;
+        zero_block(sizeof s, &s);
+        s.flags = object->flags & ~(uint32_t)STATE_HOVERED;
+        get_object_style(object, figure, &s.style);
+        return s;
+    };
+    auto differs = [](const Snapshot &a, const Snapshot &b) {
+        return a.flags != b.flags || a.style.pen_size != b.style.pen_size || a.style.filled != b.style.filled ||
+               a.style.fill_color[0] != b.style.fill_color[0] || a.style.pen_color[0] != b.style.pen_color[0];
+    };
+    struct Case {
+        int tool;
+        FigureObject *named;
+    } cases[] = {
+        {TOOL_CHOOSE, piece},
+        {TOOL_MASK, piece},
+        {TOOL_SET_PEN_SIZE, plain},
+        {TOOL_SET_PEN_COLOR, plain},
+        {TOOL_SET_FILL_COLOR, plain},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << k.tool);
+        ToolSettings settings = {};
+        settings.pen_size = 5;
+        settings.color_switches[0] = 1;
+        settings.color[0] = 0.25;
+        ASSERT_EQ(1, select_figure_tool(figure, k.tool, &settings));
+        move(20, 20);
+        move(crossing.x, crossing.y);
+        EXPECT_EQ("this_x", key());
+        EXPECT_EQ(1, hovered(k.named));
+        EXPECT_EQ(0, hovered(k.named == piece ? plain : piece));
+        Snapshot before[2] = {snapshot(piece), snapshot(plain)};
+        click(crossing.x, crossing.y);
+        EXPECT_EQ(k.named == piece, differs(before[0], snapshot(piece)));
+        EXPECT_EQ(k.named == plain, differs(before[1], snapshot(plain)));
+        set_object_flags(figure, piece, 0, STATE_HIDDEN | STATE_CHOSEN);
+    }
+}
+
+// The pointer tool shows a handle's arrows or a header button's strip only
+// where a press takes that handle: a label cannot be resized, and an
+// edit-locked or iconized container keeps its size and its header buttons.
+TEST_F(HoverHintsTest, HandlesAreShownOnlyWhereAPressTakesThem) {
+    auto text_box = [this](FigureObject *text, double x, double y) {
+        Point2D at = {x, y};
+        change_text_position(text, &at);
+        change_text_size(text, 3, 1);
+        change_text_content(text, "words");
+        return text;
+    };
+    // The corner of a text a press would grab as its size handle.
+    auto size_corner = [](FigureObject *text) {
+        Point2D corners[4];
+        if (read_box_object_corners(text, corners) != 1) return Point2D{NAN, NAN};
+        return corners[1];
+    };
+    auto resize_corner = [](FigureObject *c) {
+        Point2D corners[4];
+        if (read_container_box(c, corners) != 1) return Point2D{NAN, NAN};
+        return corners[2];
+    };
+    auto header_button = [](FigureObject *c, int button) {
+        Point2D quads[3][4];
+        if (query_container_header_quads(c, quads) != 1) return Point2D{NAN, NAN};
+        const Point2D *q = quads[button];
+        return Point2D{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
+    };
+    FigureObject *number = keep(create_free_number(list, 3));
+    FigureObject *label = text_box(keep(create_glued_text(list, &number, 1)), -20, 0);
+    FigureObject *free_text = text_box(keep(create_free_text(list)), -20, 10);
+    FigureObject *open_box = container(-20, -5, 0, 0, 0);
+    FigureObject *iconized = container(-10, -5, 0, 1, 0);
+    FigureObject *edit_locked = container(0, -5, 0, 0, 0);
+    FigureObject *edit_locked_header = container(10, -5, 0, 0, 0);
+    // New objects carry the default locks: only the edit locks asked for stay.
+    for (FigureObject *o : {label, free_text, open_box, iconized, edit_locked, edit_locked_header})
+        set_object_flags(figure, o, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    set_object_flags(figure, edit_locked, 1, STATE_EDIT_LOCKED);
+    set_object_flags(figure, edit_locked_header, 1, STATE_EDIT_LOCKED);
+    figure->modes.edit_lock_active = 1;
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        Point2D at;
+        int shown;            // arrows or a header strip
+        int widget;           // what the press engages
+    } cases[] = {
+        {"a free text's size handle", free_text, size_corner(free_text), 1, WIDGET_HANDLE},
+        {"a label's corner", label, size_corner(label), 0, WIDGET_NONE},
+        {"a container's resize corner", open_box, resize_corner(open_box), 1, WIDGET_CONTAINER_RESIZE},
+        {"an iconized container's corner", iconized, resize_corner(iconized), 0, WIDGET_NONE},
+        {"an edit-locked container's corner", edit_locked, resize_corner(edit_locked), 0, WIDGET_NONE},
+        {"an edit-locked container's close button", edit_locked_header, header_button(edit_locked_header, 1), 0,
+         WIDGET_NONE},
+    };
+    use(TOOL_POINTER);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(isfinite(k.at.x) && isfinite(k.at.y));
+        move(k.at.x + 5, k.at.y + 5);
+        move(k.at.x, k.at.y);
+        int shown = figure->display.segment_count > 0 || figure->display.quad_present;
+        EXPECT_EQ(k.shown, shown);
+        if (!k.shown) EXPECT_EQ("this_x", key());
+        EXPECT_EQ(1, hovered(k.object));
+        ASSERT_EQ(1, figure_pointer_press(figure, px(k.at.x), py(k.at.y), 1, 0));
+        EXPECT_EQ(k.widget, figure->drag.widget_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
 }
 
 TEST_F(HoverHintsTest, FreeObjectToolsTable) {
