@@ -50,6 +50,15 @@ void click_at(CoreDocument *document, double x, double y, int modifiers = 0) {
     document_pointer_release(document, 1, modifiers, (int)lround(px), (int)lround(py));
 }
 
+// One redefinition by two clicks (the object, then where it goes), the
+// pointer chosen again after it; the graph stays whole.
+void redefine(CoreDocument *document, Point2D from, Point2D onto, int modifiers = 0) {
+    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    click_at(document, from.x, from.y, modifiers);
+    click_at(document, onto.x, onto.y, modifiers);
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+}
 
 bool point_at(FigureObject *point, Point2D *out) {
     const Point2D *at = point && is_object_defined(point) ? get_point_coords(point) : nullptr;
@@ -157,11 +166,8 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         ASSERT_TRUE(saved_document(document, &before));
         Point2D original = {0, 0};
         ASSERT_TRUE(point_at(redefined_point(document), &original));
-        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, c.from.x, c.from.y, c.modifiers);
-        click_at(document, c.onto.x, c.onto.y, c.modifiers);
-        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-        EXPECT_EQ("", graph_fault(document->figure->objects));
+        redefine(document, c.from, c.onto, c.modifiers);
+        if (HasFatalFailure()) return;
         FigureObject *point = redefined_point(document);
         ASSERT_NE(nullptr, point);
         EXPECT_EQ(c.kind, point->kind);
@@ -247,11 +253,8 @@ TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
             ASSERT_NE(nullptr, document);
             std::string before, after;
             ASSERT_TRUE(saved_document(document, &before));
-            ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-            click_at(document, from.x, from.y, target.modifiers);
-            click_at(document, target.at.x, target.at.y, target.modifiers);
-            ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-            EXPECT_EQ("", graph_fault(document->figure->objects));
+            redefine(document, from, target.at, target.modifiers);
+            if (HasFatalFailure()) return;
             ASSERT_TRUE(saved_document(document, &after));
             EXPECT_TRUE(reopens_alike(document));
             if (after != before) {
@@ -343,11 +346,8 @@ TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
     reset_document_undo(document);
     std::string before, after;
     ASSERT_TRUE(saved_document(document, &before));
-    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-    click_at(document, 0, 0);
-    click_at(document, 7, 0);
-    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-    EXPECT_EQ("", graph_fault(document->figure->objects));
+    redefine(document, {0, 0}, {7, 0});
+    if (HasFatalFailure()) return;
     FigureObject *now = redefined_point(document);
     ASSERT_NE(nullptr, now);
     ASSERT_EQ(KIND_POINT_ON, now->kind);
@@ -395,11 +395,8 @@ TEST(RedefinitionRoundTrip, SuccessiveRedefinitionsUndoAndRedoInTurn) {
     std::vector<std::string> texts(1);
     ASSERT_TRUE(saved_document(document, &texts[0]));
     for (const Step &step : steps) {
-        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, step.from.x, step.from.y, step.modifiers);
-        click_at(document, step.onto.x, step.onto.y, step.modifiers);
-        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-        EXPECT_EQ("", graph_fault(document->figure->objects));
+        redefine(document, step.from, step.onto, step.modifiers);
+        if (HasFatalFailure()) return;
         texts.emplace_back();
         ASSERT_TRUE(saved_document(document, &texts.back()));
         EXPECT_NE(texts[texts.size() - 2], texts.back()) << "step " << texts.size() - 1 << " did nothing";
@@ -441,11 +438,8 @@ TEST(RedefinitionRoundTrip, TheLabelOfAMeasureMergedAwayShowsTheMeasureKept) {
     std::string before;
     ASSERT_TRUE(saved_document(document, &before));
     const int count_before = document->figure->objects->count;
-    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-    click_at(document, 0, 6);
-    click_at(document, 0, 0);
-    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-    EXPECT_EQ("", graph_fault(document->figure->objects));
+    redefine(document, {0, 6}, {0, 0});
+    if (HasFatalFailure()) return;
     // The point, the second segment and its measure went.
     ASSERT_EQ(count_before - 3, document->figure->objects->count);
     FigureObject *label = nullptr;
@@ -506,11 +500,8 @@ TEST(RedefinitionRoundTrip, ATextShowingBothMeasuresMergedShowsTheKeptOneTwice) 
         ASSERT_NE(nullptr, document);
         std::string before;
         ASSERT_TRUE(saved_document(document, &before));
-        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, 0, 6);
-        click_at(document, 0, 0);
-        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-        EXPECT_EQ("", graph_fault(document->figure->objects));
+        redefine(document, {0, 6}, {0, 0});
+        if (HasFatalFailure()) return;
         FigureObject *text = nullptr;
         for (FigureObject *o = document->figure->objects->first; o; o = o->next)
             if (o->kind == KIND_TEXT_FREE) text = o;
@@ -549,11 +540,8 @@ TEST(RedefinitionRoundTrip, ConcentricCirclesKeepTheirRadii) {
         ASSERT_NE(nullptr, document);
         std::string before, after;
         ASSERT_TRUE(saved_document(document, &before));
-        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, 0, 0);
-        click_at(document, c.onto.x, c.onto.y);
-        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-        EXPECT_EQ("", graph_fault(document->figure->objects));
+        redefine(document, {0, 0}, c.onto);
+        if (HasFatalFailure()) return;
         std::vector<double> radii;
         for (FigureObject *o = document->figure->objects->first; o; o = o->next)
             if (o->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) radii.push_back(get_circle_data(o)->radius);
@@ -596,11 +584,8 @@ TEST(RedefinitionRoundTrip, ASectorsPointTakenOntoItsCircleBecomesItsVertex) {
         ASSERT_NE(nullptr, document);
         std::string before, after;
         ASSERT_TRUE(saved_document(document, &before));
-        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, 1, 2.5);
-        click_at(document, -3, 0);
-        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-        EXPECT_EQ("", graph_fault(document->figure->objects));
+        redefine(document, {1, 2.5}, {-3, 0});
+        if (HasFatalFailure()) return;
         int own_vertices = 0;
         FigureObject *first = nullptr;
         for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
@@ -726,11 +711,8 @@ TEST(RedefinitionRoundTrip, AnObjectThePointMakesAnotherByConstructionIsFoldedIn
         ASSERT_NE(nullptr, document);
         std::string before, after;
         ASSERT_TRUE(saved_document(document, &before));
-        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, 0, 0);
-        click_at(document, c.onto.x, c.onto.y);
-        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
-        EXPECT_EQ("", graph_fault(document->figure->objects));
+        redefine(document, {0, 0}, c.onto);
+        if (HasFatalFailure()) return;
         int built = 0;
         for (FigureObject *o = document->figure->objects->first; o; o = o->next)
             built += o->kind == KIND_LINE_BUILT || o->kind == KIND_POINT_BUILT;
