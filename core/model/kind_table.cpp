@@ -950,13 +950,22 @@ static int edge_index_matches(const ObjectKindParameters *object, const Equivale
 static int regular_polygon_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
     return object->key.vertex_count == key->vertex_count && object->key.step == key->step;
 }
-// Calculator and condition results are told apart by their expression or operator.
+// Calculator and condition results are told apart by their expression or
+// operator, expression results by the variables their numbers stand for:
+// the same numbers bound to the variables of an edited text are another
+// number.
 static int built_number_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
     if (object->build_code != BUILD_NUMBER_BUILT_CALCULATOR_RESULT &&
-        object->build_code != BUILD_NUMBER_BUILT_CONDITION_RESULT)
+        object->build_code != BUILD_NUMBER_BUILT_CONDITION_RESULT &&
+        object->build_code != BUILD_NUMBER_BUILT_EXPRESSION_RESULT)
         return 1;
     const char *a = object->key.text;
     const char *b = key->text;
+    if (object->build_code == BUILD_NUMBER_BUILT_EXPRESSION_RESULT) {
+        // No names and an empty list are the same.
+        if (a && !*a) a = nullptr;
+        if (b && !*b) b = nullptr;
+    }
     if (!a || !b) return !a && !b;
     return strcmp(a, b) == 0;
 }

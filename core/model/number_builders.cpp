@@ -169,14 +169,16 @@ FigureObject *create_circle_sector_angle_number(ObjectList *list, FigureObject *
 
 // A number whose parents are the leading parent followed by the array after
 // it; none when memory runs out.
+// key: the text an equivalent must carry (none: any).
 static FigureObject *build_number_after(ObjectList *list, int build_code, FigureObject *first,
-                                        FigureObject *const *rest, int count, int search) {
+                                        FigureObject *const *rest, int count, int search,
+                                        const char *key = nullptr) {
     FigureObject **parents =
         static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + 1)));
     if (!parents) return nullptr;
     parents[0] = first;
     for (int i = 0; i < count; ++i) parents[i + 1] = rest[i];
-    FigureObject *number = build_number(list, build_code, parents, count + 1, search, 0, nullptr);
+    FigureObject *number = build_number(list, build_code, parents, count + 1, search, 0, key);
     release_block(parents);
     return number;
 }
@@ -204,8 +206,14 @@ FigureObject *create_expression_result_number(ObjectList *list, FigureObject *ex
     if (!has_builder_arguments(list, &expression, 1) || !is_expression_object(expression) || count < 0 ||
         (count == 0) != (numbers == nullptr) || !are_numbers(numbers, count))
         return nullptr;
-    return build_number_after(list, BUILD_NUMBER_BUILT_EXPRESSION_RESULT, expression, numbers, count,
-                              SEARCH_IN_ORDER);
+    // An existing number binds its numbers to the names it was made with;
+    // it is this one only when those are the expression's names now.
+    char *names = nullptr;
+    if (!join_variable_names(expression, &names)) return nullptr;
+    FigureObject *number = build_number_after(list, BUILD_NUMBER_BUILT_EXPRESSION_RESULT, expression, numbers,
+                                              count, SEARCH_IN_ORDER, names);
+    release_block(names);
+    return number;
 }
 
 FigureObject *create_calculator_result_number(ObjectList *list, FigureObject *const *numbers, int count,

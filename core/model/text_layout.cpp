@@ -678,9 +678,12 @@ static int store_editor_text(Figure *figure, FigureObject *text_object, int type
     }
     FigureObject *shown = nullptr;
     int keep_going = 1;
+    // An emptied label changes neither its number nor its expression: the
+    // label goes when the edit ends, and what it showed may stay in use.
     if (typed && get_rich_text_string(edited) && get_displayed_number(text_object, &shown)) {
         keep_going = store_typed_number(edited, text_object, shown);
-    } else if (typed && get_displayed_expression(text_object, &shown)) {
+    } else if (typed && get_rich_text_string(edited) && *get_rich_text_string(edited) &&
+               get_displayed_expression(text_object, &shown)) {
         change_expression_text(shown, get_rich_text_string(edited));
     }
     int stored = 0;

@@ -103,7 +103,8 @@ int store_number_build_code(FigureObject *object, int build_code) {
 }
 
 // The variable names of the expression joined by ","; none when it has none.
-static int join_variable_names(FigureObject *expression, char **out_text) {
+int join_variable_names(FigureObject *expression, char **out_text) {
+    if (!out_text) return 0;
     *out_text = nullptr;
     int count = read_expression_variable_count(expression);
     for (int i = 0; i < count; ++i) {

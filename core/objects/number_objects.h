@@ -44,6 +44,10 @@ int evaluate_free_number(FigureObject *object);
 // variable names joined by ",". 0 for another kind, when an expression
 // result's first parent is no expression, or when memory runs out.
 int init_number_built(FigureObject *object);
+// The facet an expression result on this expression starts with: its
+// variable names in order joined by "," (none when it has none); 0 when
+// memory runs out.
+int join_variable_names(FigureObject *expression, char **out_text);
 // Kind 31, codes 86..106.
 int store_number_build_code(FigureObject *object, int build_code);
 int store_free_number_value(FigureObject *object, const NumberValue *value);

@@ -590,6 +590,27 @@ TEST(FigureTextReader, AnIdKeepsNamingTheObjectABuilderReturnsAgain) {
     EXPECT_EQ(44, midpoint->id);
 }
 
+// Two results on one expression and the same numbers that bind them to its
+// variables in turn differently are two numbers with their own values.
+TEST(FigureTextReader, ExpressionResultsBindingTheirNumbersDifferentlyStayApart) {
+    OwnedFigure f;
+    ASSERT_EQ(1, read_text(f.figure, "<de_figure>create_freenumber(1,1);create_freenumber(2,2);"
+                                     "create_expression(3,\"b-a\");"
+                                     "create_nb_expression_result(4,3,1,2);set_attributes(4,facet=\"a,b\");"
+                                     "create_nb_expression_result(5,3,1,2);set_attributes(5,facet=\"b,a\");"
+                                     "</de_figure>"));
+    ASSERT_EQ(5, f.list()->count);
+    const std::vector<FigureObject *> objects = by_file_id(f.list());
+    const double expected[2] = {2 - 1, 1 - 2};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        NumberValue value;
+        evaluate_object(objects[(size_t)(4 + i)]);
+        ASSERT_EQ(1, read_defined_number(objects[(size_t)(4 + i)], &value));
+        EXPECT_EQ(expected[i], value.value);
+    }
+}
+
 // The file-id lookup: the cache first, then the list; nothing for ids that
 // no object carries or that cannot be ids.
 TEST(FigureTextReader, FindObjectByFileIdAsksTheCacheThenTheList) {

@@ -6,7 +6,9 @@
 
 #include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/object_queries.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
@@ -210,6 +212,38 @@ TEST_F(NumberBuildersTest, OrderAndOperatorsDecideWhetherTwoCallsAreOneNumber) {
         ASSERT_NE(nullptr, second);
         EXPECT_EQ(k.one_number, first == second);
         EXPECT_EQ(between + (k.one_number ? 0 : 1), list->count);
+    }
+}
+
+// The numbers of an expression are bound to its variables by name: after
+// the text is edited, the same numbers picked for the new variables make a
+// number of their own, never the old one that binds them otherwise.
+TEST_F(NumberBuildersTest, AnEditedExpressionBindsTheSameNumbersAfresh) {
+    const struct {
+        const char *first, *edited;
+        bool one_number;
+        double value;  // of the number built after the edit, n1 then n2 picked
+    } rows[] = {
+        {"a-b", "b-a", false, 1 - 2},
+        {"c-d", "u-v", false, 1 - 2},
+        {"p-q", "p-q+0", true, 1 - 2},
+    };
+    FigureObject *numbers[2] = {n1, n2};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edited);
+        FigureObject *formula = create_expression(list, row.first);
+        ASSERT_NE(nullptr, formula);
+        FigureObject *before = create_expression_result_number(list, formula, numbers, 2);
+        ASSERT_NE(nullptr, before);
+        ASSERT_EQ(1, change_expression_text(formula, row.edited));
+        ASSERT_EQ(1, evaluate_object(formula));
+        FigureObject *after = create_expression_result_number(list, formula, numbers, 2);
+        ASSERT_NE(nullptr, after);
+        EXPECT_EQ(row.one_number, before == after);
+        evaluate_object(after);
+        NumberValue value;
+        ASSERT_EQ(1, read_defined_number(after, &value));
+        EXPECT_EQ(row.value, value.value);
     }
 }
 

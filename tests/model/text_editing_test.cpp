@@ -15,6 +15,7 @@
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/expression_objects.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
@@ -211,6 +212,46 @@ TEST_F(TextEditing, EmptiedTextsGoWithTheNumbersOnlyTheyShowed) {
         for (int id : c.kept) EXPECT_NE(find(id), nullptr) << id;
         EXPECT_EQ(notices.deleted, c.gone.empty() ? 0 : 1);
         EXPECT_FALSE(is_text_editing(figure));
+    }
+}
+
+// A label's formula goes to the expression it shows; a label emptied goes,
+// and the expression it showed keeps its formula while a number uses it:
+// emptied, the formula would be lost with nothing left to show or edit it.
+TEST_F(TextEditing, AnEmptiedExpressionLabelLeavesTheFormula) {
+    const struct {
+        const char *typed;
+        bool with_result;
+        bool label_kept, expression_kept;
+        const char *formula;  // of the expression afterwards
+    } rows[] = {
+        {"a*b", true, true, true, "a*b"},
+        {"", true, false, true, "a+b"},
+        {"", false, false, false, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + (row.with_result ? ", used" : ", unused"));
+        clear_figure(figure);
+        FigureObject *expression = with_id(create_expression(figure->objects, "a+b"), 2);
+        ASSERT_NE(expression, nullptr);
+        if (row.with_result) {
+            FigureObject *numbers[2] = {number(3), number(4)};
+            ASSERT_NE(with_id(create_expression_result_number(figure->objects, expression, numbers, 2), 5), nullptr);
+        }
+        FigureObject *label = text(KIND_TEXT_GLUE, 1, "a+b", {expression});
+        link(label, expression);
+        ASSERT_EQ(begin_text_edit(figure, label), 1);
+        editor.edited = row.typed;
+        commit_text_edit(figure);
+        end_text_edit(figure);
+        EXPECT_EQ(find(1) != nullptr, row.label_kept);
+        ASSERT_EQ(find(2) != nullptr, row.expression_kept);
+        if (row.with_result) EXPECT_NE(find(5), nullptr);
+        if (!row.expression_kept) continue;
+        char *formula = nullptr;
+        ASSERT_EQ(read_expression_text(find(2), &formula), 1);
+        EXPECT_STREQ(formula, row.formula);
+        release_block(formula);
     }
 }
 
