@@ -578,7 +578,7 @@ void ObjectListEditor::onChooseToolValidated(QString ids) {
         edited.name == QLatin1String("locate_objects") || edited.name == QLatin1String("valuate_objects");
     if (!ids.isEmpty() && !bringsValues)
         for (const QString &parameter : edited.params)
-            if (!parameter.isEmpty() && !parameter.startsWith(QLatin1Char('$'))) params << parameter;
+            if (!parameter.isEmpty() && !isActionObjectReference(parameter)) params << parameter;
     edited.params = params;
     returnToOwnPage();
     updateObjectList();
@@ -595,7 +595,7 @@ void ObjectListEditor::returnToOwnPage() {
 QStringList ObjectListEditor::objectReferences() const {
     QStringList references;
     for (const QString &parameter : edited.params)
-        if (parameter.startsWith(QLatin1Char('$'))) references << parameter;
+        if (isActionObjectReference(parameter)) references << parameter;
     return references;
 }
 
@@ -603,7 +603,7 @@ void ObjectListEditor::updateObjectList() {
     QVector<int> ids;
     for (const QString &reference : objectReferences()) {
         bool isNumber = false;
-        const int id = reference.mid(1).toInt(&isNumber, 10);
+        const int id = reference.mid(reference.indexOf(QLatin1Char('$')) + 1).trimmed().toInt(&isNumber, 10);
         if (isNumber) ids << id;
     }
     choose->setPalette(QPalette());
@@ -653,7 +653,7 @@ void PulseEditor::setCommand(CommandType command) {
     ObjectListEditor::setCommand(command);
     QStringList others;
     for (const QString &parameter : command.params)
-        if (!parameter.startsWith(QLatin1Char('$'))) others << parameter;
+        if (!isActionObjectReference(parameter)) others << parameter;
     const QSignalBlocker quietPeriod(period), quietCount(count);
     period->setValue(others.size() > 0 ? numberParameterOr(others[0], 1000) : 1000);
     count->setValue(others.size() > 1 ? numberParameterOr(others[1], 998) : 998);
@@ -685,7 +685,7 @@ void HideShowEditor::setCommand(CommandType command) {
     ObjectListEditor::setCommand(command);
     QString first;
     for (const QString &parameter : command.params) {
-        if (!parameter.startsWith(QLatin1Char('$'))) {
+        if (!isActionObjectReference(parameter)) {
             first = parameter;
             break;
         }

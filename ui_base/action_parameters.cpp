@@ -116,7 +116,7 @@ bool pairsByObjects(const QString &name) {
 QStringList objectReferences(const QStringList &params) {
     QStringList references;
     for (const QString &param : params)
-        if (param.startsWith(QLatin1Char('$'))) references << param;
+        if (isActionObjectReference(param)) references << param;
     return references;
 }
 
@@ -173,6 +173,17 @@ QList<ActionEvent> eventsForActionType(int type) {
 bool isObjectCommand(const QString &name) {
     const CommandRow *row = findCommand(name);
     return row && row->objectCommand;
+}
+
+bool isActionObjectReference(const QString &parameter) {
+    bool quoted = false;
+    for (int i = 0; i < parameter.size(); ++i) {
+        const QChar c = parameter[i];
+        if (c == QLatin1Char('\\')) ++i;
+        else if (c == QLatin1Char('"')) quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('$')) return true;
+    }
+    return false;
 }
 
 QStringList actionCommandNames() {
@@ -312,7 +323,7 @@ void ActionSet::copyParameters(int row, int sourceEvent, int targetEvent) {
     if (pairsByObjects(source[row].name)) {
         QStringList params = objectReferences(source[row].params);
         for (const QString &param : target[row].params)
-            if (!param.isEmpty() && !param.startsWith(QLatin1Char('$'))) params << param;
+            if (!param.isEmpty() && !isActionObjectReference(param)) params << param;
         // A command without objects keeps the one empty parameter it is made with.
         target[row].params = params.isEmpty() ? QStringList{QString()} : params;
         return;
@@ -349,7 +360,7 @@ bool ActionSet::setObjectIds(const QString &ids) {
             command.name == QLatin1String("locate_objects") || command.name == QLatin1String("valuate_objects");
         if (!keepsNone)
             for (const QString &param : command.params)
-                if (!param.startsWith(QLatin1Char('$'))) kept << param;
+                if (!isActionObjectReference(param)) kept << param;
         // Positions and values may follow the ids in quotes, and a kept
         // parameter may be quoted: commas inside quotes are not separators.
         QStringList params = ids.isEmpty() ? QStringList{QString()} : splitActionParameters(ids);

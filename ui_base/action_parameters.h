@@ -49,6 +49,9 @@ enum ActionType {
 
 QList<ActionEvent> eventsForActionType(int type);
 bool isObjectCommand(const QString &name);
+// Whether a parameter names an object as the scripts run it: it holds a "$"
+// outside quotes (" $5", written after a blank, as much as "$5").
+bool isActionObjectReference(const QString &parameter);
 // The 28 command names the command editor offers, in its order.
 QStringList actionCommandNames();
 

@@ -239,6 +239,22 @@ TEST(ActionEditors, ShowAndReturnCommands) {
          commandOf(QStringLiteral("play_sound"), {QStringLiteral("\"a.wav\""), QStringLiteral("\"2\"")}),
          [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<PlaySoundEditor *>(e)->repeatBox()->value(), 2); },
          "play_sound(\"a.wav\",2)"},
+        // A blank after a comma is read into the next parameter; the scripts
+        // still run such a reference on its object, so it is no period.
+        {"hide_objects: a reference after a blank stays a reference",
+         [](Harness &h) { return new HideShowEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("hide_objects"), {QStringLiteral("$3"), QStringLiteral(" $5"), QStringLiteral("500")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<HideShowEditor *>(e)->periodBox()->value(), 500); },
+         "hide_objects($3, $5,500)"},
+        {"pulse_objects: a reference after a blank stays a reference",
+         [](Harness &h) { return new PulseEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("pulse_objects"),
+                   {QStringLiteral(" $3"), QStringLiteral(" $5"), QStringLiteral("200"), QStringLiteral("4")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->periodBox()->value(), 200);
+             typeNumber(static_cast<PulseEditor *>(e)->countBox(), 6);
+         },
+         "pulse_objects( $3, $5,200,6)"},
         {"an object list is kept whole", [](Harness &h) { return new ObjectListEditor(&h.document, 1, &h.host); },
          commandOf(QStringLiteral("increment_objects"), {QStringLiteral("$3"), QStringLiteral("2")}),
          [](Harness &, ActionItemEditor *e) {
@@ -283,6 +299,9 @@ TEST(ActionEditors, ChosenValuesSplitOnlyBetweenArguments) {
         {"toggle_objects_visibility", {"$1", "500"}, "$3,$5", {"$3", "$5", "500"}},
         {"locate_objects", {"$1", "\"0,0\""}, "$3,\"1,2\"", {"$3", "\"1,2\""}},
         {"valuate_objects", {"$1", "\"old\""}, "$3,\"new\"", {"$3", "\"new\""}},
+        // The objects chosen replace every earlier reference, one written
+        // after a blank too; only the value stays.
+        {"toggle_objects_visibility", {"$1", " $2", "500"}, "$3", {"$3", "500"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.delivered);

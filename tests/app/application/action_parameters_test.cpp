@@ -188,6 +188,8 @@ TEST(ActionSet, LinksOfInversePairs) {
         {{"$3", "$4", "200", "4"}, {"$3", "$5"}, 1, {"$3", "$4"}, {"$3", "$5", "200", "4"}},
         {{"$3", "$4", "200", "4"}, {"$3"}, 1, {"$3", "$4"}, {"$3", "200", "4"}},
         {{"$3", "200"}, {""}, 1, {"$3"}, {"200"}},
+        // A reference written after a blank is one of the objects too.
+        {{"$3", " $4", "200", "4"}, {"$3"}, 1, {"$3", " $4"}, {"$3", "200", "4"}},
     };
     for (const PulseCase &c : pulses) {
         SCOPED_TRACE((c.pulse.join(',') + " / " + c.unpulse.join(',')).toStdString());
@@ -256,6 +258,8 @@ TEST(ActionSet, ObjectIdsKeepQuotedValuesWhole) {
         {"onClick(locate_objects($1,\"0,0\"));", "$5,$6,\"1.5,2\",\"3,-4\"", {"$5", "$6", "\"1.5,2\"", "\"3,-4\""}},
         {"onClick(increment_objects($1,\"a,b\",2));", "$5", {"$5", "\"a,b\"", "2"}},
         {"onClick(increment_objects($1,,2));", "$5,$6", {"$5", "$6", "", "2"}},
+        // An old reference after a blank goes with the others.
+        {"onClick(increment_objects($1, $2,2));", "$5", {"$5", "2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
