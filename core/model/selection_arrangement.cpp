@@ -1074,6 +1074,30 @@ static int first_held_by(const HeldObjects *held, const FigureObject *container)
     return lo;
 }
 
+// The uniform block a free point takes along when it moves: the first
+// uniform object among its dependants, else among the point and its parents.
+static FigureObject *uniform_block_of(Figure *figure, FigureObject *point) {
+    if (!point || point->kind != KIND_POINT_FREE) return nullptr;
+    FigureObject *block = nullptr;
+    if (!find_uniform_dependant(point, figure, &block)) find_uniform_parent(point, figure, &block);
+    return block;
+}
+
+// The first entry of a uniform block moves the block's other points, so
+// their own entries go before anything moves: the dry run then weighs what
+// the real run moves, and the block's points are known to the units that
+// share them.
+static void drop_uniform_partners(Figure *figure, int count, FigureObject **list) {
+    for (int d = 0; d < count; ++d) {
+        FigureObject *block = uniform_block_of(figure, list[d]);
+        for (int p = 0; block && p < block->parent_count && block->parents; ++p) {
+            FigureObject *partner = block->parents[p];
+            if (partner && partner != list[d] && partner->kind == KIND_POINT_FREE)
+                clear_pointer_occurrences(count, list, partner, -1);
+        }
+    }
+}
+
 // Moves one entry of the list; the points of its uniform block and the
 // objects of a container move with it, and the entries they occupy are
 // dropped so that nothing moves twice. 0 when memory ran out for a move.
@@ -1083,8 +1107,7 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     int moved = 0;
     int ok = move_objects_by(figure, 1, &object, offset, &moved);
     if (object->kind == KIND_POINT_FREE) {
-        FigureObject *block = nullptr;
-        if (!find_uniform_dependant(object, figure, &block)) find_uniform_parent(object, figure, &block);
+        FigureObject *block = uniform_block_of(figure, object);
         for (int p = 0; block && p < block->parent_count && block->parents; ++p) {
             FigureObject *partner = block->parents[p];
             if (!partner || partner == object || partner->kind != KIND_POINT_FREE) continue;
@@ -1139,7 +1162,20 @@ static void release_shared_units(SharedUnits *units) {
     *units = SharedUnits{};
 }
 
+// A point of a uniform block stands for the block's points: a shape on one
+// of them moves with the block, or that point would go twice.
 static int unit_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points, int *capacity) {
+    if (object && object->kind == KIND_POINT_FREE) {
+        FigureObject *block = uniform_block_of(figure, object);
+        if (!block || !collect_moved_points(figure, object, count, points, capacity, 0)) return block ? 0 : 1;
+        for (int p = 0; p < block->parent_count && block->parents; ++p) {
+            FigureObject *partner = block->parents[p];
+            if (partner && partner->kind == KIND_POINT_FREE &&
+                !collect_moved_points(figure, partner, count, points, capacity, 1))
+                return 0;
+        }
+        return 1;
+    }
     if (!object || (object->kind != KIND_GROUP && !is_free_shape(object))) return 1;
     return collect_moved_points(figure, object, count, points, capacity, 0);
 }
@@ -1263,6 +1299,7 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
         c0 = box_centre(&first);
         cn = box_centre(&last);
     }
+    drop_uniform_partners(figure, count, list);
     SharedUnits units;
     if (!find_shared_units(figure, count, list, &units)) {
         if (out_no_memory) *out_no_memory = 1;
