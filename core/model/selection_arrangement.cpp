@@ -1074,6 +1074,44 @@ static int first_held_by(const HeldObjects *held, const FigureObject *container)
     return lo;
 }
 
+// The uniform block a free point takes along when it moves: the first
+// uniform object among its dependants, else among the point and its parents.
+static FigureObject *uniform_block_of(Figure *figure, FigureObject *point) {
+    if (!point || point->kind != KIND_POINT_FREE) return nullptr;
+    if (point->dependant_count == 0 && point->parent_count == 0) return point->flags & STATE_UNIFORM ? point : nullptr;
+    FigureObject *block = nullptr;
+    if (!find_uniform_dependant(point, figure, &block)) find_uniform_parent(point, figure, &block);
+    return block;
+}
+
+// Whether a point of the list may have a uniform block to share: most
+// pages hold no uniform object, and a point with nothing built on it shares
+// nothing, so that neither needs a walk of the graph from each point.
+static int may_share_uniform_blocks(Figure *figure, int count, FigureObject *const *list) {
+    int built_on = 0;
+    for (int d = 0; d < count && !built_on; ++d)
+        built_on = list[d] && list[d]->kind == KIND_POINT_FREE && list[d]->dependant_count > 0;
+    if (!built_on) return 0;
+    for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next)
+        if (object->flags & STATE_UNIFORM) return 1;
+    return 0;
+}
+
+// The first entry of a uniform block moves the block's other points, so
+// their own entries go before anything moves: the dry run then weighs what
+// the real run moves, and the block's points are known to the units that
+// share them.
+static void drop_uniform_partners(Figure *figure, int count, FigureObject **list) {
+    for (int d = 0; d < count; ++d) {
+        FigureObject *block = uniform_block_of(figure, list[d]);
+        for (int p = 0; block && p < block->parent_count && block->parents; ++p) {
+            FigureObject *partner = block->parents[p];
+            if (partner && partner != list[d] && partner->kind == KIND_POINT_FREE)
+                clear_pointer_occurrences(count, list, partner, -1);
+        }
+    }
+}
+
 // Moves one entry of the list; the points of its uniform block and the
 // objects of a container move with it, and the entries they occupy are
 // dropped so that nothing moves twice. 0 when memory ran out for a move.
@@ -1083,8 +1121,7 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     int moved = 0;
     int ok = move_objects_by(figure, 1, &object, offset, &moved);
     if (object->kind == KIND_POINT_FREE) {
-        FigureObject *block = nullptr;
-        if (!find_uniform_dependant(object, figure, &block)) find_uniform_parent(object, figure, &block);
+        FigureObject *block = uniform_block_of(figure, object);
         for (int p = 0; block && p < block->parent_count && block->parents; ++p) {
             FigureObject *partner = block->parents[p];
             if (!partner || partner == object || partner->kind != KIND_POINT_FREE) continue;
@@ -1139,7 +1176,21 @@ static void release_shared_units(SharedUnits *units) {
     *units = SharedUnits{};
 }
 
-static int unit_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points, int *capacity) {
+// A point of a uniform block stands for the block's points: a shape on one
+// of them moves with the block, or that point would go twice.
+static int unit_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points, int *capacity,
+                       int uniform) {
+    if (uniform && object && object->kind == KIND_POINT_FREE) {
+        FigureObject *block = uniform_block_of(figure, object);
+        if (!block || !collect_moved_points(figure, object, count, points, capacity, 0)) return block ? 0 : 1;
+        for (int p = 0; p < block->parent_count && block->parents; ++p) {
+            FigureObject *partner = block->parents[p];
+            if (partner && partner->kind == KIND_POINT_FREE &&
+                !collect_moved_points(figure, partner, count, points, capacity, 1))
+                return 0;
+        }
+        return 1;
+    }
     if (!object || (object->kind != KIND_GROUP && !is_free_shape(object))) return 1;
     return collect_moved_points(figure, object, count, points, capacity, 0);
 }
@@ -1150,7 +1201,8 @@ static int find_leader(int *leader, int d) {
 }
 
 // 0 when memory runs out (nothing is held then).
-static int find_shared_units(Figure *figure, int count, FigureObject *const *list, SharedUnits *units) {
+static int find_shared_units(Figure *figure, int count, FigureObject *const *list, SharedUnits *units,
+                             int uniform) {
     *units = SharedUnits{};
     const size_t n = (size_t)(count > 0 ? count : 1);
     units->leader = static_cast<int *>(allocate_block(sizeof(int) * n));
@@ -1162,7 +1214,7 @@ static int find_shared_units(Figure *figure, int count, FigureObject *const *lis
         // Each unit's own points (listed once), then listed with the others'.
         FigureObject **own = nullptr;
         int own_count = 0, own_capacity = 0;
-        ok = unit_points(figure, list[d], &own_count, &own, &own_capacity);
+        ok = unit_points(figure, list[d], &own_count, &own, &own_capacity, uniform);
         for (int k = 0; ok && k < own_count; ++k)
             ok = append_to_object_array(&units->point_count, &units->points, own[k], &capacity);
         release_block(own);
@@ -1263,8 +1315,10 @@ int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperat
         c0 = box_centre(&first);
         cn = box_centre(&last);
     }
+    const int uniform = may_share_uniform_blocks(figure, count, list);
+    if (uniform) drop_uniform_partners(figure, count, list);
     SharedUnits units;
-    if (!find_shared_units(figure, count, list, &units)) {
+    if (!find_shared_units(figure, count, list, &units, uniform)) {
         if (out_no_memory) *out_no_memory = 1;
         release_block(list);
         return 0;

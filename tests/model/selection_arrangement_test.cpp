@@ -762,6 +762,23 @@ TEST_F(ArrangementTest, ShapesSharingAPointMoveAsOne) {
              return std::vector<FigureObject *>{triangle(e, f, d), group, triangle(b, d, e)};
          },
          3.0},
+        {"a corner of a rigid triangle and a triangle on another of its corners",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *d = point(6, 1), *e = point(5, -2);
+             points = {a, b, c, d, e};
+             triangle(a, b, c)->flags |= STATE_UNIFORM;
+             return std::vector<FigureObject *>{a, triangle(b, d, e)};
+         },
+         0.0},
+        {"corners of two rigid triangles sharing a third corner",
+         [&](std::vector<FigureObject *> &points) {
+             FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *d = point(6, 3);
+             points = {a, b, c, d};
+             triangle(a, b, c)->flags |= STATE_UNIFORM;
+             triangle(b, d, c)->flags |= STATE_UNIFORM;
+             return std::vector<FigureObject *>{a, d};
+         },
+         0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -932,6 +949,13 @@ TEST_F(ArrangementTest, PointOfAUniformBlockTakesItsBlockAlong) {
     EXPECT_DOUBLE_EQ(2.0, at(v1).x);
     EXPECT_DOUBLE_EQ(1.0, at(v2).x);
     EXPECT_DOUBLE_EQ(0.0, at(x).x);
+    // With v0 in line the block stays, v1 out of line or not: the menu
+    // offers no alignment that would do nothing.
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+    EXPECT_EQ(0, dry.would_change);
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_EQ(2.0, at(v1).x);
 }
 
 TEST_F(ArrangementTest, CircleOfFreePointsHasCentrePlusMinusRadius) {
