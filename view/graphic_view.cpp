@@ -386,6 +386,12 @@ void GraphicView::updateView() {
 void GraphicView::onDocumentLoaded() {
     // The turn in progress was the old document's, whose pages are gone.
     if (cameraTimer) stopCameraAnimation();
+    // So was a turn by the pointer; a right button still held starts a new
+    // one from the new page's angles at the next move.
+    if (orbiting) {
+        orbiting = false;
+        updateCursor();
+    }
     set_core_view_document(coreView, document->coreDocument());
     set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
     // Another document may have another page size, and so another size hint.

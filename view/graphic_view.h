@@ -365,6 +365,7 @@ private:
     bool orbiting = false;
     QPoint orbitStart;
     double orbitAzimuth = 0, orbitElevation = 90;
+    const void *orbitPage = nullptr;    // the page the turn started on
     int cameraTimer = 0, holdTimer = 0, dragRepeatTimer = 0, moveRepeatTimer = 0, contextMenuTimer = 0;
     double targetAzimuth = 0, targetElevation = 90, azimuthStep = 0, elevationStep = 0;
     int cameraTicksLeft = 0;

@@ -203,6 +203,10 @@ void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, 
     lastPointer = position;
     setupProjection(false);
     if (!orbiting && (buttons & Qt::RightButton)) startOrbit();
+    // The page changed under a held turn (a page shortcut, a script): the
+    // turn goes on from the angles of the page now shown, from here, or the
+    // angles the old page started at would land on the new one.
+    if (orbiting && get_current_page_record(document->coreDocument()) != orbitPage) startOrbit();
     if (orbiting) {
         orbitStep(position);
         update();
@@ -572,6 +576,7 @@ void GraphicView::startOrbit() {
     stopTimer(contextMenuTimer);
     orbitStart = lastPointer;
     orbiting = true;
+    orbitPage = get_current_page_record(document->coreDocument());
     currentAngles(&orbitAzimuth, &orbitElevation);
     orbitAzimuth = normalizedAzimuth(orbitAzimuth);
     clear_hover(document->coreDocument());

@@ -353,6 +353,62 @@ TEST(GraphicViewInput, TheCameraAnimationStopsWhenThePageChanges) {
     EXPECT_NEAR(42, pageElevation(document), 1e-9);
 }
 
+// A turn held on while the page changes (a page shortcut, a script) or
+// another document is read turns what is now shown from its own angles: the
+// old page's angles never land on the new one.
+TEST(GraphicViewInput, ATurnGoesOnFromTheAnglesOfThePageNowShown) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    CoreDocument *core = document.coreDocument();
+    ASSERT_GE(get_page_count(core), 2);
+    document.gotoPage(2);
+    ASSERT_TRUE(document.setAzimuth(-20));
+    ASSERT_TRUE(document.setElevation(50));
+    document.gotoPage(1);
+    ASSERT_TRUE(document.setAzimuth(60));
+    ASSERT_TRUE(document.setElevation(30));
+
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(400, 300), Qt::RightButton, Qt::RightButton);
+    sendMouse(view, QEvent::MouseMove, QPoint(500, 300), Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(30, pageAzimuth(document), 1e-9);
+    document.gotoPage(2);
+    sendMouse(view, QEvent::MouseMove, QPoint(510, 300), Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(-20, pageAzimuth(document), 1e-9);
+    EXPECT_NEAR(50, pageElevation(document), 1e-9);
+    sendMouse(view, QEvent::MouseMove, QPoint(610, 310), Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(-50, pageAzimuth(document), 1e-9);
+    EXPECT_NEAR(55, pageElevation(document), 1e-9);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(610, 310), Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(view->isOrbiting());
+    document.gotoPage(1);
+    EXPECT_NEAR(30, pageAzimuth(document), 1e-9);
+    EXPECT_NEAR(30, pageElevation(document), 1e-9);
+
+    // Another document read into the window during a turn; its first page
+    // may take the freed page's place in memory.
+    QByteArray saved;
+    {
+        char *text = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
+        saved = QByteArray(text, length);
+        release_core_text(text);
+    }
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(400, 300), Qt::RightButton, Qt::RightButton);
+    sendMouse(view, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(60, pageAzimuth(document), 1e-9);
+    ASSERT_TRUE(document.finishLoading(saved.size(), saved.constData(), false));
+    ASSERT_NEAR(30, pageAzimuth(document), 1e-9);
+    sendMouse(view, QEvent::MouseMove, QPoint(290, 300), Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(30, pageAzimuth(document), 1e-9);
+    EXPECT_NEAR(30, pageElevation(document), 1e-9);
+    sendMouse(view, QEvent::MouseMove, QPoint(190, 300), Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(60, pageAzimuth(document), 1e-9);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(190, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(view->isOrbiting());
+}
+
 TEST(GraphicViewInput, AMediaDropPressesAndReleasesThereEvenWhenInactive) {
     ViewFixture f;
     GraphicView *view = f.view.get();
