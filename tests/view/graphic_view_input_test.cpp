@@ -118,6 +118,16 @@ void expectPointStaysAsThePointerMoves(GraphicView *view, FigureObject *point) {
     EXPECT_EQ(before.y, after.y);
 }
 
+// The document as it would be saved; empty when it cannot be.
+QByteArray savedText(CoreDocument *core) {
+    char *text = nullptr;
+    int length = 0;
+    if (save_document_xml(core, &length, &text, 0, 0, 0) != 1 || !text) return QByteArray();
+    const QByteArray saved(text, length);
+    release_core_text(text);
+    return saved;
+}
+
 }  // namespace
 
 TEST(GraphicViewInput, PointToolClicksMakePointsWhereThePageSays) {
@@ -335,14 +345,8 @@ TEST(GraphicViewInput, TheCameraAnimationStopsWhenThePageChanges) {
 
     // Another document read into the window: its first page may even take
     // the freed page's place in memory.
-    QByteArray saved;
-    {
-        char *text = nullptr;
-        int length = 0;
-        ASSERT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
-        saved = QByteArray(text, length);
-        release_core_text(text);
-    }
+    const QByteArray saved = savedText(core);
+    ASSERT_FALSE(saved.isEmpty());
     view->animateCamera(0, 90, 500);
     sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
     ASSERT_TRUE(document.finishLoading(saved.size(), saved.constData(), false));
@@ -387,14 +391,8 @@ TEST(GraphicViewInput, ATurnGoesOnFromTheAnglesOfThePageNowShown) {
 
     // Another document read into the window during a turn; its first page
     // may take the freed page's place in memory.
-    QByteArray saved;
-    {
-        char *text = nullptr;
-        int length = 0;
-        ASSERT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
-        saved = QByteArray(text, length);
-        release_core_text(text);
-    }
+    const QByteArray saved = savedText(core);
+    ASSERT_FALSE(saved.isEmpty());
     sendMouse(view, QEvent::MouseButtonPress, QPoint(400, 300), Qt::RightButton, Qt::RightButton);
     sendMouse(view, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::RightButton);
     EXPECT_NEAR(60, pageAzimuth(document), 1e-9);
