@@ -128,6 +128,18 @@ QByteArray savedText(CoreDocument *core) {
     return saved;
 }
 
+// Page 2 turned to azimuth -20 and elevation 50, page 1 to 60 and 30, and
+// page 1 shown.
+void showFirstOfTwoTurnedPages(Document &document) {
+    ASSERT_GE(get_page_count(document.coreDocument()), 2);
+    document.gotoPage(2);
+    ASSERT_TRUE(document.setAzimuth(-20));
+    ASSERT_TRUE(document.setElevation(50));
+    document.gotoPage(1);
+    ASSERT_TRUE(document.setAzimuth(60));
+    ASSERT_TRUE(document.setElevation(30));
+}
+
 }  // namespace
 
 TEST(GraphicViewInput, PointToolClicksMakePointsWhereThePageSays) {
@@ -321,13 +333,8 @@ TEST(GraphicViewInput, TheCameraAnimationStopsWhenThePageChanges) {
     GraphicView *view = f.view.get();
     Document &document = *f.document;
     CoreDocument *core = document.coreDocument();
-    ASSERT_GE(get_page_count(core), 2);
-    document.gotoPage(2);
-    ASSERT_TRUE(document.setAzimuth(-20));
-    ASSERT_TRUE(document.setElevation(50));
-    document.gotoPage(1);
-    ASSERT_TRUE(document.setAzimuth(60));
-    ASSERT_TRUE(document.setElevation(30));
+    showFirstOfTwoTurnedPages(document);
+    if (HasFatalFailure()) return;
     view->animateCamera(0, 90, 500);
     const int timer = view->timerId(GraphicView::CAMERA_TIMER);
     sendTimer(view, timer);
@@ -365,13 +372,8 @@ TEST(GraphicViewInput, ATurnGoesOnFromTheAnglesOfThePageNowShown) {
     GraphicView *view = f.view.get();
     Document &document = *f.document;
     CoreDocument *core = document.coreDocument();
-    ASSERT_GE(get_page_count(core), 2);
-    document.gotoPage(2);
-    ASSERT_TRUE(document.setAzimuth(-20));
-    ASSERT_TRUE(document.setElevation(50));
-    document.gotoPage(1);
-    ASSERT_TRUE(document.setAzimuth(60));
-    ASSERT_TRUE(document.setElevation(30));
+    showFirstOfTwoTurnedPages(document);
+    if (HasFatalFailure()) return;
 
     sendMouse(view, QEvent::MouseButtonPress, QPoint(400, 300), Qt::RightButton, Qt::RightButton);
     sendMouse(view, QEvent::MouseMove, QPoint(500, 300), Qt::NoButton, Qt::RightButton);
