@@ -47,26 +47,25 @@ struct ModelHistory {
     // before the last step; `before` is the model now. "" or what failed;
     // *done tells whether a step was undone.
     std::string Undo(CoreDocument *document, Model &model, const Model &before, bool *done) {
-        const int undone = undo_document(document);
-        *done = undone == 1;
-        if (undone != (undos.empty() ? 0 : 1)) return "undo gave " + std::to_string(undone);
-        if (undone) {
-            redos.push_back(before);
-            model = undos.back();
-            undos.pop_back();
-        }
-        return "";
+        return Follow(undo_document(document), "undo", undos, redos, model, before, done);
     }
 
     // The same for redo: the model gets the state after the step undone last.
     std::string Redo(CoreDocument *document, Model &model, const Model &before, bool *done) {
-        const int redone = redo_document(document);
-        *done = redone == 1;
-        if (redone != (redos.empty() ? 0 : 1)) return "redo gave " + std::to_string(redone);
-        if (redone) {
-            undos.push_back(before);
-            model = redos.back();
-            redos.pop_back();
+        return Follow(redo_document(document), "redo", redos, undos, model, before, done);
+    }
+
+private:
+    // The model follows the document's undo or redo (result 1 when it took
+    // a step): the state comes off `from`, `before` goes onto `to`.
+    std::string Follow(int result, const char *name, std::vector<Model> &from, std::vector<Model> &to,
+                       Model &model, const Model &before, bool *done) {
+        *done = result == 1;
+        if (result != (from.empty() ? 0 : 1)) return std::string(name) + " gave " + std::to_string(result);
+        if (result) {
+            to.push_back(before);
+            model = from.back();
+            from.pop_back();
         }
         return "";
     }
