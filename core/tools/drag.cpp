@@ -784,6 +784,22 @@ static int grab_picked_face(Figure *figure, FigureObject *object, const PickPart
     return 0;
 }
 
+int press_takes_handle(Figure *figure, FigureObject *object, const PickPart *part) {
+    if (!object || !part) return 0;
+    if (is_smartline(object) && part->code == PART_LINE_HANDLE) return 1;
+    if (object->kind == KIND_MEDIA_FREE && part->code == PART_MEDIA_CORNER) return 1;
+    if (is_text_object(object) && !is_button_object(object) && part->code == PART_TEXT_CORNER && part->index == 1)
+        return is_text_resizable(-1, figure, object);
+    if (is_slider_object(object) && part->code == PART_SLIDER_CORNER && part->index == 2) return 1;
+    if (!is_container_object(object)) return 0;
+    const int edit_locked = is_edit_lock_active(figure) && is_object_edit_locked(figure, object);
+    int closed = 0, iconized = 0, opaque = 0;
+    read_container_state(object, &closed, &iconized, &opaque);
+    if (part->code == PART_CONTAINER_CORNER && part->index == 2) return !edit_locked && !iconized;
+    if (part->code >= PART_CONTAINER_HEADER && part->code <= PART_CONTAINER_HEADER_SHIFT_2) return !edit_locked;
+    return 0;
+}
+
 // A handle under the press: a smart line's end, a free image's corner, a
 // resizable text's size handle, a container's resize corner or header
 // buttons, a slider's resize handle. The object alone moves.
@@ -796,34 +812,27 @@ static int grab_handle(Figure *figure, FigureObject *object, const Point2D *posi
     if (is_move_blocked(figure, object)) return 0;
     PickPart part;
     const Point2D at = widget_pointer(figure, object, position);
-    if (!part_under(object, &at, &part)) return 0;
+    if (!part_under(object, &at, &part) || !press_takes_handle(figure, object, &part)) return 0;
     DragState *drag = &figure->drag;
-    if (is_smartline(object) && part.code == PART_LINE_HANDLE) {
+    switch (part.code) {
+    case PART_LINE_HANDLE:
         drag->handle_which = part.index;
         return take_handle(figure, object, WIDGET_HANDLE, PART_LINE_HANDLE);
-    }
-    if (object->kind == KIND_MEDIA_FREE && part.code == PART_MEDIA_CORNER) {
+    case PART_MEDIA_CORNER:
         drag->media_resize = 1;
         return take_handle(figure, object, WIDGET_HANDLE, PART_MEDIA_CORNER);
-    }
-    if (is_text_object(object) && !is_button_object(object) && part.code == PART_TEXT_CORNER && part.index == 1 &&
-        is_text_resizable(-1, figure, object))
-        return take_handle(figure, object, WIDGET_HANDLE, PART_TEXT_CORNER);
-    if (is_slider_object(object) && part.code == PART_SLIDER_CORNER && part.index == 2)
-        return take_handle(figure, object, WIDGET_SLIDER_RESIZE, 0);
-    if (!is_container_object(object)) return 0;
-    int edit_locked = is_edit_lock_active(figure) && is_object_edit_locked(figure, object);
-    int closed = 0, iconized = 0, opaque = 0;
-    read_container_state(object, &closed, &iconized, &opaque);
-    if (part.code == PART_CONTAINER_CORNER && part.index == 2 && !edit_locked && !iconized)
-        return take_handle(figure, object, WIDGET_CONTAINER_RESIZE, 0);
-    static const int header_widgets[3] = {WIDGET_CONTAINER_REDUCE, WIDGET_CONTAINER_OPEN, WIDGET_CONTAINER_OPACIFY};
-    if (part.code >= PART_CONTAINER_HEADER && part.code <= PART_CONTAINER_HEADER_SHIFT_2 && !edit_locked) {
+    case PART_TEXT_CORNER: return take_handle(figure, object, WIDGET_HANDLE, PART_TEXT_CORNER);
+    case PART_SLIDER_CORNER: return take_handle(figure, object, WIDGET_SLIDER_RESIZE, 0);
+    case PART_CONTAINER_CORNER: return take_handle(figure, object, WIDGET_CONTAINER_RESIZE, 0);
+    default: {
+        // A container's header buttons.
+        static const int header_widgets[3] = {WIDGET_CONTAINER_REDUCE, WIDGET_CONTAINER_OPEN,
+                                              WIDGET_CONTAINER_OPACIFY};
         drag->widget_object = object;
         drag->widget_on_part = 1;
         return take_handle(figure, object, header_widgets[part.code - PART_CONTAINER_HEADER], part.code);
     }
-    return 0;
+    }
 }
 
 // A solid grabbed by its height handle (second parent a free number), or a

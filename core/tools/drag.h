@@ -13,6 +13,7 @@ struct Figure;
 struct FigureObject;
 struct DragSet;
 struct PickAnswer;
+struct PickPart;
 struct PickRequest;
 
 // A drag that slides points on objects: the first such point fixes the
@@ -21,6 +22,12 @@ struct TranslationConstraint {
     int set;
     Point2D direction;
 };
+
+// Whether a press on that part of the object takes its handle there (a
+// smart line's end, a free image's or resizable text's corner, a slider's or
+// an open, unlocked container's resize corner, an unlocked container's header
+// buttons); the hover shows arrows by the same test.
+int press_takes_handle(Figure *figure, FigureObject *object, const PickPart *part);
 
 // Grabs what a drag from the press position (cm) would move and engages the
 // widget part under it. 1; 0 for a missing figure, position or object list.

@@ -7,7 +7,6 @@
 #include "core/model/pointer_state.h"
 
 #include "core/geometry/facets.h"
-#include "core/geometry/family_payloads.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
@@ -33,6 +32,7 @@
 #include "core/objects/widget_boxes.h"
 #include "core/model/hover_description.h"
 #include "core/tools/pick_filters.h"
+#include "core/tools/drag.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
 
@@ -117,49 +117,29 @@ static void show_corner_arrows(PointerDisplay *d, const Point2D corners[4], int 
 
 enum HandleShow { SHOW_LINE_END, SHOW_CORNER, SHOW_HEADER };
 
-// Whether a press takes the handle of the object: the grab's own tests, so
-// that no arrows or header strip are shown where a press would do nothing.
-static int takes_line_end(Figure *, FigureObject *object) { return is_smartline(object); }
-static int takes_media_corner(Figure *, FigureObject *object) { return object->kind == KIND_MEDIA_FREE; }
-static int takes_text_corner(Figure *figure, FigureObject *object) {
-    return is_text_object(object) && !is_button_object(object) && is_text_resizable(-1, figure, object);
-}
-static int is_container_edit_locked(Figure *figure, FigureObject *object) {
-    return is_edit_lock_active(figure) && is_object_edit_locked(figure, object);
-}
-static int takes_container_corner(Figure *figure, FigureObject *object) {
-    int closed = 0, iconized = 0, opaque = 0;
-    return is_container_object(object) && read_container_state(object, &closed, &iconized, &opaque) == 1 &&
-           !iconized && !is_container_edit_locked(figure, object);
-}
-static int takes_header_button(Figure *figure, FigureObject *object) {
-    return is_container_object(object) && !is_container_edit_locked(figure, object);
-}
-static int takes_slider_corner(Figure *, FigureObject *object) { return is_slider_object(object); }
-
 struct HandleRow {
     int part;
     int sub_part;     // -1 any
     int show;
     int button;       // header button 0..2
-    int (*takes)(Figure *figure, FigureObject *object);
 };
 
 static const HandleRow HANDLE_ROWS[] = {
-    {PART_LINE_HANDLE, -1, SHOW_LINE_END, 0, takes_line_end},
-    {PART_MEDIA_CORNER, -1, SHOW_CORNER, 0, takes_media_corner},
-    {PART_TEXT_CORNER, 1, SHOW_CORNER, 0, takes_text_corner},
-    {PART_CONTAINER_CORNER, 2, SHOW_CORNER, 0, takes_container_corner},
-    {PART_CONTAINER_HEADER, -1, SHOW_HEADER, 0, takes_header_button},
-    {PART_CONTAINER_HEADER_SHIFT_1, -1, SHOW_HEADER, 1, takes_header_button},
-    {PART_CONTAINER_HEADER_SHIFT_2, -1, SHOW_HEADER, 2, takes_header_button},
-    {PART_SLIDER_CORNER, 2, SHOW_CORNER, 0, takes_slider_corner},
+    {PART_LINE_HANDLE, -1, SHOW_LINE_END, 0},
+    {PART_MEDIA_CORNER, -1, SHOW_CORNER, 0},
+    {PART_TEXT_CORNER, 1, SHOW_CORNER, 0},
+    {PART_CONTAINER_CORNER, 2, SHOW_CORNER, 0},
+    {PART_CONTAINER_HEADER, -1, SHOW_HEADER, 0},
+    {PART_CONTAINER_HEADER_SHIFT_1, -1, SHOW_HEADER, 1},
+    {PART_CONTAINER_HEADER_SHIFT_2, -1, SHOW_HEADER, 2},
+    {PART_SLIDER_CORNER, 2, SHOW_CORNER, 0},
 };
 
 static const HandleRow *find_handle_row(Figure *figure, FigureObject *object, const PickPart *part) {
     for (const HandleRow &row : HANDLE_ROWS)
         if (row.part == part->code && (row.sub_part < 0 || row.sub_part == part->index))
-            return row.takes(figure, object) ? &row : nullptr;
+            // No arrows or header strip where a press would take nothing.
+            return press_takes_handle(figure, object, part) ? &row : nullptr;
     return nullptr;
 }
 
