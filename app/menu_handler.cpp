@@ -46,15 +46,9 @@ const char PAGE_GONE_PROPERTY[] = "pageGone";
 // The number of the page a page action dialog edits; 0 when it is gone.
 int editedPageNumber(CoreDocument *core, const QObject *dialog) {
     if (dialog->property(PAGE_GONE_PROPERTY).toBool()) return 0;
-    const int layer = dialog->property(PAGE_LAYER_PROPERTY).toInt();
-    if (layer != 0) return find_page_by_own_layer(core, layer);
-    // A page drawing on another page's layer (pages of some older files)
-    // owns none: it is known by its number while no page is added or removed.
-    const int number = dialog->property(PAGE_NUMBER_PROPERTY).toInt();
-    if (number < 1 || get_page_count(core) != dialog->property(PAGE_COUNT_PROPERTY).toInt() ||
-        get_numbered_page_own_layer(core, number) != 0)
-        return 0;
-    return number;
+    return find_opened_page(core, dialog->property(PAGE_LAYER_PROPERTY).toInt(),
+                            dialog->property(PAGE_NUMBER_PROPERTY).toInt(),
+                            dialog->property(PAGE_COUNT_PROPERTY).toInt());
 }
 
 // can_align_selection codes of the arrangement entries.

@@ -344,11 +344,7 @@ void PageAppearanceDialog::writeLayers() {
 }
 
 int PageAppearanceDialog::openedPage() const {
-    CoreDocument *core = document->coreDocument();
-    if (pageLayer != 0) return find_page_by_own_layer(core, pageLayer);
-    if (pageNumber < 1 || get_page_count(core) != pageCount || get_numbered_page_own_layer(core, pageNumber) != 0)
-        return 0;
-    return pageNumber;
+    return find_opened_page(document->coreDocument(), pageLayer, pageNumber, pageCount);
 }
 
 static bool sameLook(const LayerAppearance &a, const LayerAppearance &b) {

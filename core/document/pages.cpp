@@ -1319,6 +1319,13 @@ int get_numbered_page_own_layer(CoreDocument *document, int n) {
     return page ? page->own_layer_id : 0;
 }
 
+int find_opened_page(CoreDocument *document, int own_layer, int number, int page_count) {
+    if (own_layer != 0) return find_page_by_own_layer(document, own_layer);
+    if (number < 1 || get_page_count(document) != page_count || get_numbered_page_own_layer(document, number) != 0)
+        return 0;
+    return number;
+}
+
 int set_numbered_page_action(CoreDocument *document, int n, const char *text) {
     if (!document || n < 1 || n > get_page_count(document)) return 0;
     Page *page = static_cast<Page *>(get_ptr_array_item(document->pages, n - 1));

@@ -253,6 +253,12 @@ int find_page_by_own_layer(CoreDocument *document, int layer_id);
 // The id of page n's own layer (1-based); 0 for a page that does not exist
 // or has none.
 int get_numbered_page_own_layer(CoreDocument *document, int n);
+// The number of the page a dialog was opened for while pages may be turned,
+// moved or removed: the page whose own layer is own_layer; for a page that
+// owns none (it draws on another page's layer, as in some older files), page
+// `number` while the document still has page_count pages and that page owns
+// none. 0 when the page is gone.
+int find_opened_page(CoreDocument *document, int own_layer, int number, int page_count);
 // Fires the onEnter event of the current page's text; the content-modified
 // flag stays as it was.
 int run_page_action(CoreDocument *document);
