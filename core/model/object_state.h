@@ -61,6 +61,9 @@ struct ObjectRuntimeState {
 // and when memory runs out for the animated list (the animated flag then
 // stays clear, uncounted; the other bits are set).
 int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask);
+// Whether any object of the figure is a uniform block (STATE_UNIFORM): rare,
+// so that a caller can spare the walks that look for blocks.
+int has_uniform_objects(Figure *figure);
 // Gives the bits of mask on this object alone the values they have in flags,
 // with none of those rules, the counters following: for a reader putting
 // back the states it finds written for each object. 1, or as above.

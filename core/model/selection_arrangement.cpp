@@ -1091,10 +1091,7 @@ static int may_share_uniform_blocks(Figure *figure, int count, FigureObject *con
     int built_on = 0;
     for (int d = 0; d < count && !built_on; ++d)
         built_on = list[d] && list[d]->kind == KIND_POINT_FREE && list[d]->dependant_count > 0;
-    if (!built_on) return 0;
-    for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next)
-        if (object->flags & STATE_UNIFORM) return 1;
-    return 0;
+    return built_on && has_uniform_objects(figure);
 }
 
 // The first entry of a uniform block moves the block's other points, so

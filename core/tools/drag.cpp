@@ -431,42 +431,6 @@ int collect_moved_objects(Figure *figure, int depth, int count, FigureObject *co
 // ---------------------------------------------------------------------------
 // Cleaning the sets.
 
-// The row of the draw order that holds every object of the list, when the
-// order is up to date and has one row only; none otherwise.
-static FigureObject *const *whole_list_row(const Figure *figure, int *out_count) {
-    *out_count = 0;
-    const LayerDrawOrder *order = &figure->draw_order;
-    if (!order->valid || !order->counts || !order->rows) return nullptr;
-    int row = -1;
-    for (int i = 0; i < order->layer_count; ++i) {
-        if (order->counts[i] <= 0) continue;
-        if (row >= 0) return nullptr;
-        row = i;
-    }
-    if (row < 0 || !order->rows[row] || order->counts[row] != figure->objects->count) return nullptr;
-    *out_count = order->counts[row];
-    return order->rows[row];
-}
-
-// Uniform blocks are rare: one pass over the list spares every walk that
-// looks for them when the figure has none. The pass reads the draw order's
-// array when it holds every object: the memory is then asked for ahead,
-// which following the list cannot do.
-static int has_uniform_objects(Figure *figure) {
-    int count = 0;
-    FigureObject *const *all = whole_list_row(figure, &count);
-    if (all) {
-        for (int i = 0; i < count; ++i) {
-            if (i + 16 < count) __builtin_prefetch(&all[i + 16]->flags);
-            if (all[i]->flags & STATE_UNIFORM) return 1;
-        }
-        return 0;
-    }
-    for (FigureObject *object = figure->objects->first; object; object = object->next)
-        if (object->flags & STATE_UNIFORM) return 1;
-    return 0;
-}
-
 static int keep_unless_edited_text(Figure *figure, DragSet *set, FigureObject *object) {
     return !(object->flags & STATE_TEXT_EDITED);
 }
