@@ -246,7 +246,9 @@ TEST_F(TextEditing, AnEmptiedExpressionLabelLeavesTheFormula) {
         end_text_edit(figure);
         EXPECT_EQ(find(1) != nullptr, row.label_kept);
         ASSERT_EQ(find(2) != nullptr, row.expression_kept);
-        if (row.with_result) EXPECT_NE(find(5), nullptr);
+        if (row.with_result) {
+            EXPECT_NE(find(5), nullptr);
+        }
         if (!row.expression_kept) continue;
         char *formula = nullptr;
         ASSERT_EQ(read_expression_text(find(2), &formula), 1);

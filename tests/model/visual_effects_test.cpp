@@ -367,7 +367,9 @@ TEST_F(EffectTest, EffectsStartedByAGlidesStepOutliveIt) {
         if (!effect.active) continue;
         glides += effect.type == EFFECT_GLIDE;
         pulses += effect.type == EFFECT_PULSE;
-        if (effect.type == EFFECT_GLIDE) EXPECT_EQ(5.0, effect.target_x);
+        if (effect.type == EFFECT_GLIDE) {
+            EXPECT_EQ(5.0, effect.target_x);
+        }
     }
     EXPECT_EQ(1, glides);
     EXPECT_EQ(3, pulses);

@@ -328,7 +328,9 @@ TEST_F(HoverHintsTest, HandlesAreShownOnlyWhereAPressTakesThem) {
         move(k.at.x, k.at.y);
         int shown = figure->display.segment_count > 0 || figure->display.quad_present;
         EXPECT_EQ(k.shown, shown);
-        if (!k.shown) EXPECT_EQ("this_x", key());
+        if (!k.shown) {
+            EXPECT_EQ("this_x", key());
+        }
         EXPECT_EQ(1, hovered(k.object));
         ASSERT_EQ(1, figure_pointer_press(figure, px(k.at.x), py(k.at.y), 1, 0));
         EXPECT_EQ(k.widget, figure->drag.widget_part);
